@@ -1,0 +1,118 @@
+// The Buffer string builder and the chunk pair, its twin for callers that keep
+// the built text and the chunk in their own variables.
+#include "incw/buffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "incw/dynamic_strings.h"
+#include "incw/source_line.h"
+
+namespace {
+
+constexpr int32_t default_block_size = 8192;
+
+char* zeroed_block(int32_t size) { return static_cast<char*>(calloc(static_cast<size_t>(size) + 1, 1)); }
+
+}  // namespace
+
+Buffer::Buffer() {
+    block_ = zeroed_block(default_block_size);
+    if (block_ != nullptr) block_size_ = default_block_size;
+}
+
+Buffer::Buffer(int32_t size) {
+    if (size < 1) size = default_block_size;  // a zero block size could never take a character
+    block_ = zeroed_block(size);
+    if (block_ == nullptr) {
+        size = default_block_size;
+        block_ = zeroed_block(size);
+    }
+    if (block_ == nullptr) fatal_exit("FATAL: Malloc failed in ::Buffer()", 0);
+    block_size_ = size;
+}
+
+Buffer::~Buffer() {
+    free(block_);
+    free(built_);
+    block_ = nullptr;
+    built_ = nullptr;
+    block_size_ = 0;
+    fill_ = 0;
+    add_count_ = 0;
+    flush_count_ = 0;
+}
+
+void Buffer::addstr(const char* text) {
+    SOURCE_LINE();
+    if (text == nullptr || block_size_ <= 0) {
+        printf("FATAL: Buffer::addstr() s:%s buflen:%li\n", text != nullptr ? text : "(null)",
+               static_cast<long>(block_size_));
+        fatal_exit(nullptr, 0);
+    }
+    add_count_++;
+    size_t remaining = strlen(text);
+    while (remaining > 0) {
+        size_t room = static_cast<size_t>(block_size_ - fill_);
+        size_t take = remaining < room ? remaining : room;
+        memcpy(block_ + fill_, text, take);
+        fill_ += static_cast<int32_t>(take);
+        text += take;
+        remaining -= take;
+        if (fill_ >= block_size_) flush();
+    }
+}
+
+void Buffer::addchar(char c) {
+    SOURCE_LINE();
+    if (block_size_ <= 0) return;
+    add_count_++;
+    block_[fill_++] = c;
+    if (fill_ >= block_size_) flush();
+}
+
+void Buffer::flush() {
+    if (block_size_ <= 0) return;
+    flush_count_++;
+    size_t built_length = built_ != nullptr ? strlen(built_) : 0;
+    char* grown = static_cast<char*>(realloc(built_, built_length + static_cast<size_t>(fill_) + 1));
+    if (grown == nullptr) fatal_exit("FATAL: Malloc failed in ::Buffer()", 0);
+    memcpy(grown + built_length, block_, static_cast<size_t>(fill_));
+    grown[built_length + static_cast<size_t>(fill_)] = '\0';
+    built_ = grown;
+    memset(block_, 0, static_cast<size_t>(fill_));
+    fill_ = 0;
+}
+
+char* Buffer::detach() {
+    if (block_size_ <= 0) return nullptr;
+    flush();
+    char* text = built_;
+    built_ = nullptr;
+    return text;
+}
+
+void chunk_addstr(char** built, const char* text, char* chunk, int32_t* fill, int32_t chunk_size) {
+    SOURCE_LINE();
+    if (text == nullptr || chunk == nullptr || fill == nullptr || chunk_size < 1) return;
+    for (; *text != '\0'; text++) {
+        chunk[(*fill)++] = *text;
+        if (*fill >= chunk_size) {
+            chunk[*fill] = '\0';
+            chunk_flush(built, chunk, fill);
+        }
+    }
+}
+
+int32_t chunk_flush(char** built, char* chunk, int32_t* fill) {
+    if (fill == nullptr) return 1;
+    if (chunk == nullptr || chunk[0] == '\0' || *fill <= 0) {
+        *fill = 0;
+        return 1;
+    }
+    append_dynamic(built, chunk, *fill);
+    memset(chunk, 0, static_cast<size_t>(*fill));
+    *fill = 0;
+    return 0;
+}

@@ -1,0 +1,425 @@
+// The hash_table: MD5-folded bucket indices, chains that keep the first key first
+// and put later keys right after it, growth by a fixed step, listings in bucket
+// order, and the console reports (statistics, dump, configuration).
+#include "incw/hash_table.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "incw/console.h"
+#include "incw/console_input.h"
+#include "incw/dynamic_strings.h"
+#include "incw/md5.h"
+#include "incw/string_edit.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr int32_t default_bucket_count = 250;
+constexpr int32_t histogram_size = 11;  // chain lengths 0 to 9, and 10 or more
+
+// Puts a node into a bucket: first node of an empty bucket, otherwise right
+// after the first node. Returns the bucket's new chain length.
+int32_t link_node(hash_node** bucket, hash_node* node) {
+    hash_node* first = *bucket;
+    if (first == nullptr) {
+        node->next = nullptr;
+        node->chain_length = 1;
+        *bucket = node;
+        return 1;
+    }
+    node->next = first->next;
+    node->chain_length = 0;
+    first->next = node;
+    return ++first->chain_length;
+}
+
+int32_t chain_length_of(const hash_node* first) { return first != nullptr ? first->chain_length : 0; }
+
+// A stable identifier of an object for the listings.
+unsigned identifier(const void* object) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(object)); }
+
+bool texts_equal(const char* a, const char* b, int16_t nocase, int32_t length) {
+    if (length > 0) {
+        size_t n = static_cast<size_t>(length);
+        return (nocase ? str_nicmp(a, b, n) : strncmp(a, b, n)) == 0;
+    }
+    return (nocase ? str_icmp(a, b) : strcmp(a, b)) == 0;
+}
+
+// Listings stop at a pending Esc, but only for someone at a terminal: with no
+// input every key poll would read as Esc.
+bool listing_interrupted() { return term_is_terminal() && console_key_waiting() && console_read_key() == 27; }
+
+void print_rule() { console_printf("%s\n", std::string(70, '-').c_str()); }
+
+const char* bool_word(int16_t flag) { return flag ? "True" : "False"; }
+
+}  // namespace
+
+hash_table::hash_table() : hash_table(default_bucket_count, 0) {}
+
+hash_table::hash_table(int32_t count, int32_t binary) : is_binary(static_cast<int16_t>(binary != 0)) {
+    resize(1, count);
+}
+
+hash_table::~hash_table() {
+    release_nodes();
+    free(table);
+    table = nullptr;
+    used_buckets = 0;
+    entries = 0;
+    bucket_count = 0;
+    node_count = 0;
+    longest_chain = 0;
+}
+
+int32_t hash_table::hash_key(const char* key, int32_t count) {
+    if (key == nullptr || count < 1) return 0;
+    char digest[33];
+    md5_hex_of_buffer(digest, key, strlen(key));
+    uint32_t h = 0;
+    for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(digest[i]);
+    return static_cast<int32_t>(h % static_cast<uint32_t>(count));
+}
+
+int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
+    if (key == nullptr || table == nullptr) return 0;
+    if (grow) resize(needs_resize(), 0);
+    hash_node** bucket = &table[hash_key(key, bucket_count)];
+    for (hash_node* node = *bucket; node != nullptr; node = node->next) {
+        if (strcmp(node->key, key) != 0) continue;
+        if (is_binary) {
+            node->raw = reinterpret_cast<intptr_t>(value);
+            return 1;
+        }
+        char* copy = strdup(value != nullptr ? value : "");
+        if (copy == nullptr) return 0;
+        free(node->value);
+        node->value = copy;
+        return 1;
+    }
+    hash_node* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node)));
+    if (node == nullptr) return 0;
+    node->key = strdup(key);
+    if (is_binary) {
+        node->raw = reinterpret_cast<intptr_t>(value);
+    } else {
+        node->value = strdup(value != nullptr ? value : "");
+    }
+    if (node->key == nullptr || (!is_binary && node->value == nullptr)) {
+        free(node->key);
+        if (!is_binary) free(node->value);
+        free(node);
+        return 0;
+    }
+    if (*bucket == nullptr) used_buckets++;
+    int32_t length = link_node(bucket, node);
+    if (length > longest_chain) longest_chain = length;
+    entries++;
+    node_count++;
+    return 1;
+}
+
+hash_node* hash_table::find_node(const char* key) const {
+    if (key == nullptr || table == nullptr) return nullptr;
+    for (hash_node* node = table[hash_key(key, bucket_count)]; node != nullptr; node = node->next) {
+        if (strcmp(node->key, key) == 0) return node;
+    }
+    return nullptr;
+}
+
+int32_t hash_table::get(const char* key, char** value) const {
+    hash_node* node = find_node(key);
+    if (value != nullptr) *value = node != nullptr ? node->value : nullptr;
+    return node != nullptr ? 1 : 0;
+}
+
+int32_t hash_table::remove(const char* key) {
+    if (key == nullptr || table == nullptr) return 0;
+    hash_node** bucket = &table[hash_key(key, bucket_count)];
+    hash_node* previous = nullptr;
+    for (hash_node* node = *bucket; node != nullptr; previous = node, node = node->next) {
+        if (strcmp(node->key, key) != 0) continue;
+        if (previous == nullptr) {
+            *bucket = node->next;
+            if (node->next != nullptr) {
+                node->next->chain_length = node->chain_length - 1;
+            } else {
+                used_buckets--;
+            }
+        } else {
+            previous->next = node->next;
+            (*bucket)->chain_length--;
+        }
+        free(node->key);
+        if (!is_binary) free(node->value);
+        free(node);
+        entries--;
+        node_count--;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t hash_table::find_key(const char* key, char** value, int16_t nocase) const {
+    if (value != nullptr) *value = nullptr;
+    if (key == nullptr || key[0] == '\0' || is_binary || table == nullptr) return 0;
+    for (int32_t i = 0; i < bucket_count; i++) {
+        for (hash_node* node = table[i]; node != nullptr; node = node->next) {
+            if (!texts_equal(node->key, key, nocase, 0)) continue;
+            if (value != nullptr) *value = node->value;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Calls visit(node) for every entry in listing order: buckets in order, only
+// those whose first node counts a chain, chain order, entries with a value.
+template <typename Visit>
+void hash_table::for_each_listed(Visit visit) const {
+    if (table == nullptr) return;
+    for (int32_t i = 0; i < bucket_count; i++) {
+        if (chain_length_of(table[i]) <= 0) continue;
+        for (hash_node* node = table[i]; node != nullptr; node = node->next) {
+            if (is_binary || node->value != nullptr) visit(node);
+        }
+    }
+}
+
+const char* hash_table::find_by_value(const char* text, int16_t nocase, int32_t length,
+                                      int32_t occurrence) const {
+    if (text == nullptr || text[0] == '\0' || is_binary) return nullptr;
+    if (occurrence < 1) occurrence = 1;
+    const char* found = nullptr;
+    int32_t seen = 0;
+    for_each_listed([&](const hash_node* node) {
+        if (found == nullptr && texts_equal(node->value, text, nocase, length) && ++seen == occurrence) {
+            found = node->key;
+        }
+    });
+    return found;
+}
+
+char** hash_table::listed_texts(int32_t* count, bool want_keys) const {
+    if (count != nullptr) *count = 0;
+    if (count == nullptr || is_binary) return nullptr;
+    std::vector<const char*> texts;
+    for_each_listed([&](const hash_node* node) { texts.push_back(want_keys ? node->key : node->value); });
+    if (texts.empty()) return nullptr;
+    char** items = static_cast<char**>(calloc(texts.size(), sizeof(char*)));
+    if (items == nullptr) return nullptr;
+    int32_t made = static_cast<int32_t>(texts.size());
+    for (int32_t i = 0; i < made; i++) {
+        items[i] = strdup(texts[static_cast<size_t>(i)]);
+        if (items[i] == nullptr) {
+            free_string_array(&items, made);
+            return nullptr;
+        }
+    }
+    *count = made;
+    return items;
+}
+
+char** hash_table::keys(int32_t* count) const { return listed_texts(count, true); }
+
+char** hash_table::values(int32_t* count) const { return listed_texts(count, false); }
+
+int32_t hash_table::keys_and_values(char*** key_slot, char*** value_slot) const {
+    if (key_slot == nullptr || value_slot == nullptr) return 0;
+    if (*key_slot != nullptr || *value_slot != nullptr || is_binary) return 0;
+    int32_t key_count = 0;
+    int32_t value_count = 0;
+    char** key_items = keys(&key_count);
+    char** value_items = values(&value_count);
+    if (key_count != value_count) {  // only when an allocation failed
+        free_string_array(&key_items, key_count);
+        free_string_array(&value_items, value_count);
+        return 0;
+    }
+    *key_slot = key_items;
+    *value_slot = value_items;
+    return key_count;
+}
+
+int32_t hash_table::trim_values(const char* set, int32_t mode) {
+    if (is_binary) return 0;
+    if (set == nullptr || set[0] == '\0') set = "\t ";
+    for_each_listed([&](hash_node* node) {
+        if (mode == 1) {
+            ltrim_set(node->value, set);
+        } else if (mode == 2) {
+            rtrim_set(node->value, set);
+        } else {
+            trim_set(node->value, set);
+        }
+    });
+    return 0;
+}
+
+void hash_table::release_nodes() {
+    if (table == nullptr) return;
+    for (int32_t i = 0; i < bucket_count; i++) {
+        hash_node* node = table[i];
+        while (node != nullptr) {
+            hash_node* next = node->next;
+            free(node->key);
+            if (!is_binary) free(node->value);
+            free(node);
+            node = next;
+        }
+        table[i] = nullptr;
+    }
+}
+
+int32_t hash_table::clear() {
+    release_nodes();
+    used_buckets = 0;
+    entries = 0;
+    node_count = 0;
+    longest_chain = 0;
+    return 1;
+}
+
+int32_t hash_table::needs_resize() const {
+    if (bucket_count < 200 || table == nullptr || used_buckets <= 0) return 0;
+    if (bucket_count >= 2 * used_buckets) return 0;
+    return static_cast<double>(entries) / static_cast<double>(used_buckets) > load_limit ? 1 : 0;
+}
+
+int32_t hash_table::resize(int32_t direction, int32_t count) {
+    if (direction == 0) return 0;
+    int32_t new_count;
+    if (table == nullptr) {
+        new_count = count < 1 ? default_bucket_count : count;
+    } else if (direction > 0) {
+        new_count = grow_step < 1 ? bucket_count * 2 : bucket_count + grow_step;
+    } else {
+        new_count = bucket_count / 2 < grow_step ? grow_step : bucket_count / 2;
+    }
+    hash_node** new_table = static_cast<hash_node**>(calloc(static_cast<size_t>(new_count), sizeof(hash_node*)));
+    if (new_table == nullptr) return 0;
+    node_count = 0;
+    longest_chain = 0;
+    if (table != nullptr) {
+        for (int32_t i = 0; i < bucket_count; i++) {
+            hash_node* node = table[i];
+            while (node != nullptr) {
+                hash_node* next = node->next;
+                int32_t length = link_node(&new_table[hash_key(node->key, new_count)], node);
+                if (length > longest_chain) longest_chain = length;
+                node_count++;
+                node = next;
+            }
+        }
+    }
+    free(table);
+    table = new_table;
+    bucket_count = new_count;
+    return 1;
+}
+
+void hash_table::print_statistics() const {
+    int32_t histogram[histogram_size] = {};
+    long total = 0;
+    long non_empty = 0;
+    for (int32_t i = 0; table != nullptr && i < bucket_count; i++) {
+        int32_t length = chain_length_of(table[i]);
+        histogram[length < histogram_size - 1 ? length : histogram_size - 1]++;
+        total += length;
+        if (length > 0) non_empty++;
+    }
+    double use = bucket_count > 0 ? 100.0 * static_cast<double>(non_empty) / bucket_count : 0.0;
+    console_printf("%li entries in table, %li bucket(s) (%.2f%% use)\n", static_cast<long>(node_count),
+                   static_cast<long>(bucket_count), use);
+    long shown = 0;
+    for (int32_t j = 0; j < histogram_size; j++) {
+        console_printf("Buckets with %2li or more entries: %li\t", static_cast<long>(j),
+                       static_cast<long>(histogram[j]));
+        long line_total = j < histogram_size - 1 ? static_cast<long>(j) * histogram[j] : total - shown;
+        shown += line_total;
+        console_printf("(Total: %li)\n", line_total);
+    }
+    double mean = non_empty > 0 ? static_cast<double>(total) / static_cast<double>(non_empty) : 0.0;
+    console_printf("Mean search distance per entry: %.2f\n", mean);
+}
+
+void hash_table::dump(int32_t limit, int16_t html, int16_t brief) const {
+    if (html) console_printf("<pre>\n");
+    if (!brief) {
+        console_set_fg(14);
+        print_rule();
+        console_printf("hash_table object:0x%x size:%li\n", identifier(this), static_cast<long>(bucket_count));
+        print_rule();
+        console_reset_attr();
+    }
+    int32_t end = limit > 0 && limit < bucket_count ? limit : bucket_count;
+    long listed = 0;
+    for (int32_t i = 0; table != nullptr && i < end; i++) {
+        if (listing_interrupted()) break;
+        const hash_node* first = table[i];
+        if (chain_length_of(first) <= 0) continue;
+        listed++;
+        if (!brief) {
+            console_set_fg(11);
+            console_printf("Bucket(%li) Node: 0x%x chained nodes:%li\n", static_cast<long>(i), identifier(first),
+                           static_cast<long>(first->chain_length));
+            console_reset_attr();
+        }
+        long number = 1;
+        for (const hash_node* node = first; node != nullptr; node = node->next, number++) {
+            const char* key = node->key;
+            if (brief) {
+                if (is_binary) {
+                    console_printf("%.30s %li\n", key != nullptr ? key : "", static_cast<long>(node->raw));
+                } else {
+                    console_printf("%.30s %.40s\n", key != nullptr ? key : "",
+                                   node->value != nullptr ? node->value : "");
+                }
+                continue;
+            }
+            console_printf("   %li: 0x%x key:'%s' => '", number, identifier(node), key != nullptr ? key : "[null]");
+            if (is_binary) {
+                console_printf("%li\n", static_cast<long>(node->raw));
+            } else if (node->value != nullptr && strlen(node->value) > 20) {
+                console_printf("%-.30s...'\n", node->value);
+            } else {
+                console_printf("%-.30s'\n", node->value != nullptr ? node->value : "[null]");
+            }
+        }
+    }
+    if (!brief) {
+        console_set_fg(14);
+        double share = bucket_count > 0 ? 100.0 * static_cast<double>(listed) / bucket_count : 0.0;
+        console_printf("\nHash Table Statistics:\n");
+        console_printf("Root size:%li Found:%li (%.2f%%) Max depth:%li Nodes:%li\n", static_cast<long>(bucket_count),
+                       listed, share, static_cast<long>(longest_chain), static_cast<long>(node_count));
+        print_rule();
+        console_reset_attr();
+    }
+    if (html) console_printf("</pre>\n");
+}
+
+void hash_table::print_config(int32_t limit) const {
+    if (table == nullptr) {
+        console_printf("table:\t\tNULL\n");
+        console_printf("table size:\t%li\n", static_cast<long>(bucket_count));
+        return;
+    }
+    console_printf("table array:\t0x%x\n", identifier(table));
+    console_printf("table size:\t%li\n", static_cast<long>(bucket_count));
+    console_printf("bucket_count:\t%li\n", static_cast<long>(node_count));
+    console_printf("total nodes:\t%li\n", static_cast<long>(entries));
+    console_printf("max_depth:\t%li\n", static_cast<long>(longest_chain));
+    console_printf("is_binary:\t%s\n", bool_word(is_binary));
+    console_printf("ignore_case:\t%s\n", bool_word(ignore_case));
+    int32_t end = limit < bucket_count ? limit : bucket_count;
+    for (int32_t i = 0; i < end; i++) {
+        const hash_node* first = table[i];
+        console_printf("root node: %i->0x%x '%.40s'\n", static_cast<int>(i), identifier(first),
+                       first != nullptr ? first->key : "");
+    }
+}

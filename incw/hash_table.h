@@ -1,0 +1,86 @@
+// hash_table: the chained hash table behind arrays, dictionaries and name tables.
+// A key's bucket comes from folding its MD5 hex digest, and scripts see the
+// bucket order, so hashing, chain placement and growth are fixed behaviour.
+#pragma once
+
+#include <cstdint>
+
+// One entry. chain_length counts the bucket's nodes and is meaningful in the
+// bucket's first node only. array foreach and info walk these chains themselves.
+struct hash_node {
+    hash_node* next;
+    int32_t chain_length;
+    char* key;
+    union {
+        char* value;   // an owned text
+        intptr_t raw;  // in an is_binary table: a raw word, never released
+    };
+};
+
+class hash_table {
+public:
+    hash_node** table = nullptr;  // the bucket array: null or a chain's first node
+    int32_t used_buckets = 0;     // not recomputed by resize
+    int32_t entries = 0;          // not recomputed by resize
+    int32_t bucket_count = 250;
+    int32_t node_count = 0;       // what count() answers; recounted by resize
+    int32_t longest_chain = 0;
+    int32_t grow_step = 100;
+    int32_t node_size = static_cast<int32_t>(sizeof(hash_node));
+    double load_limit = 2.5;
+    int16_t ignore_case = 1;
+    int16_t is_binary = 0;
+
+    hash_table();
+    // count below 1 means 250 buckets.
+    hash_table(int32_t count, int32_t binary);
+    ~hash_table();
+    hash_table(const hash_table&) = delete;
+    hash_table& operator=(const hash_table&) = delete;
+
+    // The bucket index of a key: its lower-case MD5 hex digest folded by
+    // h = 2h XOR c over 32 bits, modulo the bucket count.
+    static int32_t hash_key(const char* key, int32_t count);
+
+    // Sets key to a copy of value (null stored as ""; in a binary table the
+    // pointer itself is the raw word). With grow, the table may grow first.
+    // 1 on success; 0 for a null key, no buckets or an allocation failure.
+    int32_t set(const char* key, const char* value, int16_t grow);
+    // 1 and the table's own value when the key is present; else 0 and null.
+    int32_t get(const char* key, char** value) const;
+    // The key's node in its bucket, compared exactly.
+    hash_node* find_node(const char* key) const;
+    // Unlinks and releases the key's node (compared exactly); 1 when removed.
+    int32_t remove(const char* key);
+    // Scans every bucket for the key, exactly or ignoring ASCII case.
+    int32_t find_key(const char* key, char** value, int16_t nocase) const;
+    // The key of the occurrence-th (1-based; 0 = first) entry in listing order
+    // whose value equals text (its first length characters when length > 0).
+    const char* find_by_value(const char* text, int16_t nocase, int32_t length, int32_t occurrence) const;
+    int32_t count() const { return node_count; }
+    // New string arrays of copies in listing order (null and 0 when empty).
+    char** keys(int32_t* count) const;
+    char** values(int32_t* count) const;
+    // Parallel arrays into two empty slots; the count, 0 when a slot is not empty.
+    int32_t keys_and_values(char*** key_slot, char*** value_slot) const;
+    // Trims every value in place: mode 0 both ends, 1 left, 2 right; a null or
+    // empty set means TAB and space. Returns 0.
+    int32_t trim_values(const char* set, int32_t mode);
+    hash_node** buckets() const { return table; }
+    // Releases every entry; the buckets stay. Returns 1.
+    int32_t clear();
+    // 1 when the table should grow before the next insertion.
+    int32_t needs_resize() const;
+    // direction > 0 grows by the grow step, < 0 halves; rehashes every node.
+    int32_t resize(int32_t direction, int32_t count);
+
+    void print_statistics() const;
+    void dump(int32_t limit, int16_t html, int16_t brief) const;
+    void print_config(int32_t limit) const;
+
+private:
+    template <typename Visit>
+    void for_each_listed(Visit visit) const;
+    char** listed_texts(int32_t* count, bool want_keys) const;
+    void release_nodes();
+};

@@ -1,0 +1,369 @@
+// Array elements: element read and write by subscript, the evaluator's reading of
+// "$name(subscript)", "name(sub)" references, the list loader behind
+// "array setint", and the commands dim and array_set.
+#include "interp/arrays.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "incw/dynamic_strings.h"
+#include "incw/hash_table.h"
+#include "incw/number_text.h"
+#include "incw/string_edit.h"
+#include "incw/string_search.h"
+#include "interp/errors.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+
+namespace {
+
+// Largest bucket count dim accepts; a larger size fails as an allocation would.
+constexpr int64_t kMaxDimBuckets = int64_t(1) << 24;
+
+char *copy_text(const char *text, size_t len) {
+  char *copy = static_cast<char *>(malloc(len + 1));
+  if (!copy) throw std::bad_alloc();
+  if (len) memcpy(copy, text, len);
+  copy[len] = 0;
+  return copy;
+}
+
+inline char *copy_text(const char *text) { return copy_text(text ? text : "", text ? strlen(text) : 0); }
+
+// A reference "name(sub)" split in two; false without "(" after the first
+// character. The subscript runs to the last ")" (or the end).
+bool split_ref(const char *ref, std::string &name, std::string &subscript) {
+  if (!ref || !*ref) return false;
+  const char *open = strchr(ref + 1, '(');
+  if (!open) return false;
+  const char *close = strrchr(open, ')');
+  if (!close) close = open + strlen(open);
+  name.assign(ref, (size_t)(open - ref));
+  subscript.assign(open + 1, (size_t)(close - open - 1));
+  return true;
+}
+
+int report_unknown_array_error(vexaInterp *interp) {
+  return vexaReportError(interp, "evalResolveArray: Unknown error parsing array at level %i in %s\r\n",
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+int report_const_array(vexaInterp *interp, const char *name) {
+  return vexaReportError(interp, "Can't assign to const array '%s' at level %i in %s\r\n", name,
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+// "array set" and "array setint" refuse a constant array alike.
+int report_const(vexaInterp *interp, const char *command, const char *name) {
+  return vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", command, name,
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+// Stores one element in an array variable that has a table.
+bool store_element(vexaVar *array, const char *subscript, const char *value) {
+  return array->table && array->table->set(subscript, value, 1) == 1;
+}
+
+// "${name}" at the start loses its braces; every later "${...}" is replaced by
+// its value (left as it stands when nothing is found).
+std::string expand_braced_refs(vexaInterp *interp, const char *ref) {
+  std::string text = ref;
+  if (text.size() > 1 && text[1] == '{') {
+    int32_t close = find_matching_close(text.c_str() + 1, '{', '}');
+    if (close > 0) {
+      text.erase((size_t)close, 1);  // the "}" (1-based index from text + 1)
+      text.erase(1, 1);
+    }
+  }
+  size_t from = 1;
+  for (;;) {
+    size_t at = text.find("${", from);
+    if (at == std::string::npos) break;
+    int32_t close = find_matching_close(text.c_str() + at + 1, '{', '}');
+    if (close <= 0) break;
+    size_t len = (size_t)close + 1;  // "$" through the matching "}"
+    std::string part = text.substr(at, len);
+    char *value = vexaSubstVars(interp, part.c_str());
+    if (!value) {
+      from = at + len;
+      continue;
+    }
+    text.replace(at, len, value);
+    from = at + strlen(value);
+    free(value);
+  }
+  return text;
+}
+
+}  // namespace
+
+int vexaArrayGet(vexaInterp *interp, const char *name, const char *subscript, char **value, int16_t ignore_case) {
+  if (value) *value = nullptr;
+  if (!interp || !name || !subscript) return 0;
+  if (*name == '$') ++name;
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var || !var->table) return 0;
+  char *found = nullptr;
+  int32_t ok = ignore_case || var->ignore_case ? var->table->find_key(subscript, &found, 1)
+                                               : var->table->get(subscript, &found);
+  if (!ok) return 0;
+  if (value) *value = found;
+  return 1;
+}
+
+int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t,
+                 int16_t is_protected, int16_t ignore_case) {
+  if (!interp || !interp->callframe || !name || !*name || !subscript || !*subscript) return 1;
+  const char *text = value ? value : "";
+  vexaVar *var = vexaFindVar(interp, name);
+  if (!var) {
+    if (set_var(interp, name, "<array>", nullptr)) return 1;
+    var = vexaFindVar(interp, name);
+    hash_table *table = var ? vexaNewTable(0) : nullptr;
+    if (!table) return 1;
+    var->is_protected = is_protected ? 1 : 0;
+    var->ignore_case = ignore_case ? 1 : 0;
+    vexaSetVarTable(var, table, VAR_ARRAY);
+    if (!store_element(var, subscript, text)) return 1;
+    var->changed = 1;
+    return 0;
+  }
+  vexaVar *owner = vexaPrepareWrite(var);
+  if (var->type != VAR_AUTO) {
+    if (var->is_constant) return report_const_array(interp, name);
+    if (!var->table) return 1;
+    if (!store_element(var, subscript, text)) {
+      if (*text)
+        vexaReportError(interp, "array set: Failed to update element at level %i in %s\r\n", vexaCurrentLevel(interp),
+                        vexaProcName(interp));
+      return 1;
+    }
+    var->changed = 1;
+    if (owner) owner->changed = 1;
+    return 0;
+  }
+  // A plain value becomes an array; a constant never does, and an alias of one
+  // element cannot hold elements of its own.
+  if (var->is_constant) return report_const_array(interp, name);
+  if (var->subscript || set_var(interp, name, "<array>", nullptr) || !(owner = vexaVarTarget(var)))
+    return vexaReportError(interp, "Unexpected error setting array %s(%s) at level %i in %s\r\n", name, subscript,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  hash_table *table = vexaNewTable(0);
+  if (!table) return 1;
+  owner->ignore_case = ignore_case ? 1 : 0;
+  vexaSetVarTable(owner, table, VAR_ARRAY);  // a link shares its target's new table
+  bool through_link = owner != var;
+  if (!store_element(owner, subscript, through_link && !*text ? "{}" : text)) return 1;
+  var->changed = 1;
+  owner->changed = 1;
+  return 0;
+}
+
+int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result) {
+  if (!interp || !parser || !name || !*name || !result || !parser->is_subscript || !parser->sub_start ||
+      parser->sub_len <= 0)
+    return report_unknown_array_error(interp);
+  char *subscript = copy_text(parser->sub_start, (size_t)parser->sub_len);
+  trim_set(subscript, " \t");
+  replace_all_in_place(subscript, "\\ ", " ", 0);
+  int status = *subscript ? vexaEval(interp, subscript, 1, 0, nullptr) : VEXA_ERROR;
+  if (status != VEXA_OK || !*vexaResultText(interp)) {
+    vexaReportError(interp, "eval: Error parsing array subscript '%s' at level %i in %s\r\n", subscript,
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    free(subscript);
+    return VEXA_ERROR;
+  }
+  free(subscript);
+  std::string key = vexaResultText(interp);
+  char *value = nullptr;
+  if (!vexaArrayGet(interp, name, key.c_str(), &value, 0)) {
+    return vexaReportError(interp, "eval: No array item '%s(%s)' at level %i in %s\r\n", name, key.c_str(),
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  *result = copy_text(value);
+  return VEXA_OK;
+}
+
+int vexaArrayGetByRef(vexaInterp *interp, const char *ref, char **value, int16_t ignore_case) {
+  if (value) *value = nullptr;
+  if (ref && *ref == '$') ++ref;
+  std::string name, subscript;
+  if (!split_ref(ref, name, subscript)) return 0;
+  return vexaArrayGet(interp, name.c_str(), subscript.c_str(), value, ignore_case);
+}
+
+int vexaArraySetByRef(vexaInterp *interp, const char *ref, const char *value, int16_t unused, int16_t is_protected,
+                      int16_t ignore_case) {
+  std::string name, subscript;
+  if (!split_ref(ref, name, subscript) || name.empty() || subscript.empty())
+    return vexaReportError(interp, "array: Error in set array at level %i in %s\r\n", vexaCurrentLevel(interp),
+                           vexaProcName(interp));
+  return vexaArraySet(interp, name.c_str(), subscript.c_str(), value, unused, is_protected, ignore_case);
+}
+
+vexaVar *vexaArrayVarOfRef(vexaInterp *interp, const char *ref) {
+  std::string name, subscript;
+  if (!split_ref(ref, name, subscript)) return nullptr;
+  return vexaGetVar(interp, name.c_str(), -1);
+}
+
+char *vexaExpandArrayRef(vexaInterp *interp, const char *ref) {
+  if (!interp || !ref || ref[0] != '$') return nullptr;
+  std::string text = expand_braced_refs(interp, ref);
+  const char *body = text.c_str() + 1;
+  const char *open = *body ? strchr(body + 1, '(') : nullptr;
+  if (!open) {
+    vexaVar *var = vexaGetVar(interp, body, -1);
+    if (!var) {
+      vexaReportError(interp, "array: '%s' not found in the current scope at level %i in %s\r\n", body,
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+      return nullptr;
+    }
+    return copy_text(var->type == VAR_AUTO && !var->is_pointer ? var->val : body);
+  }
+  int32_t close = find_matching_close(open, '(', ')');
+  if (close <= 0) return nullptr;
+  std::string name(body, (size_t)(open - body));
+  std::string subscript(open + 1, (size_t)close - 2);  // between "(" and its ")"
+  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
+  size_t first = subscript.find_first_not_of(" \t");
+  size_t last = subscript.find_last_not_of(" \t");
+  subscript = first == std::string::npos ? std::string() : subscript.substr(first, last - first + 1);
+  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
+  if (!subscript.empty() && subscript.front() == '$') {
+    char *inner = vexaExpandArrayRef(interp, subscript.c_str());
+    if (!inner) return nullptr;
+    subscript = inner;
+    free(inner);
+  }
+  char *value = nullptr;
+  if (!vexaArrayGet(interp, name.c_str(), subscript.c_str(), &value, 0)) return nullptr;
+  return copy_text(value);
+}
+
+int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int32_t *count, int32_t first,
+                    int16_t is_constant, int16_t ignore_case) {
+  if (count) *count = 0;
+  if (!interp || !name || !*name || !list || !*list) return 1;
+  char **items = nullptr;
+  int32_t n = 0;
+  try {
+    vexaVar *var = vexaGetVar(interp, name, -1);
+    if (var && var->type != VAR_ARRAY)
+      return vexaReportError(interp, "array setint: '%s' exists and is not an array at level %i in %s\r\n", name,
+                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (var && var->is_constant) return report_const(interp, "array setint", name);
+    if (!var) {
+      hash_table *table = nullptr;
+      if (!set_var(interp, name, "<array>", nullptr) && (var = vexaFindVar(interp, name)) != nullptr)
+        table = vexaNewTable(100);
+      vexaVar *owner = table ? vexaPrepareWrite(var) : nullptr;
+      if (!owner)
+        return vexaReportError(interp, "array setint: Failed to create array variable '%s' at level %i in %s\r\n",
+                               name, vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaSetVarTable(owner, table, VAR_ARRAY);
+    }
+    n = TclTokenised3(list, &items, 0, nullptr);
+    if (n <= 0) {
+      free_string_array(&items, n);
+      return 1;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+      char subscript[24];
+      snprintf(subscript, sizeof subscript, "%" PRId64, (int64_t)first + k);
+      if (vexaArraySet(interp, name, subscript, items[k] ? items[k] : "", 0, 0, 0)) {
+        free_string_array(&items, n);
+        return vexaReportError(interp,
+                               "array setint: Failed to create set array element for '%s' at level %i in %s\r\n",
+                               name, vexaCurrentLevel(interp), vexaProcName(interp));
+      }
+    }
+    free_string_array(&items, n);
+    if (count) *count = n;
+    if (is_constant) vexaSetConstFlag(interp, name);
+    if (ignore_case) vexaSetArrayNoCase(interp, name);
+    vexaSetResult(interp, "", 0);
+    return VEXA_OK;
+  } catch (const std::bad_alloc &) {
+    free_string_array(&items, n);
+    report_exception("vexaArraySetInt", "Memory allocation");
+    return VEXA_ERROR;
+  }
+}
+
+int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *name = argv[1];
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (var) {
+    if (var->type != VAR_ARRAY) return VEXA_ERROR;
+    return vexaReportError(interp, "%s: Array '%s' already exists at level %i in %s\r\n", argv[0], name,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  int64_t size = read_int64(argv[2]);
+  if (size < 1) size = 1;
+  hash_table *table = nullptr;
+  if (size > kMaxDimBuckets || set_var(interp, name, "<array>", nullptr) ||
+      !(table = vexaNewTable((int32_t)size))) {
+    if (size <= kMaxDimBuckets) vexaRemoveVar(interp, name);
+    vexaSetError(interp, 5, argv[0]);
+    return VEXA_ERROR;
+  }
+  vexaVar *owner = vexaPrepareWrite(vexaFindVar(interp, name));
+  vexaSetVarTable(owner, table, VAR_ARRAY);
+  return VEXA_OK;
+}
+
+int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  bool is_const = false, nocase = false;
+  int32_t words = argc;
+  for (int32_t k = 3; k < argc; ++k) {
+    if (strcmp(argv[k], "-const") == 0) {
+      is_const = true;
+      --words;
+    } else if (strcmp(argv[k], "-nocase") == 0) {
+      nocase = true;
+      --words;
+    }
+  }
+  const char *name = argv[1];
+  char **split = nullptr;
+  int32_t split_count = 0;
+  try {
+    vexaVar *var = vexaGetVar(interp, name, -1);
+    if (var && var->type == VAR_ARRAY && var->is_constant) return report_const(interp, "array set", name);
+    char **items = argv + 2;
+    int32_t count = words - 2;
+    if (words == 3) {
+      split_count = TclTokenised3(argv[2], &split, 0, nullptr);
+      items = split;
+      count = split_count;
+    }
+    if (count <= 0 || count % 2 != 0) {
+      free_string_array(&split, split_count);
+      return vexaReportError(interp, "array set: Bad list pair count (%i) for '%s' at level %i in %s\r\n", count,
+                             name, vexaCurrentLevel(interp), vexaProcName(interp));
+    }
+    int32_t stored = 0;
+    for (int32_t k = 0; k + 1 < count; k += 2) {
+      const char *key = items[k] ? items[k] : "";
+      const char *value = items[k + 1] ? items[k + 1] : "";
+      if (vexaArraySet(interp, name, key, value, 0, 0, nocase ? 1 : 0) == 0) ++stored;
+    }
+    free_string_array(&split, split_count);
+    if (is_const) vexaSetConstFlag(interp, name);
+    char text[16];
+    snprintf(text, sizeof text, "%i", (int)stored);
+    vexaSetResult(interp, text, 0);
+    return VEXA_OK;
+  } catch (const std::bad_alloc &) {
+    free_string_array(&split, split_count);
+    report_exception("vexaCommandArraySet", "Memory allocation");
+    return VEXA_ERROR;
+  }
+}

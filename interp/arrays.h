@@ -1,0 +1,31 @@
+// Array elements: reading and writing by subscript, and the evaluator's
+// reading of "$name(subscript)".
+#pragma once
+
+#include "interp/vexa.h"
+
+// 1 when the element exists, with *value (may be null) set to the table's own
+// text, valid until the next write to the array; 0 otherwise.
+int vexaArrayGet(vexaInterp *interp, const char *name, const char *subscript, char **value, int16_t ignore_case);
+int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t unused,
+                 int16_t is_protected, int16_t ignore_case);
+int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result);
+
+// The same for a reference "name(sub)" (one leading "$" ignored).
+int vexaArrayGetByRef(vexaInterp *interp, const char *ref, char **value, int16_t ignore_case);
+int vexaArraySetByRef(vexaInterp *interp, const char *ref, const char *value, int16_t unused, int16_t is_protected,
+                      int16_t ignore_case);
+// The array variable of a reference "name(sub)" in the current frame, or none.
+vexaVar *vexaArrayVarOfRef(vexaInterp *interp, const char *ref);
+// A new copy of the value a "$..." reference names (an element, or a variable
+// when it has no subscript); none when nothing was found.
+char *vexaExpandArrayRef(vexaInterp *interp, const char *ref);
+// Loads the list's elements into name(first), name(first + 1) ...; 0 with *count
+// set, or 1.
+int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int32_t *count, int32_t first,
+                    int16_t is_constant, int16_t ignore_case);
+
+// "dim name size"
+int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "array_set name list ?-const? ?-nocase?", "array_set name key value ... ?-const? ?-nocase?"
+int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

@@ -1,0 +1,164 @@
+// The command table: records kept sorted by name (byte order) for binary search,
+// with registration, lookup, removal by name or handler, and release.
+#include <cstdlib>
+#include <cstring>
+
+#include "interp/vexa.h"
+
+namespace {
+
+inline int compare_names(const char *a, const char *b) { return strcmp(a, b); }
+
+// Index at which a name belongs in the sorted table (first record not before it).
+int32_t insertion_point(const vexaCmd *table, int32_t count, const char *name) {
+  int32_t low = 0, high = count;
+  while (low < high) {
+    int32_t mid = low + (high - low) / 2;
+    if (compare_names(table[mid].name, name) < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
+}
+
+void free_proc_record(vexaProc *proc) {
+  free(proc->arglist);
+  free(proc->body);
+  for (int32_t k = 0; k < proc->argc; ++k) {
+    free(proc->args[k].name);
+    free(proc->args[k].default_text);
+  }
+  free(proc->args);
+  free(proc);
+}
+
+}  // namespace
+
+void vexaReleaseProc(vexaProc *proc) {
+  if (!proc) return;
+  if (proc->active_calls > 0) {
+    proc->orphaned = 1;  // the last running call releases it
+    return;
+  }
+  free_proc_record(proc);
+}
+
+int compare_command_names(const void *a, const void *b) {
+  return compare_names(static_cast<const vexaCmd *>(a)->name, static_cast<const vexaCmd *>(b)->name);
+}
+
+int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc) {
+  if (!name) return VEXA_ERROR;
+  if (vexaGetCommand(interp, name)) return VEXA_DEFINED;
+  char *copy = strdup(name);
+  if (!copy) return VEXA_ERROR;
+  vexaCmd *grown = static_cast<vexaCmd *>(realloc(interp->cmd_table, sizeof(vexaCmd) * (interp->cmd_count + 1)));
+  if (!grown) {
+    free(copy);
+    return VEXA_ERROR;
+  }
+  interp->cmd_table = grown;
+  // Inserting at the sorted place gives the order a full re-sort would give: names are unique.
+  interp->cmd_sorted = 0;
+  int32_t at = insertion_point(grown, interp->cmd_count, copy);
+  memmove(grown + at + 1, grown + at, sizeof(vexaCmd) * (interp->cmd_count - at));
+  grown[at] = vexaCmd{copy, handler, privdata, is_proc};
+  interp->cmd_count++;
+  interp->cmd_sorted = 1;
+  return VEXA_OK;
+}
+
+int32_t vexaFindCommandIndex(vexaCmd *table, int32_t count, const char *name) {
+  if (!table || count <= 0 || !name) return 0;
+  if (name[0] == ':' && name[1] == ':') name += 2;
+  if (compare_names(table[0].name, name) == 0) return 1;
+  if (compare_names(table[count - 1].name, name) == 0) return count;
+  int32_t low = 0, high = count - 1;
+  while (high - low > 1) {
+    int32_t mid = (low + high) / 2;
+    int c = compare_names(table[mid].name, name);
+    if (c == 0) return mid + 1;
+    if (c < 0)
+      low = mid;
+    else
+      high = mid;
+  }
+  return 0;
+}
+
+vexaCmd *vexaGetCommand(vexaInterp *interp, const char *name) {
+  if (!interp || !name || interp->cmd_count <= 0 || !interp->cmd_sorted) return nullptr;
+  int32_t index = vexaFindCommandIndex(interp->cmd_table, interp->cmd_count, name);
+  return index ? &interp->cmd_table[index - 1] : nullptr;
+}
+
+int32_t vexaCountCommandRefs(vexaInterp *interp, void *privdata) {
+  int32_t refs = 0;
+  for (int32_t k = 0; k < interp->cmd_count; ++k)
+    if (interp->cmd_table[k].privdata == privdata) refs++;
+  return refs;
+}
+
+int vexaUnregisterCommand(vexaInterp *interp, const char *name) {
+  if (!interp || !name) return 0;
+  int32_t at = -1;
+  for (int32_t k = 0; k < interp->cmd_count; ++k) {
+    if (strcmp(interp->cmd_table[k].name, name) == 0) {
+      at = k;
+      break;
+    }
+  }
+  if (at < 0) return 0;
+  vexaCmd &cmd = interp->cmd_table[at];
+  if (cmd.is_proc && cmd.privdata && vexaCountCommandRefs(interp, cmd.privdata) == 1)
+    vexaReleaseProc(static_cast<vexaProc *>(cmd.privdata));
+  free(cmd.name);
+  memmove(interp->cmd_table + at, interp->cmd_table + at + 1, sizeof(vexaCmd) * (interp->cmd_count - at - 1));
+  interp->cmd_count--;
+  if (interp->cmd_count == 0) {
+    free(interp->cmd_table);
+    interp->cmd_table = nullptr;
+  } else {
+    vexaCmd *shrunk = static_cast<vexaCmd *>(realloc(interp->cmd_table, sizeof(vexaCmd) * interp->cmd_count));
+    if (shrunk) interp->cmd_table = shrunk;
+  }
+  return 1;
+}
+
+const char *vexaFindCommandByHandler(vexaInterp *interp, vexaCmdFunc handler) {
+  for (int32_t k = 0; k < interp->cmd_count; ++k)
+    if (interp->cmd_table[k].handler == handler) return interp->cmd_table[k].name;
+  return nullptr;
+}
+
+int vexaUnregisterByHandler(vexaInterp *interp, vexaCmdFunc handler) {
+  if (!handler) return 0;
+  while (const char *name = vexaFindCommandByHandler(interp, handler)) {
+    char *copy = strdup(name);  // the record's name is released by the removal
+    if (!copy) return 0;
+    vexaUnregisterCommand(interp, copy);
+    free(copy);
+  }
+  return 1;
+}
+
+int vexaFreeCommands(vexaInterp *interp) {
+  if (!interp) return 1;
+  for (int32_t k = 0; k < interp->cmd_count; ++k) {
+    vexaCmd &cmd = interp->cmd_table[k];
+    if (cmd.is_proc && cmd.privdata) {
+      // Release a procedure shared by aliases once: with its last record.
+      bool later_share = false;
+      for (int32_t j = k + 1; j < interp->cmd_count && !later_share; ++j)
+        later_share = interp->cmd_table[j].privdata == cmd.privdata;
+      if (!later_share) vexaReleaseProc(static_cast<vexaProc *>(cmd.privdata));
+    }
+    free(cmd.name);
+  }
+  free(interp->cmd_table);
+  interp->cmd_table = nullptr;
+  interp->cmd_count = 0;
+  interp->cmd_sorted = 0;
+  return 0;
+}

@@ -1,0 +1,38 @@
+// Error reporting: the central reporter with its quiet flag and on_error hook,
+// numbered error texts, fault reports, and the evaluator's trace hooks.
+#pragma once
+
+#include "interp/vexa.h"
+#include "incw/source_line.h"
+
+class Stack;
+
+extern int16_t suppress_next_error;
+extern int16_t single_step;
+extern int16_t trace_to_log;
+extern Stack *_trace_stack;
+
+// Formats and reports an error; 1, or 0 when on_error took it over.
+int vexaReportError(vexaInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// True when the last vexaReportError printed its text (the evaluator's near-term
+// echo follows only a printed report).
+bool vexaLastReportPrinted();
+int vexaSetError(vexaInterp *interp, int code, const char *text);
+int vexaCallOnError(vexaInterp *interp);
+void report_exception(const char *place, const char *detail);
+int print_visible(char replacement, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// Evaluator hooks around a handler call.
+void vexaTraceExec(vexaInterp *interp, int32_t argc, char **argv);
+void vexaTraceReturn(vexaInterp *interp, int32_t argc, char **argv);
+bool vexaIsTraced(vexaInterp *interp, const char *word);
+// Pushes the call-stack entry; false when the stack was full (nothing pushed).
+bool vexaTracePush(int32_t argc, char **argv);
+void vexaTracePop();
+// The single-step prompt; VEXA_OK to run the command, VEXA_STOP to end evaluation.
+int vexaSingleStep(vexaInterp *interp, int32_t argc, char **argv);
+
+// Tests only: where the single-step prompt reads its keys (null: the console's
+// key reader). A reader answers a key code, 27 for end of input.
+typedef int (*vexaKeyReader)();
+void vexaSetStepKeyReader(vexaKeyReader reader);

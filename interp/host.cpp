@@ -1,0 +1,220 @@
+// The host's start-up: the command-line check, the interpreter with its built-ins
+// and start-up variables, and the preparation and run of the script, on a thread
+// whose stack is large enough that the interpreter's limits stop runaway scripts.
+#include "interp/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "incw/console.h"
+#include "incw/dynamic_strings.h"
+#include "incw/number_text.h"
+#include "interp/arrays.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+#include "platform/process.h"
+
+namespace {
+
+constexpr size_t kInterpreterStack = size_t(256) << 20;
+constexpr const char *kBuildDate = "May 14 2023";
+constexpr const char *kBuildTime = "21:31:01";
+
+const char *const usage_lines[] = {
+    " Driftglow screensaver 1.27, with the Vexa Tcl script language",
+    "",
+    " Panewander. A demonstration Vexa Tcl Graphics screensaver",
+    "",
+    " Screensaver Release",
+    " -------------------",
+    " This screensaver version will exit on pressing ESC/SPACE or mouse move",
+    " To install as a screensaver, copy *.scr and vexa_win.dll to your",
+    " C:\\Windows folder (not to C:\\Windows\\System32)",
+    "",
+    " The simulation embeds a runtime version of the Vexa Tcl script language",
+    "",
+    " Syntax:  driftglow.scr </switches>",
+    "",
+    " Command line switches",
+    " ---------------------",
+    " /ECHO                  Extract and echo the internal Tcl code to the console",
+    "",
+    " This program will be supplied UPX compressed. Do NOT recompress!",
+    "",
+    " Tested on Windows NT4/SP6a to Windows 10",
+    " Not recommended for ReactOS",
+    "",
+    " Free to use and to pass on unchanged; no warranty of any kind.",
+    "",
+    "",
+    " https://driftglow.example.org/",
+    "",
+};
+
+const char *const type_names[] = {"auto",    "const",      "array", "struct",  "field", "pointer",
+                                  "variant", "dictionary", "stack", "unknown", "list"};
+
+[[noreturn]] void show_usage_and_exit() {
+  for (const char *line : usage_lines) console_printf("%s\r\n", line);
+  fflush(stdout);
+  exit(0);
+}
+
+bool equals_nocase(const char *a, const char *b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
+    char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+void define_constant(vexaInterp *interp, const char *name, const char *value) {
+  vexaCreateConst(interp, name, value, 1, 0);
+}
+
+void define_escaped_constant(vexaInterp *interp, const char *name, const char *value) {
+  char *escaped = vexaEscapeString(value);
+  vexaCreateConst(interp, name, escaped, 1, 0);
+  free(escaped);
+}
+
+// Fills a constant array from "name=value" words; values escaped, names not.
+void define_environment(vexaInterp *interp) {
+  for (char **entry = platform_environment(); entry && *entry; ++entry) {
+    const char *eq = strchr(*entry, '=');
+    if (!**entry || !eq) continue;
+    char *name = strndup(*entry, (size_t)(eq - *entry));
+    char *value = vexaEscapeString(eq + 1);
+    vexaArraySet(interp, "env", name, value, 0, 1, 1);
+    free(name);
+    free(value);
+  }
+  vexaSetConstFlag(interp, "env");
+}
+
+// "May 14 2023" -> "2023/May/14".
+void define_build_date(vexaInterp *interp) {
+  char date[32], text[64];
+  int day = atoi(kBuildDate + 4);
+  snprintf(date, sizeof date, "%s/%.3s/%02d", kBuildDate + 7, kBuildDate, day);
+  snprintf(text, sizeof text, "%s@%s", date, kBuildTime);
+  define_constant(interp, "tcl_date", text);
+}
+
+struct HostRun {
+  const char *script;
+  int argc;
+  char **argv;
+  bool echo;
+  bool report_result;
+};
+
+int run_host(void *p) {
+  const HostRun &run = *static_cast<HostRun *>(p);
+  console_open(0);
+  static vexaInterp interp;  // lives until the process ends
+  memset(&interp, 0, sizeof interp);
+  vexaInterpInit(&interp);
+  vexaRegisterCoreCommands(&interp, 0);
+
+  char *script = nullptr;
+  append_dynamic(&script, run.script, 0);
+  char **words = nullptr;
+  int32_t count = 0;
+  char *first = const_cast<char *>("driftglow.exe");
+  count = append_string_array(&words, count, &first, 1, 0);
+  for (int k = 0; k < run.argc; ++k) count = append_string_array(&words, count, &run.argv[k], 1, 0);
+  vexaSetStartupVariables(&interp, count, words);
+
+  int status = VEXA_OK;
+  if (run.echo) {
+    console_printf("%s\n", script ? script : "");
+  } else {
+    status = vexaEval(&interp, script, 0, 0, nullptr);
+  }
+  if (run.report_result) {
+    fflush(stdout);
+    printf("%d ", status);
+    fwrite(vexaResultText(&interp), 1, interp.result ? (size_t)interp.result_len : 0, stdout);
+    printf("\n");
+    fflush(stdout);
+  }
+  free_string_array(&words, count);
+  free(script);
+  fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+bool vexaHostCheckArguments(int argc, char **argv) {
+  bool echo = false;
+  for (int k = 1; k < argc; ++k)
+    if (equals_nocase(argv[k], "/echo")) echo = true;
+  int positional = 0;
+  for (int k = 1; k < argc; ++k) {
+    const char *word = argv[k];
+    if (strchr(word, '"')) {
+      printf("Syntax error: Embedded \" found. Don't end quoted paths with a \\ character\n");
+      fflush(stdout);
+      exit(4);
+    }
+    if (word[0] != '/') {
+      if (positional == 10) {
+        printf("Too many parameters");
+        printf(": use Driftglow /? for help\n");
+        fflush(stdout);
+        exit(1);
+      }
+      positional++;
+    }
+    if (strcmp(word, "/?") == 0) show_usage_and_exit();
+  }
+  return echo;
+}
+
+int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result) {
+  HostRun run{script, argc, argv, echo, report_result};
+  return platform_run_with_stack(run_host, &run, kInterpreterStack);
+}
+
+void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words) {
+  const char *module = platform_module_path();
+  if (module && *module) define_escaped_constant(interp, "exe_name", module);
+  if (words && count > 1) {
+    define_constant(interp, "argv0", words[1]);
+    char number[16];
+    snprintf(number, sizeof number, "%ld", (long)(count - 1));
+    define_constant(interp, "argc", number);
+    for (int32_t k = 1; k < count; ++k) {
+      char subscript[16];
+      snprintf(subscript, sizeof subscript, "%ld", (long)(k - 1));
+      char *value = vexaEscapeString(words[k]);
+      vexaArraySet(interp, "argv", subscript, value, 0, 1, 1);
+      free(value);
+    }
+    vexaSetConstFlag(interp, "argv");
+  } else {
+    define_constant(interp, "argc", "0");
+    define_constant(interp, "argv0", "");
+  }
+  define_environment(interp);
+  define_constant(interp, "tcl_precision", "2");
+  define_constant(interp, "tcl_version", "1.27");
+  define_constant(interp, "tcl_threaded", "0");
+  vexaCreateConst(interp, "tcl_cli", "0", 1, 1);
+  define_build_date(interp);
+  define_constant(interp, "win64", "False");
+  define_constant(interp, "NAN", "-1.#IND00000000000");
+  define_constant(interp, "pi", "3.14159265358979323");
+  define_constant(interp, "qbf", "The quick brown fox jumps over the lazy dog");
+  define_constant(interp, "eof", "-1");
+  define_constant(interp, "true", "1");
+  define_constant(interp, "false", "0");
+  set_var(interp, "autoexec_ran", "0", nullptr);
+  set_var(interp, "tcl_cgi", "0", nullptr);
+}
+
+const char *var_type_name(int32_t type) { return type < 0 || type > 10 ? "error" : type_names[type]; }

@@ -1,0 +1,25 @@
+// The host's start-up, shared by driftglow and its script test driver: the check
+// of the command line, the start-up variables and the run of a script.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/vexa.h"
+
+// Checks the command-line words after the program's path. Ends the process for a
+// word holding a double quote (4), too many parameters (1) or "/?" (0).
+// Returns true when a word is "/echo" (any case).
+bool vexaHostCheckArguments(int argc, char **argv);
+
+// Prepares an interpreter with every built-in and the start-up variables for the
+// word list "driftglow.exe", argv[0..argc-1], then prepares the script and prints
+// it (echo) or evaluates it. With report_result, prints "STATUS RESULT" after the
+// evaluation. Returns the program's exit code.
+int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result);
+
+void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words);
+
+// Host routines used by other commands.
+const char *var_type_name(int32_t type);
+int parse_int_prefixed(vexaInterp *interp, const char *text, int64_t *result);
+void print_banner(int title_colour, int colour_high, int colour_low);

@@ -1,0 +1,342 @@
+// The list tokenizers: four splitters of list text into string arrays. Their
+// rules differ on purpose (quotes, backslashes, tabs, empty elements, bracket
+// sections, line ends): each caller relies on the one it uses.
+#include <cstdlib>
+#include <cstring>
+
+#include "incw/buffer.h"
+#include "incw/console.h"
+#include "incw/dynamic_strings.h"
+#include "interp/subst.h"
+
+namespace {
+
+constexpr int32_t kChunkSize = 1024;
+
+inline bool is_line_char(char c) { return c == '\r' || c == '\n'; }
+inline bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// One element being collected, through a fixed chunk flushed into a growing text.
+struct ElementText {
+  char chunk[kChunkSize + 1] = {};
+  int32_t fill = 0;
+  char *built = nullptr;
+
+  ElementText() = default;
+  ElementText(const ElementText &) = delete;
+  ElementText &operator=(const ElementText &) = delete;
+  ~ElementText() { free(built); }
+
+  void add(char c) {
+    const char one[2] = {c, 0};
+    chunk_addstr(&built, one, chunk, &fill, kChunkSize);
+  }
+  void add(const char *from, const char *to) {
+    while (from < to) add(*from++);
+  }
+  bool empty() const { return fill == 0 && (!built || !*built); }
+  // Hands over the collected text (null when nothing was collected) and starts afresh.
+  char *take() {
+    chunk[fill] = 0;
+    chunk_flush(&built, chunk, &fill);
+    char *text = built;
+    built = nullptr;
+    return text;
+  }
+  // The collected text without trailing characters of the set; null when that leaves nothing.
+  char *take_trimmed(const char *set) {
+    char *text = take();
+    if (!text) return nullptr;
+    size_t n = strlen(text);
+    while (n > 0 && strchr(set, text[n - 1])) --n;
+    text[n] = 0;
+    if (n == 0) {
+      free(text);
+      return nullptr;
+    }
+    return text;
+  }
+};
+
+// The elements found so far: stored in the caller's array, or only counted.
+struct ElementList {
+  char ***slot;
+  bool count_only;
+  int32_t count = 0;
+  bool failed = false;
+
+  ElementList(char ***s, int16_t only) : slot(s), count_only(only != 0) {}
+
+  // Stores the text (owned; null stores a null item).
+  void store(char *text) {
+    if (failed) {
+      free(text);
+      return;
+    }
+    if (!count_only) {
+      const char *items[1] = {text};
+      int32_t grown = append_string_array(slot, count, items, 1, 0);
+      if (grown != count + 1) failed = true;  // out of memory: keep what was stored
+    }
+    if (!failed) ++count;
+    free(text);
+  }
+  void store_if_any(char *text) {
+    if (text && *text)
+      store(text);
+    else
+      free(text);
+  }
+};
+
+// A caller must hand an empty slot unless it only counts.
+bool usable_slot(char ***slot, int16_t count_only) { return count_only ? !slot || !*slot : slot && !*slot; }
+
+// The matching closer of the opener at text[0] (nesting counted); null when unclosed.
+const char *matching(const char *text, char open, char close) {
+  int32_t depth = 0;
+  for (const char *p = text; *p; ++p) {
+    if (*p == open) {
+      ++depth;
+    } else if (*p == close && --depth == 0) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *) {
+  if (!list || !*list || !usable_slot(slot, count_only)) return 0;
+  ElementList out(slot, count_only);
+  ElementText current;
+  const char *p = list;
+  while (is_white(*p)) ++p;
+  bool quoted = false;
+  bool after_closing_quote = false;  // the character after a closing quote skips the quote rule
+  while (*p) {
+    char c = *p;
+    if (c == '"' && !after_closing_quote) {
+      ++p;
+      if (!quoted) {
+        quoted = true;
+        continue;
+      }
+      quoted = false;
+      out.store(current.take());  // even empty: a null item
+      after_closing_quote = true;
+      continue;
+    }
+    after_closing_quote = false;
+    if (c == '\r' && p[1] == '\n') {
+      out.store_if_any(current.take());
+      p += 2;
+      continue;
+    }
+    if (is_line_char(c)) {
+      ++p;
+      continue;
+    }
+    if (c == '\\') {
+      if (!p[1]) break;
+      current.add(p, p + 2);
+      p += 2;
+      continue;
+    }
+    if (quoted) {
+      current.add(c);
+      ++p;
+      continue;
+    }
+    if (c == '{') {
+      const char *close = matching(p, '{', '}');
+      const char *stop = close ? close : p + strlen(p);
+      current.add(p + 1, stop);
+      out.store(current.take());  // even empty: a null item
+      p = *stop ? stop + 1 : stop;
+      if (*p) ++p;  // the character after the "}" is skipped
+      continue;
+    }
+    if (c == '[') {
+      if (const char *close = matching(p, '[', ']')) {
+        ElementText section;
+        section.add('{');
+        section.add(p, close + 1);
+        section.add('}');
+        char *text = section.take();
+        console_printf("TclTokenised3() added square bracket sect '%s'\r\n", text);
+        current.add(text, text + strlen(text));
+        free(text);
+        p = close + 1;
+        if (*p) ++p;  // the character after the "]" is skipped
+        continue;     // the section starts the next element
+      }
+    }
+    // A bare word up to white space; a backslash pair keeps an escaped blank in it.
+    bool stop = false;
+    while (*p && !is_white(*p)) {
+      if (*p == '\\') {
+        if (!p[1]) {
+          stop = true;
+          break;
+        }
+        current.add(p, p + 2);
+        p += 2;
+        continue;
+      }
+      current.add(*p++);
+    }
+    if (stop) break;
+    out.store_if_any(current.take());
+    if (*p) ++p;
+  }
+  out.store_if_any(current.take_trimmed(" \t\r\n"));
+  return out.count;
+}
+
+int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty) {
+  if (line_end) *line_end = 0;
+  if (!list || !usable_slot(slot, count_only)) return 0;
+  const char *p = list;
+  while (is_white(*p)) ++p;
+  const char *end = p + strlen(p);
+  while (end > p && is_white(end[-1])) --end;
+
+  ElementList out(slot, count_only);
+  ElementText current;
+  int32_t depth = 0;
+  bool quoted = false;
+  bool present = false;  // an empty quoted or braced element counts (keep-empty only)
+  char prev = 0;
+  auto end_element = [&](bool even_empty) {
+    char *text = current.take();
+    if (text || even_empty)
+      out.store(text);
+    else
+      free(text);
+    present = false;
+  };
+  for (; p < end; ++p) {
+    char c = *p;
+    if (c == '\t' && !quoted && depth == 0) continue;  // neither separates nor is kept
+    bool outer_brace = false;
+    bool closed = false;
+    if (c == '"' && depth == 0) {
+      quoted = !quoted;
+      if (!quoted) {
+        closed = true;
+        if (line_end && is_line_char(p[1])) *line_end = 1;
+      }
+    } else if (c == '{' && !quoted) {
+      outer_brace = depth++ == 0;
+      closed = outer_brace;
+    } else if (c == '}' && !quoted && depth > 0) {
+      outer_brace = --depth == 0;
+      closed = outer_brace;
+    }
+    if (closed && keep_empty) present = true;
+
+    if (depth == 0 && !quoted && (c == ' ' || is_line_char(c))) {
+      bool line_feed = c == '\n' || (c == '\r' && p + 1 < end && p[1] == '\n');
+      if (line_feed) {
+        if (prev != ' ') end_element(keep_empty != 0);
+        if (c == '\r') ++p;
+        prev = '\n';
+        continue;
+      }
+      if (prev != ' ' && !is_line_char(prev)) end_element(true);  // a separator after a word
+      prev = c;
+      continue;
+    }
+    if (!(c == '"' && depth == 0) && !outer_brace) current.add(c);
+    prev = c;
+  }
+  if (!current.empty() || (keep_empty && present)) end_element(true);
+  return out.count;
+}
+
+int32_t vexaCountListItems(const char *list) { return vexaTokeniseList(list, nullptr, nullptr, 1, 1); }
+
+int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only) {
+  if (!list || !usable_slot(slot, count_only)) return 0;
+  ElementList out(slot, count_only);
+  ElementText current;
+  const char *p = list;
+  while (*p == ' ' || *p == '\t') ++p;
+  int32_t depth = 0;
+  for (; *p; ++p) {
+    char c = *p;
+    if (depth > 0) {
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}' && --depth == 0) {
+        out.store_if_any(current.take_trimmed(" \t"));
+        continue;
+      }
+      current.add(c);
+      continue;
+    }
+    if (c == '"') {
+      out.store_if_any(current.take_trimmed(" \t"));
+      const char *close = strchr(p + 1, '"');
+      const char *stop = close ? close : p + strlen(p);
+      current.add(p + 1, stop);  // taken literally, not trimmed
+      out.store_if_any(current.take());
+      p = close ? close : stop - 1;
+      continue;
+    }
+    if (c == '{') {
+      out.store_if_any(current.take_trimmed(" \t"));
+      depth = 1;
+      continue;
+    }
+    if (c == '\n' || (c == '\r' && p[1] == '\n') || c == ' ' || c == '\t') {
+      out.store_if_any(current.take_trimmed(" \t"));
+      if (c == '\r') ++p;
+      continue;
+    }
+    current.add(c);
+  }
+  out.store_if_any(current.take_trimmed(" \t"));
+  return out.count;
+}
+
+int32_t vexaSplitLinesAndGroups(const char *text, char ***slot) {
+  if (!text || !usable_slot(slot, 0)) return 0;
+  ElementList out(slot, 0);
+  ElementText current;
+  int32_t depth = 0;
+  bool item_start = true;
+  for (const char *p = text; *p; ++p) {
+    char c = *p;
+    if (item_start && (c == ' ' || c == '\t')) continue;
+    item_start = false;
+    if (depth > 0) {
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}' && --depth == 0) {
+        out.store_if_any(current.take_trimmed(" \t"));
+        item_start = true;
+        continue;
+      }
+      current.add(c);
+      continue;
+    }
+    if (c == '\n' || (c == '\r' && p[1] == '\n')) {
+      out.store_if_any(current.take_trimmed(" \t"));
+      if (c == '\r') ++p;
+      item_start = true;
+      continue;
+    }
+    if (c == '{') {
+      out.store_if_any(current.take_trimmed(" \t"));
+      depth = 1;
+      item_start = true;
+      continue;
+    }
+    current.add(c);
+  }
+  out.store_if_any(current.take_trimmed(" \t"));
+  return out.count;
+}

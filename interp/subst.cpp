@@ -1,0 +1,481 @@
+// Escaping and unescaping, the substitution engine behind `subst` and procedure
+// defaults, the evaluator's "$$name" / "${...}" dereferencing, value
+// classification, word joining, and the commands `unwrap` and `lcount`.
+#include "interp/subst.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "incw/buffer.h"
+#include "incw/dynamic_strings.h"
+#include "incw/number_text.h"
+#include "incw/string_edit.h"
+#include "incw/string_search.h"
+#include "interp/arrays.h"
+#include "interp/errors.h"
+#include "interp/variable_commands.h"
+#include "interp/variables.h"
+
+namespace {
+
+// Deepest nesting of braces and "$" prefixes followed inside one reference text.
+constexpr int kMaxRefNesting = 200;
+
+inline int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
+
+inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char *copy_range(const char *from, const char *to) {
+  size_t n = (size_t)(to - from);
+  char *copy = static_cast<char *>(malloc(n + 1));
+  if (!copy) return nullptr;
+  memcpy(copy, from, n);
+  copy[n] = 0;
+  return copy;
+}
+
+// The closer matching the opener at text[0] (nesting counted); null when unclosed.
+const char *matching(const char *text, char open, char close) {
+  int32_t depth = 0;
+  for (const char *p = text; *p; ++p) {
+    if (*p == open) {
+      ++depth;
+    } else if (*p == close && --depth == 0) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+char *escape_text(const char *text) {
+  if (!text) text = "";
+  size_t extra = 0;
+  for (const char *p = text; *p; ++p)
+    if (strchr("\\$[]{}", *p)) ++extra;
+  char *out = static_cast<char *>(malloc(strlen(text) + extra + 1));
+  if (!out) return nullptr;
+  char *w = out;
+  for (const char *p = text; *p; ++p) {
+    if (strchr("\\$[]{}", *p)) *w++ = '\\';
+    *w++ = *p;
+  }
+  *w = 0;
+  return out;
+}
+
+// Owns a heap text for the length of a scope.
+struct HeapText {
+  char *text;
+  explicit HeapText(char *t) : text(t) {}
+  HeapText(const HeapText &) = delete;
+  HeapText &operator=(const HeapText &) = delete;
+  ~HeapText() { free(text); }
+};
+
+// ---- vexaSubst ----
+
+inline bool is_subst_name_char(char c) {
+  return is_letter(c) || is_digit(c) || c == '\t' || c == ':' || c == '&' || c == '_' || c == '.' || c == '(' ||
+         c == ')';
+}
+
+// Appends a found value, unescaped in a copy when asked.
+void append_value(Buffer &out, const char *value, int16_t backslashes) {
+  if (!backslashes) {
+    out.addstr(value);
+    return;
+  }
+  HeapText copy(strdup(value));
+  if (!copy.text) throw std::bad_alloc();
+  out.addstr(vexaUnescape(copy.text));
+}
+
+// ---- vexaSubstVars ----
+
+inline bool is_ref_name_char(char c) {
+  return is_letter(c) || is_digit(c) || c == ' ' || c == '\t' || c == '&' || c == ':' || c == '_' || c == '.' ||
+         c == '{' || c == '}';
+}
+
+// The text of a struct member through the struct command "->" (as the evaluator
+// reads members); the value itself while that command is not registered.
+char *member_text(vexaInterp *interp, const char *name, const char *value) {
+  vexaCmd *item = vexaGetCommand(interp, "->");
+  if (!item) return strdup(value ? value : "");
+  vexaCmdFunc handler = item->handler;
+  void *privdata = item->privdata;
+  HeapText word0(strdup("item"));
+  HeapText word1(strdup(name));
+  if (!word0.text || !word1.text) return nullptr;
+  char *words[3] = {word0.text, word1.text, nullptr};
+  if (handler(interp, 2, words, privdata) != VEXA_OK) return nullptr;
+  return strdup(vexaResultText(interp));
+}
+
+// The value of a variable of the current frame as a reference text shows it:
+// a member's text, "<struct>" for a struct, else the value. A missing name
+// holding "." may still name a member of a struct (root before the first ".").
+char *variable_text(vexaInterp *interp, const char *name) {
+  if (!*name) return nullptr;
+  if (vexaVar *var = vexaGetVar(interp, name, -1)) {
+    if (var->type == VAR_FIELD) return member_text(interp, name, var->val);
+    if (var->type == VAR_STRUCT) return strdup("<struct>");
+    return strdup(var->val ? var->val : "");
+  }
+  const char *dot = strchr(name, '.');
+  if (!dot) return nullptr;
+  HeapText root(copy_range(name, dot));
+  if (!root.text) return nullptr;
+  vexaVar *owner = vexaGetVar(interp, root.text, -1);
+  if (!owner || owner->type != VAR_STRUCT || !vexaGetCommand(interp, "->")) return nullptr;
+  return member_text(interp, name, nullptr);
+}
+
+// A name produced by substitution: an element "name(sub)" or a variable.
+char *named_value(vexaInterp *interp, const char *name) {
+  if (!is_array_ref(name)) return variable_text(interp, name);
+  std::string ref = std::string("$") + name;
+  return vexaExpandArrayRef(interp, ref.c_str());
+}
+
+char *subst_vars(vexaInterp *interp, const char *ref, int nesting);
+
+// Substitutes the text between from and to; null when a name was not found.
+char *subst_part(vexaInterp *interp, const char *from, const char *to, int nesting) {
+  HeapText part(copy_range(from, to));
+  if (!part.text) return nullptr;
+  return subst_vars(interp, part.text, nesting + 1);
+}
+
+char *subst_vars(vexaInterp *interp, const char *ref, int nesting) {
+  if (nesting > kMaxRefNesting) return nullptr;
+  Buffer out;
+  const char *p = ref;
+  while (*p) {
+    if (*p == '{') {
+      const char *close = matching(p, '{', '}');
+      const char *stop = close ? close : p + strlen(p);
+      HeapText inner(subst_part(interp, p + 1, stop, nesting));
+      if (!inner.text) return nullptr;
+      out.addstr(inner.text);
+      p = close ? close + 1 : stop;
+      continue;
+    }
+    if (p[0] == '$' && p[1] == '$') {
+      HeapText name(subst_vars(interp, p + 1, nesting + 1));
+      if (!name.text) return nullptr;
+      HeapText value(named_value(interp, name.text));
+      if (!value.text) return nullptr;
+      out.addstr(value.text);
+      break;  // the rest belonged to the name
+    }
+    if (p[0] == '$' && p[1] == '{') {
+      const char *close = matching(p + 1, '{', '}');
+      if (!close) {
+        p += 2;  // an unclosed "${" is dropped
+        continue;
+      }
+      HeapText name(subst_part(interp, p + 2, close, nesting));
+      if (!name.text) return nullptr;
+      HeapText value(named_value(interp, name.text));
+      if (!value.text) return nullptr;
+      out.addstr(value.text);
+      p = close + 1;
+      continue;
+    }
+    if (p[0] == '$') {
+      const char *name_end = p + 1;
+      while (*name_end && is_ref_name_char(*name_end)) ++name_end;
+      if (*name_end == '(') {
+        const char *close = strchr(name_end, ')');
+        const char *stop = close ? close + 1 : name_end + strlen(name_end);
+        HeapText element(copy_range(p, stop));
+        if (!element.text) return nullptr;
+        HeapText value(vexaExpandArrayRef(interp, element.text));
+        if (!value.text) return nullptr;
+        out.addstr(value.text);
+        p = stop;
+        continue;
+      }
+      HeapText name(copy_range(p + 1, name_end));
+      if (!name.text) return nullptr;
+      HeapText value(variable_text(interp, name.text));
+      if (!value.text) return nullptr;
+      out.addstr(value.text);
+      p = name_end;
+      continue;
+    }
+    out.addchar(*p++);
+  }
+  return out.detach();
+}
+
+// ---- vexaResolveValue ----
+
+// Reads a variable or element through the set worker; the result text or null.
+const char *read_named(vexaInterp *interp, const char *name) {
+  if (!name || !*name) return nullptr;
+  return vexaSetCore(interp, name, nullptr, 0) == VEXA_OK ? vexaResultText(interp) : nullptr;
+}
+
+const char *resolve_value(vexaInterp *interp, const char *name, int nesting) {
+  if (!name || !*name || nesting > kMaxRefNesting) return nullptr;
+  if (const char *brace = strchr(name, '{')) {
+    int32_t measured = find_matching_close(brace, '{', '}');
+    HeapText part(measured >= 2 ? copy_range(brace + 1, brace + measured - 1) : strdup(brace + 1));
+    if (!part.text) return nullptr;
+    return resolve_value(interp, part.text, nesting + 1);
+  }
+  if (name[0] == '$') {
+    const char *first = resolve_value(interp, name + 1, nesting + 1);
+    if (!first) return nullptr;
+    // The value names the variable: read it once, never resolve it again, so
+    // a value such as "$a" cannot lead the lookup round in circles.
+    HeapText target(strdup(first));  // the read below replaces the result holding it
+    if (!target.text) return nullptr;
+    return read_named(interp, target.text);
+  }
+  return read_named(interp, name);
+}
+
+// ---- classify_value ----
+
+bool prefixed_digits(const char *text, const char *prefix_a, const char *prefix_b, int32_t (*digits)(const char *)) {
+  if (str_nicmp(text, prefix_a, 2) != 0 && (!prefix_b || str_nicmp(text, prefix_b, 2) != 0)) return false;
+  return text[2] && digits(text + 2);
+}
+
+bool is_braced(const char *text) {
+  size_t n = strlen(text);
+  return n >= 2 && text[0] == '{' && text[n - 1] == '}';
+}
+
+const char *value_class(const char *text) {
+  if (!*text) return "empty";
+  if (is_float_text(text)) return "float";
+  if (prefixed_digits(text, "0x", "&h", is_hex_text)) return "hexint";
+  if (prefixed_digits(text, "0b", "&b", is_binary_text)) return "binary";
+  if (prefixed_digits(text, "0o", nullptr, is_octal_text)) return "octal";
+  if (is_integer_text(text)) {
+    int64_t value = read_int64(text);
+    return value < INT32_MIN || value > INT32_MAX ? "int64" : "integer";
+  }
+  if (is_braced(text)) return "list";
+  if (is_sci_text(text)) return "sci";
+  return "string";
+}
+
+// Removes all leading "{" and trailing "}" of a braced word, in place.
+void strip_all_braces(char *word) {
+  if (!is_braced(word)) return;
+  size_t n = strlen(word);
+  while (n > 0 && word[n - 1] == '}') --n;
+  word[n] = 0;
+  size_t lead = 0;
+  while (word[lead] == '{') ++lead;
+  memmove(word, word + lead, n - lead + 1);
+}
+
+}  // namespace
+
+// ---- Escaping ----
+
+char *vexaEscapeString(const char *text) { return escape_text(text); }
+
+char *vexaEscapeListElement(const char *text) { return escape_text(text); }
+
+char *vexaUnescape(char *text) {
+  if (!text) return nullptr;
+  char *w = text;
+  const char *r = text;
+  while (*r) {
+    if (*r != '\\') {
+      *w++ = *r++;
+      continue;
+    }
+    char next = r[1];
+    if (!next) {
+      *w++ = *r++;  // a final lone backslash stays
+      break;
+    }
+    *w++ = next == 'r' ? '\r' : next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    r += 2;
+  }
+  *w = 0;
+  return text;
+}
+
+// ---- Substitution ----
+
+char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds, int16_t backslashes) {
+  if (!text) return nullptr;
+  Buffer out;
+  const char *p = text;
+  while (*p) {
+    char c = *p;
+    if (c == '$' && vars) {
+      if (p[1] == '{') {
+        const char *close = matching(p + 1, '{', '}');
+        if (!close || close == p + 2) {
+          p += 2;  // an empty or unclosed "${" is dropped
+          continue;
+        }
+        HeapText name(copy_range(p + 2, close));
+        if (!name.text) return nullptr;
+        const char *value = vexaResolveValue(interp, name.text);
+        if (!value) {
+          vexaReportError(interp, "%s: Variable '%s' not found at level %i in '%s'\r\n", "subst", name.text,
+                          frame_level(interp), vexaProcName(interp));
+          return nullptr;
+        }
+        append_value(out, value, backslashes);
+        p = close + 1;
+        continue;
+      }
+      const char *name_end = p + 1;
+      while (*name_end && is_subst_name_char(*name_end)) ++name_end;
+      if (name_end == p + 1) {
+        p += p[1] ? 2 : 1;  // "$" and the character after it are dropped
+        continue;
+      }
+      HeapText name(copy_range(p + 1, name_end));
+      if (!name.text) return nullptr;
+      const char *value = vexaResolveValue(interp, name.text);
+      if (!value) {
+        vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "subst", name.text,
+                        frame_level(interp), vexaProcName(interp));
+        return nullptr;
+      }
+      append_value(out, value, backslashes);
+      p = name_end;
+      continue;
+    }
+    if (c == '[' && cmds && (p == text || p[-1] != '\\')) {
+      const char *close = matching(p, '[', ']');
+      if (!close) {
+        ++p;  // an unclosed "[" is dropped
+        continue;
+      }
+      if (close > p + 1) {
+        HeapText script(copy_range(p + 1, close));
+        if (!script.text) return nullptr;
+        int status = vexaEval(interp, script.text, 0, 0, nullptr);
+        if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_CONTINUE) return nullptr;
+        out.addstr(vexaResultText(interp));
+      }
+      p = close + 1;
+      continue;
+    }
+    out.addchar(c);
+    ++p;
+  }
+  char *result = out.detach();
+  if (result && !*result) {
+    free(result);
+    return nullptr;
+  }
+  return result;
+}
+
+char *vexaSubstText(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds, int16_t backslashes) {
+  return vexaSubst(interp, text, vars, cmds, backslashes);
+}
+
+char *vexaSubstVars(vexaInterp *interp, const char *ref) {
+  if (!interp || !ref) return nullptr;
+  return subst_vars(interp, ref, 0);
+}
+
+char *vexaSubstDeref(vexaInterp *interp, const char *ref) {
+  char *name = vexaSubstVars(interp, ref);
+  if (!name) return nullptr;
+  replace_all_in_place(name, "\\ ", " ", 0);
+  std::string indirect = std::string("$") + name;
+  free(name);
+  return vexaSubstVars(interp, indirect.c_str());
+}
+
+const char *vexaResolveValue(vexaInterp *interp, const char *name) { return resolve_value(interp, name, 0); }
+
+// ---- Classification and joining ----
+
+int is_array_ref(const char *text) {
+  if (!text) return 0;
+  if (*text == '$') ++text;
+  char c = text[0];
+  if (!is_letter(c) && c != '&' && c != '.' && c != '_') return 0;
+  const char *open = strchr(text + 1, '(');
+  if (!open || !open[1]) return 0;
+  return strchr(open + 2, ')') ? 1 : 0;
+}
+
+int classify_value(const char *text, char *buffer, int32_t size) {
+  if (!text || !buffer || size < 256) return 0;
+  strcpy_n(buffer, value_class(text), size - 1);
+  return 1;
+}
+
+char *vexaJoinArgs(char **words, int32_t count, int32_t first) {
+  if (!words || first < 0 || count - first < 1) return nullptr;
+  if (count - first == 1) return strdup(words[first] ? words[first] : "");
+  Buffer out;
+  for (int32_t k = first; k < count; ++k) {
+    char *word = words[k] ? words[k] : const_cast<char *>("");
+    if (*word) strip_all_braces(word);
+    if (k > first) out.addchar(' ');
+    bool spaced = strpbrk(word, " \t") != nullptr;
+    if (spaced) out.addchar('{');
+    out.addstr(word);
+    if (spaced) out.addchar('}');
+  }
+  return out.detach();
+}
+
+// ---- Commands ----
+
+int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  const char *from = argv[1];
+  const char *to = from + strlen(from);
+  while (*from == ' ' || *from == '\t') ++from;
+  while (to > from && (to[-1] == ' ' || to[-1] == '\t')) --to;
+  if (to - from >= 2 && *from == '{' && to[-1] == '}') {
+    ++from;
+    --to;
+  }
+  if (to == from)
+    vexaSetResult(interp, "", 0);
+  else
+    vexaSetResult(interp, from, (int32_t)(to - from));
+  return VEXA_OK;
+}
+
+int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  bool from_variable = false;
+  for (int32_t k = 2; k < argc; ++k)
+    if (strcmp(argv[k], "-var") == 0) from_variable = true;
+  const char *list = argv[1];
+  if (from_variable) {
+    vexaVar *var = vexaGetVar(interp, argv[1], -1);
+    if (!var) {
+      vexaReportError(interp, "%s: Value not found at level %i in %s\r\n", argv[0], frame_level(interp),
+                      vexaProcName(interp));
+      return VEXA_ERROR;
+    }
+    list = var->val ? var->val : "";
+  }
+  // Counted on a trimmed copy: a variable keeps its value as it was.
+  HeapText trimmed(strdup(list));
+  if (!trimmed.text) throw std::bad_alloc();
+  rtrim_set(trimmed.text, "\t \r\n");
+  int32_t count = TclTokenised3(trimmed.text, nullptr, 1, nullptr);
+  char number[24];
+  snprintf(number, sizeof number, "%li", (long)count);
+  vexaSetResult(interp, number, 0);
+  return VEXA_OK;
+}

@@ -1,0 +1,54 @@
+// Substitution, escaping and the list tokenizers.
+#pragma once
+
+#include "interp/vexa.h"
+
+// ---- Escaping ----
+// New texts (null text gives ""): every backslash doubled and a backslash put
+// before each "$", "[", "]", "{" and "}". Null only when memory runs out.
+char *vexaEscapeString(const char *text);
+char *vexaEscapeListElement(const char *text);
+// Undoes escapes in place: \r, \n, \t become CR, LF, TAB; any other escaped
+// character is kept without its backslash; a final lone backslash stays.
+char *vexaUnescape(char *text);
+
+// ---- Substitution ----
+// New substituted text; null when nothing was produced or after an error (a
+// missing variable is reported, a failing bracketed command is not). Backslashes
+// of the text are never processed; with backslashes on, substituted values are
+// unescaped (values are stored escaped).
+char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds, int16_t backslashes);
+char *vexaSubstText(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds, int16_t backslashes);
+// The evaluator's "$$name" and "${...}" references: new text, or null when a
+// variable was not found. vexaSubstDeref applies exactly one level of indirection.
+char *vexaSubstVars(vexaInterp *interp, const char *ref);
+char *vexaSubstDeref(vexaInterp *interp, const char *ref);
+// The value of the variable or element named by the text (a leading "$" follows
+// one name to another): the interpreter result text itself, or null.
+const char *vexaResolveValue(vexaInterp *interp, const char *name);
+
+// ---- Classification and joining ----
+int is_array_ref(const char *text);
+// Writes the kind of value ("empty", "float", "hexint", "binary", "octal",
+// "integer", "int64", "list", "sci", "string") and returns 1; 0 for a null text
+// or a buffer smaller than 256 bytes.
+int classify_value(const char *text, char *buffer, int32_t size);
+// List text of words[first..count-1] (new text, null for no words). A word
+// wrapped in braces loses all its leading "{" and trailing "}" in place.
+char *vexaJoinArgs(char **words, int32_t count, int32_t first);
+
+// ---- List tokenizers: each has its own rules on purpose ----
+// Each fills the empty string-array slot (items may be null for empty elements)
+// unless counting only, and returns the element count. Callers release the
+// array with free_string_array.
+int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *unused);
+// line_end (may be null) is set when a closing quote is directly followed by a
+// line end.
+int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty);
+int32_t vexaCountListItems(const char *list);
+int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only);
+int32_t vexaSplitLinesAndGroups(const char *text, char ***slot);
+
+// ---- Commands ----
+int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

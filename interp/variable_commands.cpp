@@ -1,0 +1,650 @@
+// The commands that read, write, link and remove variables: set (also = and
+// variable) with the dictionary-result path, unset, upvar, uplevel, setresult and
+// inspect, and vexaSetCore, the read and write worker they share.
+#include "interp/variable_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "incw/console.h"
+#include "incw/dynamic_strings.h"
+#include "incw/hash_table.h"
+#include "incw/number_text.h"
+#include "incw/wildcard.h"
+#include "interp/arrays.h"
+#include "interp/errors.h"
+#include "interp/host.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+
+namespace {
+
+const char *const kRule = "----------------------------------------------------------------------";  // 70
+
+inline bool is_global_name(const char *name) { return name[0] == ':' && name[1] == ':'; }
+inline const char *without_global(const char *name) { return is_global_name(name) ? name + 2 : name; }
+
+// Makes another frame current for a while; the old one comes back on every way out.
+struct FrameSwitch {
+  vexaInterp *interp;
+  vexaCallFrame *saved;
+  FrameSwitch(vexaInterp *i, vexaCallFrame *frame) : interp(i), saved(i->callframe) { interp->callframe = frame; }
+  ~FrameSwitch() { interp->callframe = saved; }
+  FrameSwitch(const FrameSwitch &) = delete;
+  FrameSwitch &operator=(const FrameSwitch &) = delete;
+};
+
+// Double quotes off both ends, then every backslash-blank pair becomes a blank.
+std::string clean_subscript(std::string subscript) {
+  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
+  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
+  for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
+    subscript.erase(at, 1);
+  return subscript;
+}
+
+// "name(sub)" as set reads it: the subscript runs to the first ")" after "(".
+// False with no such subscript.
+bool split_set_element(const char *name, std::string &array, std::string &subscript) {
+  const char *open = strchr(name, '(');
+  if (!open) return false;
+  const char *close = strchr(open + 1, ')');
+  if (!close || close == open + 1) return false;
+  array.assign(name, (size_t)(open - name));
+  subscript = clean_subscript(std::string(open + 1, (size_t)(close - open - 1)));
+  return true;
+}
+
+// "name(sub)" as unset and inspect read it: "(" after the first character and
+// "(...)" of at least three characters, to the last ")".
+bool split_long_element(const char *name, std::string &array, std::string &subscript) {
+  const char *open = *name ? strchr(name + 1, '(') : nullptr;
+  const char *close = strrchr(name, ')');
+  if (!open || !close || close - open + 1 < 3) return false;
+  array.assign(name, (size_t)(open - name));
+  subscript = clean_subscript(std::string(open + 1, (size_t)(close - open - 1)));
+  return true;
+}
+
+// The frame of exactly that level on the way out from the current one.
+vexaCallFrame *frame_of_level(vexaInterp *interp, int32_t level) {
+  vexaCallFrame *frame = interp->callframe;
+  while (frame && frame->level > level && frame->parent) frame = frame->parent;
+  return frame && frame->level == level ? frame : nullptr;
+}
+
+vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
+  for (vexaVar *var = frame ? frame->vars : nullptr; var; var = var->next)
+    if (var->name && strcmp(var->name, name) == 0) return var;
+  return nullptr;
+}
+
+// The type a record shows now; a link whose target is gone counts as plain.
+int32_t current_type(vexaVar *var) {
+  if (!var->parent) return var->type;
+  if (!vexaVarTarget(var)) return VAR_AUTO;
+  vexaPrepareWrite(var);
+  return var->type;
+}
+
+int report_unexpected(vexaInterp *interp) {
+  return vexaReportError(interp, "%s: Unexpected error at level %i in %s\r\n", "set", vexaCurrentLevel(interp),
+                         vexaProcName(interp));
+}
+
+int report_const_unset(vexaInterp *interp, const char *command, const char *word, const char *name) {
+  return vexaReportError(interp, "%s %s: Can't unset const '%s' (use -const) at level %i in %s\r\n", command, word,
+                         name, vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+int report_protected(vexaInterp *interp, const char *command, const char *name) {
+  return vexaReportError(interp, "%s: Static variable '%s' is protected at level %i in %s\r\n", command, name,
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+int report_not_handled(vexaInterp *interp, const char *name, const vexaVar *var) {
+  const char *kind = var->is_constant ? "const" : var_type_name(var->type);
+  return vexaReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", "set", name,
+                         kind, vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+int set_core_element(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
+  std::string array, subscript;
+  if (!split_set_element(name, array, subscript)) {
+    return complain ? vexaReportError(interp, "%s: Syntax error '%s' at level %i in %s\r\n", "set", name,
+                                      vexaCurrentLevel(interp), vexaProcName(interp))
+                    : VEXA_ERROR;
+  }
+  vexaVar *existing = vexaGetVar(interp, array.c_str(), -1);
+  if (existing && existing->type != VAR_ARRAY && existing->type != VAR_AUTO) {
+    return complain ? vexaReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", "set",
+                                      array.c_str(), vexaCurrentLevel(interp), vexaProcName(interp))
+                    : VEXA_ERROR;
+  }
+  if (value) {
+    int status = vexaArraySet(interp, array.c_str(), subscript.c_str(), value, 0, 0, 0);
+    vexaSetResult(interp, status == VEXA_OK ? value : "", 0);
+    return status;
+  }
+  char *element = nullptr;
+  if (vexaArrayGet(interp, array.c_str(), subscript.c_str(), &element, 0)) {
+    vexaSetResult(interp, element, 0);
+    return VEXA_OK;
+  }
+  return complain ? vexaReportError(interp, "%s: No such array element %s(%s) at level %i in %s\r\n", "set",
+                                    array.c_str(), subscript.c_str(), vexaCurrentLevel(interp), vexaProcName(interp))
+                  : VEXA_ERROR;
+}
+
+int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (var) {
+    const char *text = "";
+    if (var->type == VAR_AUTO && !var->is_pointer)
+      text = var->val ? var->val : "";
+    else if (var->type == VAR_STRUCT)
+      text = "<struct>";
+    vexaSetResult(interp, text, 0);
+    return VEXA_OK;
+  }
+  int status = complain ? vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "set", name,
+                                          vexaCurrentLevel(interp), vexaProcName(interp))
+                        : VEXA_ERROR;
+  vexaSetResult(interp, "", 0);
+  return status;
+}
+
+int set_core_write(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
+  vexaVar *var = vexaFindVar(interp, name);
+  if (var) vexaPrepareWrite(var);
+  if (!var) {
+    if (set_var(interp, name, value, nullptr) != 0) {
+      return complain ? report_unexpected(interp) : VEXA_ERROR;
+    }
+    vexaSetResult(interp, value, 0);
+    return VEXA_OK;
+  }
+  if (var->parent && var->subscript && !var->is_constant) {
+    // An alias of one element: the element changes, the result stays.
+    return vexaStoreValue(var, value) ? VEXA_ERROR : VEXA_OK;
+  }
+  if (var->type == VAR_DICTIONARY) vexaSetVarTable(vexaVarTarget(var), nullptr, VAR_AUTO);
+  if (var->type == VAR_AUTO && !var->is_pointer && !var->is_constant) {
+    if (vexaStoreValue(var, value)) return VEXA_ERROR;
+    vexaSetResult(interp, value, 0);
+    return VEXA_OK;
+  }
+  int status = complain ? report_not_handled(interp, name, var) : VEXA_ERROR;
+  vexaSetResult(interp, "", 0);
+  return status;
+}
+
+// Runs the dict command with the given words; its status.
+int run_dict(vexaInterp *interp, vexaCmd *dict, std::initializer_list<const char *> words) {
+  vexaCmdFunc handler = dict->handler;
+  void *privdata = dict->privdata;
+  std::vector<std::string> texts(words.begin(), words.end());
+  std::vector<char *> argv;
+  for (std::string &text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return handler(interp, (int32_t)texts.size(), argv.data(), privdata);
+}
+
+// "set d {}" after a dictionary result: d becomes an empty dictionary of its own.
+int make_empty_dictionary(vexaInterp *interp, const char *word, const char *name) {
+  vexaVar *var = vexaFindVar(interp, name);
+  if (!var && set_var(interp, name, "<dict>", nullptr) == 0) var = vexaFindVar(interp, name);
+  hash_table *table = var ? vexaNewTable(50) : nullptr;
+  if (!table)
+    return vexaReportError(interp, "%s: Failed to create dictionary '%s' at level %i in %s\r\n", word, name,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaUnlinkVar(var);
+  vexaStoreValue(var, "<dict>");
+  vexaSetVarTable(var, table, VAR_DICTIONARY);
+  var->changed = 1;
+  return VEXA_OK;
+}
+
+// The set of a value that a dictionary command left tagged as a dictionary.
+int set_dictionary(vexaInterp *interp, const char *word, const char *name, const char *value) {
+  vexaVar *var = vexaFindVar(interp, name);
+  if (var) vexaPrepareWrite(var);
+  bool plain = var && var->type == VAR_AUTO && !var->is_constant && !var->is_pointer;
+  if (var && !plain && var->type != VAR_DICTIONARY) {
+    int status = report_not_handled(interp, name, var);
+    vexaSetResult(interp, "", 0);
+    return status;
+  }
+  vexaCmd *dict = vexaGetCommand(interp, "dict");
+  if (!dict) return vexaSetCore(interp, name, value, 1);
+  if (!*value || strcmp(value, "{}") == 0) return make_empty_dictionary(interp, word, name);
+  char **items = nullptr;
+  int32_t count = TclTokenised3(value, &items, 0, nullptr);
+  struct Release {
+    char ***items;
+    int32_t count;
+    ~Release() { free_string_array(items, count); }
+  } release{&items, count};
+  if (count % 2 != 0) {
+    if (vexaGetVar(interp, value, -1))
+      return vexaReportError(interp, "%s: Received varname '%s', expected dict list rvalue at level %i in %s\r\n", word,
+                             value, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportError(interp,
+                           "%s: Mismatched dictionary pairs in '%s' (%li found, expected 2) at level %i in %s\r\n",
+                           word, name, (long)count, vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  if (var && var->type == VAR_DICTIONARY) {
+    if (run_dict(interp, dict, {"dict", "clear", name}) != VEXA_OK)
+      return vexaReportError(interp, "%s: Failed to clear dictionary '%s' at level %i in %s\r\n", word, name,
+                             vexaCurrentLevel(interp), vexaProcName(interp));
+  } else if (var) {
+    int status = make_empty_dictionary(interp, word, name);
+    if (status != VEXA_OK) return status;
+  }
+  for (int32_t k = 0; k + 1 < count; k += 2) {
+    dict = vexaGetCommand(interp, "dict");
+    if (!dict) return VEXA_ERROR;
+    int status = run_dict(interp, dict, {"dict", "set", name, items[k] ? items[k] : "", items[k + 1] ? items[k + 1] : ""});
+    if (status != VEXA_OK) return status;
+  }
+  return VEXA_OK;
+}
+
+// ---- unset ----
+
+struct UnsetState {
+  bool glob = false, complain = true, with_const = false, nocase = false;
+  int32_t names = 0, removed = 0;
+  bool glob_found = false, zero = false, failed = false;
+  int fail_status = VEXA_ERROR;
+
+  void fail(int status) {
+    failed = true;
+    fail_status = status;
+  }
+};
+
+int finish_unset(vexaInterp *interp, const UnsetState &state) {
+  if (state.failed) {
+    vexaSetResult(interp, "0", 0);
+    return state.fail_status;
+  }
+  bool ok = !state.zero && (!state.complain || state.glob_found || state.removed == state.names);
+  vexaSetResult(interp, ok ? "1" : "0", 0);
+  return ok ? VEXA_OK : VEXA_ERROR;
+}
+
+int unset_element(vexaInterp *interp, char **argv, const std::string &name, const std::string &array,
+                  const std::string &subscript, const UnsetState &state) {
+  vexaVar *var = vexaGetVarGlob(interp, array.c_str(), state.nocase ? 1 : 0, -1);
+  if (var && var->table && var->table->remove(subscript.c_str())) {
+    var->changed = 1;
+    vexaSetResult(interp, "1", 0);
+    return VEXA_OK;
+  }
+  int status = VEXA_OK;
+  if (state.complain)
+    status = vexaReportError(interp, "%s: %s unsetting array element '%s' at level %i in %s\r\n", argv[0], "Error",
+                             name.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaSetResult(interp, "0", 0);
+  return status;
+}
+
+void unset_glob(vexaInterp *interp, char **argv, const char *word, UnsetState &state) {
+  vexaCallFrame *frame = is_global_name(word) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
+  const char *pattern = without_global(word);
+  vexaVar *next = nullptr;
+  for (vexaVar *var = frame ? frame->vars : nullptr; var; var = next) {
+    next = var->next;
+    if (!var->name || !wildcard_match(var->name, pattern, state.nocase ? 1 : 0)) continue;
+    state.glob_found = true;
+    int32_t type = current_type(var);
+    if (var->is_constant && !state.with_const) {
+      state.zero = true;
+      if (state.complain)
+        state.fail(report_const_unset(interp, argv[0], word, var->name));
+      return;
+    }
+    if (type == VAR_AUTO || type == VAR_POINTER) {
+      if (var->is_protected && !var->is_constant) {
+        if (state.complain)
+          state.fail(report_protected(interp, argv[0], var->name));
+        continue;
+      }
+      vexaRemoveRecord(frame, var);
+    } else if (type == VAR_ARRAY && state.complain) {
+      state.fail(vexaReportError(interp, "%s: Can't unset array '%s' (use array unset) at level %i in %s\r\n", argv[0],
+                                 var->name, vexaCurrentLevel(interp), vexaProcName(interp)));
+    }
+  }
+}
+
+// Removes an array: a link only goes away; an owner through the array command
+// when there is one.
+bool unset_array(vexaInterp *interp, vexaCallFrame *frame, vexaVar *var, const char *name, bool complain) {
+  vexaCmd *array = var->parent ? nullptr : vexaGetCommand(interp, "array");
+  if (!array) return vexaRemoveRecord(frame, var) == 1;
+  vexaCmdFunc handler = array->handler;
+  void *privdata = array->privdata;
+  std::vector<std::string> words = {"array", "unset", name};
+  if (!complain) words.push_back("-nocomplain");
+  std::vector<char *> argv;
+  for (std::string &text : words) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  return handler(interp, (int32_t)words.size(), argv.data(), privdata) == VEXA_OK;
+}
+
+void unset_name(vexaInterp *interp, char **argv, const char *word, const char *name, UnsetState &state) {
+  vexaCallFrame *frame = is_global_name(name) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
+  vexaVar *var = find_in_frame(frame, without_global(name));
+  if (!var) {
+    if (state.complain)
+      state.fail(vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], word,
+                                 vexaCurrentLevel(interp), vexaProcName(interp)));
+    return;
+  }
+  int32_t type = current_type(var);
+  if (type == VAR_STRUCT) {
+    int status = vexaStructUnset(interp, name, state.complain ? 1 : 0, nullptr);
+    if (status == VEXA_OK)
+      ++state.removed;
+    else if (state.complain)
+      state.fail(status);
+    return;
+  }
+  if (type == VAR_FIELD) {
+    vexaSetError(interp, 6, argv[0]);
+    state.fail(VEXA_ERROR);
+    return;
+  }
+  if (var->is_constant && !state.with_const) {
+    if (state.complain)
+      state.fail(report_const_unset(interp, argv[0], name, name));
+    return;
+  }
+  if (var->is_protected && !var->is_constant) {
+    if (state.complain)
+      state.fail(report_protected(interp, argv[0], name));
+    return;
+  }
+  if (type == VAR_AUTO || type == VAR_POINTER || type == VAR_DICTIONARY) {
+    state.removed += vexaRemoveRecord(frame, var);
+    return;
+  }
+  if (type == VAR_ARRAY) {
+    if (unset_array(interp, frame, var, name, state.complain)) {
+      ++state.removed;
+    } else if (state.complain) {
+      state.fail(vexaReportError(interp, "%s: Failed to unset array '%s' at level %i in %s\r\n", argv[0], name,
+                                 vexaCurrentLevel(interp), vexaProcName(interp)));
+    }
+    return;
+  }
+  if (state.complain)
+    state.fail(vexaReportError(interp, "%s: Unhandled var type '%s' for '%s' at level %i in %s\r\n", argv[0],
+                               var_type_name(type), word, vexaCurrentLevel(interp), vexaProcName(interp)));
+}
+
+// ---- upvar ----
+
+struct UpvarWords {
+  std::vector<const char *> names;
+  bool nocomplain = false;
+};
+
+inline bool is_level_word(const char *word) { return word[0] == '@' || (word[0] >= '0' && word[0] <= '9'); }
+
+int upvar_element(vexaInterp *interp, char **argv, const char *other, const char *local, int32_t target) {
+  const char *open = strchr(other, '(');
+  const char *close = strrchr(other, ')');
+  if (!close || close - open + 1 < 3)
+    return vexaReportError(interp, "%s: Invalid array subscript '%s' at level %i in %s\r\n", argv[0], other,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaCallFrame *frame = frame_of_level(interp, target);
+  if (!frame) {
+    vexaSetResult(interp, "", 0);
+    return vexaReportError(interp, "%s: Error processing %s at level %i in %s\r\n", argv[0], argv[1],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  bool made;
+  {
+    FrameSwitch there(interp, frame);
+    made = vexaResolveValue(interp, other) != nullptr || vexaSetCore(interp, other, "", 0) == VEXA_OK;
+  }
+  if (!made)
+    return vexaReportError(interp, "%s: Can't create new parent var '%s' at level %i in %s\r\n", argv[0], other,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  std::string array, subscript;
+  split_set_element(other, array, subscript);
+  vexaVar *holder = find_in_frame(is_global_name(other) ? vexaFrameAtLevel(interp, 0) : frame,
+                                  without_global(array.c_str()));
+  vexaVar *owner = holder ? vexaVarTarget(holder) : nullptr;
+  char *element = nullptr;
+  bool has_element = owner && owner->type == VAR_ARRAY && owner->table &&
+                     (owner->table->get(subscript.c_str(), &element) ||
+                      (owner->ignore_case && owner->table->find_key(subscript.c_str(), &element, 1)));
+  if (!has_element)
+    return vexaReportError(interp, "%s: Variable '%s' not found (can't be created) at level %i in %s\r\n", argv[0],
+                           other, vexaCurrentLevel(interp), vexaProcName(interp));
+  const char *name = local && !strchr(local, '(') ? local : without_global(array.c_str());
+  return vexaLinkVar(interp, name, owner, subscript.c_str()) ? VEXA_OK : VEXA_ERROR;
+}
+
+}  // namespace
+
+int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
+  if (!interp) return VEXA_ERROR;
+  if (!name) {
+    return complain ? report_unexpected(interp) : VEXA_ERROR;
+  }
+  // A value that is the result text itself must outlive the result's replacement.
+  std::string kept;
+  if (value && interp->result && value >= interp->result && value <= interp->result + interp->result_len) {
+    kept = value;
+    value = kept.c_str();
+  }
+  if (strchr(name, '(')) return set_core_element(interp, name, value, complain);
+  if (!value) return set_core_read(interp, name, complain);
+  return set_core_write(interp, name, value, complain);
+}
+
+int vexaCommandSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2 || argc > 3) return vexaWrongArgs(interp, argc, argv);
+  const char *name = argv[1];
+  if (strcmp(name, "-") == 0) return VEXA_OK;
+  if (!*name)
+    return vexaReportError(interp, "%s: Variable name is empty at level %i in %s\r\n", "set", vexaCurrentLevel(interp),
+                           vexaProcName(interp));
+  std::string unescaped;
+  if (strchr(name, '\\')) {
+    unescaped = name;
+    vexaUnescape(unescaped.data());
+    name = unescaped.c_str();
+  }
+  const char *value = argc == 3 ? argv[2] : nullptr;
+  if (interp->result_type == VAR_DICTIONARY && value) {
+    interp->result_type = 0;
+    return set_dictionary(interp, argv[0], name, value);
+  }
+  return vexaSetCore(interp, name, value, 1);
+}
+
+int vexaCommandUnset(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  UnsetState state;
+  for (int32_t k = 2; k < argc; ++k) {
+    if (!argv[k]) continue;
+    if (strcmp(argv[k], "-glob") == 0) state.glob = true;
+    if (strcmp(argv[k], "-nocomplain") == 0) state.complain = false;
+    if (strcmp(argv[k], "-const") == 0) state.with_const = true;
+    if (strcmp(argv[k], "-nocase") == 0) state.nocase = true;
+  }
+  for (int32_t k = 1; k < argc; ++k) {
+    const char *word = argv[k];
+    if (!word)
+      return vexaReportError(interp, "%s: Arg %li is NULL at level %i in %s\r\n", argv[0], (long)k,
+                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (word[0] == '-') continue;
+    ++state.names;
+    std::string name = word;
+    if (name.find('\\') != std::string::npos) {
+      vexaUnescape(name.data());
+      name.resize(strlen(name.c_str()));
+    }
+    std::string array, subscript;
+    if (split_long_element(name.c_str(), array, subscript))
+      return unset_element(interp, argv, name, array, subscript, state);  // names after an element are left
+    if (state.glob)
+      unset_glob(interp, argv, name.c_str(), state);
+    else
+      unset_name(interp, argv, word, name.c_str(), state);
+  }
+  return finish_unset(interp, state);
+}
+
+int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  UpvarWords words;
+  for (int32_t k = 1; k < argc; ++k) {
+    if (!argv[k]) continue;
+    if (strcmp(argv[k], "-nocomplain") == 0)
+      words.nocomplain = true;
+    else if (argv[k][0] != '-')
+      words.names.push_back(argv[k]);
+  }
+  if (words.names.empty()) return vexaWrongArgs(interp, argc, argv);
+  int32_t current = vexaCurrentLevel(interp);
+  size_t n = words.names.size();
+  bool level_form = n >= 3 || (n == 2 && is_level_word(words.names[0]));
+  const char *other, *local;
+  int32_t target = current > 0 ? current - 1 : 0;
+  int64_t requested = 0;
+  if (level_form) {
+    const char *level = words.names[0];
+    requested = read_int64(level[0] == '@' ? level + 1 : level);
+    if (requested < 0) requested = 0;
+    int64_t computed = level[0] == '@' ? requested : current - requested;
+    target = computed < 0 ? 0 : (int32_t)computed;
+    other = words.names[1];
+    local = n >= 3 ? words.names[2] : nullptr;
+  } else {
+    other = words.names[0];
+    local = n == 2 ? words.names[1] : nullptr;
+    if (is_global_name(other)) target = 0;
+  }
+  if (strchr(other, '(')) return upvar_element(interp, argv, other, local, target);
+  const char *target_name = without_global(other);
+  const char *link_name = local ? local : target_name;
+  if (find_in_frame(interp->callframe, link_name))
+    return vexaReportError(interp, "%s: '%s' already exists at level %i in %s\r\n", argv[0], link_name, current,
+                           vexaProcName(interp));
+  if (is_global_name(other) && level_form && requested > 0)
+    return vexaReportError(interp, "%s: Conflict between requested level %i and global var prefix '%s' at level %i in %s\r\n",
+                           argv[0], (int)requested, other, current, vexaProcName(interp));
+  vexaCallFrame *frame = frame_of_level(interp, target);
+  if (!frame) {
+    if (words.nocomplain) return VEXA_OK;
+    return vexaReportError(interp, "%s: Variable '%s' not found at uplevel %i in %s\r\n", argv[0], other, (int)target,
+                           vexaProcName(interp));
+  }
+  vexaVar *target_var = find_in_frame(frame, target_name);
+  if (!target_var) target_var = vexaNewVar(frame, target_name, "");
+  if (!target_var || !vexaLinkVar(interp, link_name, target_var, nullptr)) return VEXA_ERROR;
+  return VEXA_OK;
+}
+
+int vexaCommandUplevel(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2 && argc != 3) return vexaWrongArgs(interp, argc, argv);
+  int64_t target = 0;
+  if (argc == 3) {
+    const char *level = argv[1];
+    target = level[0] == '@' ? read_int64(level + 1) : vexaCurrentLevel(interp) - read_int64(level);
+  }
+  if (target < 0) target = 0;
+  const char *script = argv[argc - 1];
+  vexaCallFrame *frame = interp->callframe;
+  while (frame && frame->level != target && frame->parent) frame = frame->parent;
+  FrameSwitch there(interp, frame);
+  if (!frame || frame->level != target)
+    return vexaReportError(interp, "%s: Callframe %i not found at level %i in %s\r\n", argv[0], (int)target,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaEval(interp, script, 0, 0, nullptr);
+}
+
+int vexaCommandSetResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  vexaSetResult(interp, argv[1], 0);
+  return VEXA_OK;
+}
+
+namespace {
+
+// A 32-bit number that identifies a record while it lives: its address's low bits.
+unsigned record_id(const void *p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+bool has_variant(const vexaVar *var) {
+  for (unsigned char byte : var->variant)
+    if (byte) return true;
+  return false;
+}
+
+void print_inspection(const vexaVar *var, const char *name, const char *note) {
+  console_set_attr(13);
+  console_printf("%s\r\n", kRule);
+  console_printf("INSPECT Var '%s' at 0x%x", name, record_id(var));
+  if (note) console_printf(" (%s)", note);
+  console_printf("\r\n%s\r\n", kRule);
+  console_reset_attr();
+  console_printf("Level:          '%i'\r\n", (int)var->level);
+  console_printf("Name:           '%s'\r\n", var->name ? var->name : "");
+  char shown[51];
+  size_t n = 0;
+  for (const char *p = var->val ? var->val : ""; *p && n < 50; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    shown[n++] = c < 32 || c > 127 ? '.' : static_cast<char>(c);
+  }
+  shown[n] = 0;
+  console_printf("Value:          '%s'\r\n", shown);
+  bool odd_type = var->type < 0 || var->type > 11;
+  if (odd_type) console_set_attr(12);
+  console_printf("Type:            %i (%s)\r\n", (int)var->type, var_type_name(var->type));
+  if (odd_type) console_reset_attr();
+  console_printf("Subscript:      '%-.50s'...\r\n", var->subscript ? var->subscript : "<NULL>");
+  console_printf("Size:            %i\r\n", (int)var->size);
+  console_printf("List:          0x%x\r\n", var->list ? record_id(var->list) : 0u);
+  console_printf("Stack:         0x%x\r\n", var->stack ? record_id(var->stack) : 0u);
+  console_printf("Table:         0x%x\r\n", var->table ? record_id(var->table) : 0u);
+  console_printf("Variant:       0x%x\r\n", has_variant(var) ? record_id(var->variant) : 0u);
+  console_printf("Parent:        0x%x\r\n", var->parent ? record_id(var->parent) : 0u);
+  console_printf("Next->:        0x%x\r\n", var->next ? record_id(var->next) : 0u);
+  console_printf("Changed:         %i\r\n", (int)var->changed);
+  console_printf("is_pointer       %i\r\n", (int)var->is_pointer);
+  console_printf("is_constant      %i\r\n", (int)var->is_constant);
+  console_printf("is_protected     %i\r\n", (int)var->is_protected);
+  console_printf("ignore_case      %i\r\n", (int)var->ignore_case);
+  console_set_attr(13);
+  console_printf("%s", kRule);
+  console_reset_attr();
+  console_printf("\r\n");
+}
+
+}  // namespace
+
+int vexaCommandInspect(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  std::string name = argv[1], array, subscript;
+  if (split_long_element(argv[1], array, subscript)) name = array;
+  vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
+  if (!var) {
+    vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], name.c_str(),
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaSetResult(interp, "0", 0);
+    return VEXA_OK;
+  }
+  print_inspection(var, name.c_str(), argc > 2 ? argv[2] : nullptr);
+  vexaSetResult(interp, "1", 0);
+  return VEXA_OK;
+}

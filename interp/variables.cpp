@@ -1,0 +1,774 @@
+// Variable store and call frames: lookup by name, plain assignment through links,
+// constants, flag setters, removal of variables and structs, and the push and
+// release of call frames. How links stay safe is described in variables.h.
+#include "interp/variables.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "incw/dynamic_strings.h"
+#include "incw/hash_table.h"
+#include "incw/keyvalue_list.h"
+#include "incw/stack.h"
+#include "incw/wildcard.h"
+#include "interp/errors.h"
+#include "interp/host.h"
+#include "interp/variable_commands.h"
+
+void (*vexaVarReleaseHook)(vexaVar *var) = nullptr;
+
+namespace {
+
+// The type of a removed record that links still point at ("hollow"): it is in no
+// frame list, owns nothing but its name, and reads as missing.
+constexpr int32_t kRemoved = -1;
+// Longest parent chain followed; a longer one is treated as broken.
+constexpr int kMaxChain = 1000;
+
+struct LinkEntry {
+  std::vector<vexaVar *> links;   // the records whose parent is this one
+  vexaCallFrame *home = nullptr;  // a hollow record's frame while that frame lives
+};
+
+// Only records that links point at have an entry.
+std::unordered_map<vexaVar *, LinkEntry> link_book;
+std::vector<vexaVar *> hollow_records;
+
+char *copy_text(const char *text) {
+  size_t n = text ? strlen(text) : 0;
+  char *copy = static_cast<char *>(malloc(n + 1));
+  if (!copy) return nullptr;
+  if (n) memcpy(copy, text, n);
+  copy[n] = 0;
+  return copy;
+}
+
+// Replaces the slot's text by a copy; false (slot unchanged) when memory runs out.
+bool replace_text(char **slot, const char *text) {
+  char *copy = copy_text(text);
+  if (!copy) return false;
+  free(*slot);
+  *slot = copy;
+  return true;
+}
+
+inline bool is_global_name(const char *name) { return name[0] == ':' && name[1] == ':'; }
+inline bool is_hollow(const vexaVar *var) { return var->type == kRemoved; }
+
+vexaCallFrame *global_frame(vexaInterp *interp) { return vexaFrameAtLevel(interp, 0); }
+
+// The frame a name refers to, and the name without its "::".
+vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare) {
+  if (is_global_name(name)) {
+    *bare = name + 2;
+    return global_frame(interp);
+  }
+  *bare = name;
+  return interp->callframe;
+}
+
+vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
+  if (!frame) return nullptr;
+  for (vexaVar *var = frame->vars; var; var = var->next)
+    if (var->name && strcmp(var->name, name) == 0) return var;
+  return nullptr;
+}
+
+bool unlink_from_frame(vexaCallFrame *frame, vexaVar *record) {
+  if (!frame) return false;
+  for (vexaVar **slot = &frame->vars; *slot; slot = &(*slot)->next) {
+    if (*slot == record) {
+      *slot = record->next;
+      record->next = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The last record of the parent chain; null for a chain that does not end.
+vexaVar *chain_end(vexaVar *var) {
+  int steps = 0;
+  while (var->parent) {
+    if (++steps > kMaxChain) return nullptr;
+    var = var->parent;
+  }
+  return var;
+}
+
+vexaCallFrame *hollow_home(vexaVar *record) {
+  auto entry = link_book.find(record);
+  return entry == link_book.end() ? nullptr : entry->second.home;
+}
+
+void forget_borrowed(vexaVar *link) {
+  link->table = nullptr;
+  link->stack = nullptr;
+  link->list = nullptr;
+}
+
+void clear_flags(vexaVar *var) {
+  var->is_pointer = 0;
+  var->is_constant = 0;
+  var->is_protected = 0;
+  var->ignore_case = 0;
+  memset(var->variant, 0, sizeof var->variant);
+}
+
+// What only an owner releases: its table, stack, member list and value.
+void release_owned(vexaVar *owner) {
+  delete owner->table;
+  delete owner->stack;
+  delete owner->list;
+  forget_borrowed(owner);
+  free_and_null(&owner->val);
+}
+
+void free_record(vexaVar *record) {
+  free(record->name);
+  free(record->subscript);
+  free(record);
+}
+
+void free_hollow(vexaVar *record) {
+  hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
+  free_record(record);
+}
+
+void register_link(vexaVar *link, vexaVar *target) {
+  link_book[target].links.push_back(link);
+  link->parent = target;
+}
+
+// Takes a link off its target's book; a hollow target left without links goes.
+void unregister_link(vexaVar *link) {
+  vexaVar *target = link->parent;
+  link->parent = nullptr;
+  forget_borrowed(link);
+  if (!target) return;
+  auto entry = link_book.find(target);
+  if (entry == link_book.end()) return;
+  std::vector<vexaVar *> &links = entry->second.links;
+  links.erase(std::remove(links.begin(), links.end(), link), links.end());
+  if (!links.empty()) return;
+  link_book.erase(entry);
+  if (is_hollow(target)) free_hollow(target);
+}
+
+// Copies the target's type, flags and shared parts into a link (not the value).
+void take_shape(vexaVar *link, const vexaVar *target) {
+  if (link->subscript) {
+    link->type = VAR_AUTO;
+    forget_borrowed(link);
+    link->is_pointer = 0;
+    link->ignore_case = 0;
+    link->is_constant = target->is_constant;
+    link->is_protected = target->is_protected;
+    return;
+  }
+  link->type = target->type;
+  link->size = target->size;
+  link->is_pointer = target->is_pointer;
+  link->is_constant = target->is_constant;
+  link->is_protected = target->is_protected;
+  link->ignore_case = target->ignore_case;
+  link->list = target->list;
+  link->stack = target->stack;
+  link->table = target->table;
+  memcpy(link->variant, target->variant, sizeof link->variant);
+}
+
+// The element an element link shows, or null when it is missing.
+const char *linked_element(const vexaVar *link, const vexaVar *array) {
+  if (array->type != VAR_ARRAY || !array->table) return nullptr;
+  char *value = nullptr;
+  if (array->table->get(link->subscript, &value)) return value;
+  if (array->ignore_case && array->table->find_key(link->subscript, &value, 1)) return value;
+  return nullptr;
+}
+
+// Brings a link up to date with its final target: shape and value. False when
+// the target (or the linked element) is gone; the link then borrows nothing.
+bool refresh_link(vexaVar *link) {
+  vexaVar *target = chain_end(link);
+  if (!target || is_hollow(target)) {
+    forget_borrowed(link);
+    return false;
+  }
+  const char *value = target->val;
+  if (link->subscript) {
+    value = linked_element(link, target);
+    if (!value) {
+      forget_borrowed(link);
+      return false;
+    }
+  }
+  take_shape(link, target);
+  if (!value) value = "";
+  // Copies only when the target changed since the last read.
+  if (!link->val || strcmp(link->val, value) != 0) replace_text(&link->val, value);
+  return true;
+}
+
+void sync_links(vexaVar *owner) {
+  auto entry = link_book.find(owner);
+  if (entry == link_book.end()) return;
+  for (vexaVar *link : entry->second.links) refresh_link(link);
+}
+
+// A link becomes a plain variable of its own, keeping its current value copy.
+void make_plain(vexaVar *link) {
+  unregister_link(link);
+  free_and_null(&link->subscript);
+  link->type = VAR_AUTO;
+  link->size = 0;
+  clear_flags(link);
+  if (!link->val) link->val = copy_text("");
+}
+
+// Puts a hollow record back at the head of its frame as a plain variable.
+bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
+  char *text = copy_text(value);
+  if (!text) return false;
+  hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
+  link_book[record].home = nullptr;
+  record->val = text;
+  record->type = VAR_AUTO;
+  record->size = 0;
+  clear_flags(record);
+  record->level = frame->level;
+  record->changed = 1;
+  record->next = frame->vars;
+  frame->vars = record;
+  return true;
+}
+
+bool make_array(vexaVar *owner) {
+  hash_table *table = vexaNewTable(0);
+  if (!table) return false;
+  if (!replace_text(&owner->val, "<array>")) {
+    delete table;
+    return false;
+  }
+  vexaSetVarTable(owner, table, VAR_ARRAY);
+  return true;
+}
+
+// Before a write: a link to a removed target brings it back in its frame (as an
+// array for an element link) or becomes plain when that frame has ended; an
+// element link whose array is no longer an array becomes plain too.
+void settle_link(vexaVar *link) {
+  vexaVar *target = chain_end(link);
+  bool revived = false;
+  if (target && is_hollow(target)) {
+    vexaCallFrame *home = hollow_home(target);
+    vexaVar *again = home ? find_in_frame(home, target->name) : nullptr;
+    if (again) {
+      // Made anew there by another route: follow it.
+      vexaVar *final = chain_end(again);
+      if (final && !is_hollow(final) && final != link) {
+        unregister_link(link);  // may release the hollow target
+        register_link(link, final);
+        target = final;
+      } else {
+        target = nullptr;
+      }
+    } else if (home && revive(target, home, "")) {
+      revived = true;
+    } else {
+      target = nullptr;
+    }
+  }
+  if (target && link->subscript && (target->type != VAR_ARRAY || !target->table)) {
+    if (!(revived && make_array(target))) target = nullptr;
+  }
+  if (!target) {
+    make_plain(link);
+    return;
+  }
+  take_shape(link, target);
+}
+
+// Releases a record already taken out of its frame. One that links still point
+// at stays hollow (home: the frame it may come back to, null when none).
+void dispose_record(vexaVar *record, vexaCallFrame *home) {
+  if (vexaVarReleaseHook) vexaVarReleaseHook(record);
+  if (record->parent) {
+    unregister_link(record);
+    free_and_null(&record->val);
+  } else {
+    release_owned(record);
+  }
+  record->next = nullptr;
+  auto entry = link_book.find(record);
+  if (entry == link_book.end()) {
+    free_record(record);
+    return;
+  }
+  entry->second.home = home;
+  record->type = kRemoved;
+  record->size = 0;
+  clear_flags(record);
+  free_and_null(&record->subscript);
+  hollow_records.push_back(record);
+  for (vexaVar *link : entry->second.links) forget_borrowed(link);
+}
+
+bool remove_from_frame(vexaCallFrame *frame, vexaVar *record) {
+  if (!unlink_from_frame(frame, record)) return false;
+  dispose_record(record, frame);
+  return true;
+}
+
+// A struct member recorded in the root's list: the same record still in the frame.
+bool is_member_of(vexaCallFrame *frame, const vexaVar *root, const vexaVar *candidate) {
+  for (vexaVar *var = frame->vars; var; var = var->next) {
+    if (var != candidate) continue;
+    size_t n = strlen(root->name);
+    return var->type == VAR_FIELD && var->name && strncmp(var->name, root->name, n) == 0 && var->name[n] == '.';
+  }
+  return false;
+}
+
+// Removes a struct root (not a link) with its member variables.
+void struct_unset_record(vexaCallFrame *frame, vexaVar *root) {
+  if (root->list) {
+    for (KeyValueNode *node = root->list->head; node; node = node->next) {
+      if (node->key_tag != KV_TAG_WORD) continue;
+      vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
+      // A member removed earlier is simply gone; its pointer is never followed.
+      if (is_member_of(frame, root, member)) remove_from_frame(frame, member);
+    }
+  }
+  remove_from_frame(frame, root);
+}
+
+// The alias owner whose flags a setter changes: the target of a plain link.
+vexaVar *flag_owner(vexaVar *var) {
+  if (!var->parent || var->subscript) return var;
+  vexaVar *target = chain_end(var);
+  return target ? target : var;
+}
+
+int report_type(vexaInterp *interp, const char *name, const vexaVar *var) {
+  if (var->type == VAR_DICTIONARY)
+    return vexaReportError(interp, "set_var: Can't assign to '%s' (type %s) at level %i in %s\r\n", name,
+                           var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportError(interp, "set_var: Bad variable type '%s' (type %s) at level %i in %s\r\n", name,
+                         var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+}  // namespace
+
+int32_t vexaCurrentLevel(const vexaInterp *interp) {
+  return interp && interp->callframe ? interp->callframe->level : 0;
+}
+
+vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level) {
+  if (!interp) return nullptr;
+  if (level < 0) level = 0;
+  vexaCallFrame *frame = interp->callframe;
+  while (frame && frame->level > level && frame->level != 0 && frame->parent) frame = frame->parent;
+  return frame;
+}
+
+vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
+  if (!interp) return nullptr;
+  if (!interp->callframe) {
+    vexaReportError(interp, "getvar: NULL callframe at level %i in %s\r\n", 0, "root");
+    return nullptr;
+  }
+  if (!name || !*name) return nullptr;
+  vexaCallFrame *frame = interp->callframe;
+  if (is_global_name(name)) {
+    name += 2;
+    frame = global_frame(interp);
+  } else if (level != -1) {
+    frame = global_frame(interp);
+  }
+  vexaVar *var = find_in_frame(frame, name);
+  if (var && var->parent && !refresh_link(var)) return nullptr;
+  return var;
+}
+
+vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level) {
+  if (!interp) return nullptr;
+  if (!interp->callframe) {
+    vexaReportError(interp, "getVarGlob: NULL callframe at level %i in %s\r\n", 0, "root");
+    return nullptr;
+  }
+  if (!pattern || !*pattern) return nullptr;
+  bool global = level != -1 || strstr(pattern, "::") != nullptr;
+  if (is_global_name(pattern)) pattern += 2;
+  vexaCallFrame *frame = global ? global_frame(interp) : interp->callframe;
+  for (vexaVar *var = frame->vars; var; var = var->next) {
+    if (!var->name || !wildcard_match(var->name, pattern, ignore_case)) continue;
+    if (var->parent && !refresh_link(var)) continue;
+    return var;
+  }
+  return nullptr;
+}
+
+int vexaVarExists(vexaInterp *interp, const char *name) { return vexaGetVar(interp, name, -1) ? 1 : 0; }
+
+vexaVar *vexaFindVar(vexaInterp *interp, const char *name) {
+  if (!interp || !interp->callframe || !name || !*name) return nullptr;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  return find_in_frame(frame, bare);
+}
+
+vexaVar *vexaVarTarget(vexaVar *var) {
+  if (!var) return nullptr;
+  vexaVar *target = chain_end(var);
+  return target && !is_hollow(target) ? target : nullptr;
+}
+
+vexaVar *vexaPrepareWrite(vexaVar *var) {
+  if (!var) return nullptr;
+  if (var->parent) settle_link(var);
+  return vexaVarTarget(var);
+}
+
+int vexaStoreValue(vexaVar *var, const char *value) {
+  const char *text = value ? value : "";
+  if (var->parent) {
+    vexaVar *target = vexaVarTarget(var);
+    if (!target) return 1;
+    if (var->subscript) {
+      if (!target->table || !target->table->set(var->subscript, *text ? text : "{}", 1)) return 1;
+      target->changed = 1;
+    } else {
+      int steps = 0;
+      for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
+        if (!replace_text(&p->val, text)) return 1;
+        p->size = (int32_t)strlen(text);
+        p->changed = 1;
+      }
+    }
+    var->size = (int32_t)strlen(text);
+  }
+  if (!replace_text(&var->val, text)) return 1;
+  var->changed = 1;
+  return 0;
+}
+
+void vexaSetVarTable(vexaVar *owner, hash_table *table, int32_t type) {
+  if (!owner || owner->parent) return;
+  if (owner->table != table) delete owner->table;
+  owner->table = table;
+  owner->type = type;
+  sync_links(owner);
+}
+
+hash_table *vexaNewTable(int32_t buckets) {
+  hash_table *table = new (std::nothrow) hash_table(buckets < 1 ? 250 : buckets, 0);
+  if (table && !table->buckets()) {
+    delete table;
+    return nullptr;
+  }
+  return table;
+}
+
+vexaVar *vexaNewVar(vexaCallFrame *frame, const char *name, const char *value) {
+  if (!frame || !name || !*name) return nullptr;
+  for (vexaVar *hollow : hollow_records)
+    if (hollow_home(hollow) == frame && strcmp(hollow->name, name) == 0)
+      return revive(hollow, frame, value) ? hollow : nullptr;
+  vexaVar *var = static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
+  if (!var) return nullptr;
+  var->name = copy_text(name);
+  var->val = copy_text(value);
+  if (!var->name || !var->val) {
+    free(var->val);
+    free_record(var);
+    return nullptr;
+  }
+  var->type = VAR_AUTO;
+  var->level = frame->level;
+  var->changed = 1;
+  var->next = frame->vars;
+  frame->vars = var;
+  return var;
+}
+
+vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, const char *subscript) {
+  if (!interp || !interp->callframe || !local || !*local || !target) return nullptr;
+  // Follow a target that is itself a link, so that every link names its final record.
+  if (target->parent) {
+    if (!subscript && target->subscript) subscript = target->subscript;
+    target = chain_end(target);
+    if (!target) return nullptr;
+  }
+  vexaVar *link = static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
+  if (!link) return nullptr;
+  link->name = copy_text(local);
+  link->val = copy_text("");
+  link->subscript = subscript ? copy_text(subscript) : nullptr;
+  if (!link->name || !link->val || (subscript && !link->subscript)) {
+    free(link->val);
+    free_record(link);
+    return nullptr;
+  }
+  try {
+    register_link(link, target);
+  } catch (const std::bad_alloc &) {
+    free(link->val);
+    free_record(link);
+    return nullptr;
+  }
+  link->level = interp->callframe->level;
+  link->changed = 1;
+  refresh_link(link);
+  link->next = interp->callframe->vars;
+  interp->callframe->vars = link;
+  return link;
+}
+
+int set_var(vexaInterp *interp, const char *name, const char *value, void *) {
+  if (!interp || !interp->callframe || !name || !*name) return 1;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  if (!*bare) return 1;
+  vexaVar *var = find_in_frame(frame, bare);
+  if (!var) return vexaNewVar(frame, bare, value) ? 0 : 1;
+  vexaPrepareWrite(var);
+  if (var->type != VAR_AUTO) {
+    report_type(interp, name, var);
+    return 1;
+  }
+  return vexaStoreValue(var, value);
+}
+
+int vexaCreateConst(vexaInterp *interp, const char *name, const char *value, int16_t is_protected, int16_t overwrite) {
+  if (!interp || !interp->callframe || !name) return 1;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  if (!*bare) return 1;
+  vexaVar *var = find_in_frame(frame, bare);
+  if (var && !overwrite) {
+    vexaReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "const", name,
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    return 1;
+  }
+  if (var) {
+    vexaPrepareWrite(var);
+    if (vexaStoreValue(var, value)) return 1;
+    vexaVar *owner = flag_owner(var);
+    for (vexaVar *v : {owner, var}) {
+      v->is_constant = 1;
+      v->is_pointer = 0;
+      v->is_protected = is_protected ? 1 : 0;
+      v->changed = 0;
+    }
+    return 0;
+  }
+  var = vexaNewVar(frame, bare, value);
+  if (!var) return 1;
+  var->is_constant = 1;
+  var->is_protected = is_protected ? 1 : 0;
+  var->level = 0;
+  var->changed = 0;
+  return 0;
+}
+
+int vexaSetVarType(vexaInterp *interp, const char *name, int32_t type) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) return 0;
+  vexaVar *owner = flag_owner(var);
+  owner->type = type;
+  var->type = type;
+  sync_links(owner);
+  return 1;
+}
+
+int vexaSetVarSize(vexaInterp *interp, const char *name, int32_t size) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) return 0;
+  vexaVar *owner = flag_owner(var);
+  owner->size = size;
+  var->size = size;
+  sync_links(owner);
+  return 1;
+}
+
+int vexaSetVarPointer(vexaInterp *interp, const char *name, int16_t flag) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) return 0;
+  vexaVar *owner = flag_owner(var);
+  owner->is_pointer = flag ? 1 : 0;
+  var->is_pointer = owner->is_pointer;
+  sync_links(owner);
+  return 1;
+}
+
+int vexaSetConstFlag(vexaInterp *interp, const char *name) {
+  if (!name || !*name) return 1;
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) return 1;
+  vexaVar *owner = flag_owner(var);
+  owner->is_constant = 1;
+  var->is_constant = 1;
+  sync_links(owner);
+  return 0;
+}
+
+int vexaClearConstFlag(vexaInterp *interp, const char *name) {
+  if (!name || !*name) return 1;
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) return 1;
+  vexaVar *owner = flag_owner(var);
+  owner->is_constant = owner->is_protected = 0;
+  var->is_constant = var->is_protected = 0;
+  sync_links(owner);
+  return 0;
+}
+
+int vexaSetArrayNoCase(vexaInterp *interp, const char *name) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var || var->type != VAR_ARRAY) return 1;
+  vexaVar *owner = flag_owner(var);
+  owner->ignore_case = 1;
+  var->ignore_case = 1;
+  sync_links(owner);
+  return 0;
+}
+
+void vexaPropagateLinks(vexaVar *var) {
+  if (!var) return;
+  if (var->parent) {
+    settle_link(var);
+    vexaVar *target = vexaVarTarget(var);
+    if (var->parent && target) {
+      if (var->subscript) {
+        if (target->table) target->table->set(var->subscript, var->val && *var->val ? var->val : "{}", 1);
+        target->changed = 1;
+      } else {
+        int steps = 0;
+        for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
+          if (var->val)
+            replace_text(&p->val, var->val);
+          else
+            free_and_null(&p->val);
+          p->changed = 1;
+        }
+      }
+    }
+  }
+  var->changed = 1;
+}
+
+int vexaUnsetVar(vexaInterp *interp, const char *name) {
+  if (!interp || !interp->callframe || !name || !*name) return 0;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  vexaVar *var = find_in_frame(frame, bare);
+  if (!var) return 0;
+  // A link whose target is gone counts as plain.
+  int32_t type = var->parent && !refresh_link(var) ? VAR_AUTO : var->type;
+  if (type != VAR_AUTO && type != VAR_STRUCT && type != VAR_FIELD) return 0;
+  return remove_from_frame(frame, var) ? 1 : 0;
+}
+
+int vexaRemoveVar(vexaInterp *interp, const char *name) {
+  if (!interp || !interp->callframe || !name || !*name) return 0;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  vexaVar *var = find_in_frame(frame, bare);
+  return var && remove_from_frame(frame, var) ? 1 : 0;
+}
+
+int vexaRemoveRecord(vexaCallFrame *frame, vexaVar *var) { return var && remove_from_frame(frame, var) ? 1 : 0; }
+
+void vexaUnlinkVar(vexaVar *var) {
+  if (var && var->parent) make_plain(var);
+}
+
+int vexaStructUnset(vexaInterp *interp, const char *name, int16_t complain, void *) {
+  if (!interp || !interp->callframe || !name || !*name) return complain ? 1 : 0;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  vexaVar *var = find_in_frame(frame, bare);
+  if (!var) return complain ? 1 : 0;
+  bool live = !var->parent || refresh_link(var);
+  if (live && var->type == VAR_STRUCT && var->list) {
+    if (var->parent)
+      remove_from_frame(frame, var);  // a link to a struct only goes away
+    else
+      struct_unset_record(frame, var);
+    return 0;
+  }
+  if (!complain) return 0;
+  return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name,
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+int vexaForceUnset(vexaInterp *interp, const char *name) {
+  if (!interp || !interp->callframe || !name || !*name) return 1;
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  vexaVar *var = find_in_frame(frame, bare);
+  if (!var) return 1;
+  if (var->parent) return remove_from_frame(frame, var) ? 0 : 1;  // a link only goes away
+  if (var->type == VAR_ARRAY) vexaSetVarTable(var, nullptr, VAR_AUTO);
+  var->is_protected = 0;
+  char word_unset[] = "unset", word_nocomplain[] = "-nocomplain", word_const[] = "-const";
+  char *words[] = {word_unset, const_cast<char *>(name), word_nocomplain, word_const, nullptr};
+  int status = vexaCommandUnset(interp, 4, words, nullptr);
+  // Whatever the command could not remove (a stack, say) goes anyway.
+  if (find_in_frame(frame, bare) == var) remove_from_frame(frame, var);
+  return status;
+}
+
+vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
+  if (!interp) return nullptr;
+  vexaCallFrame *frame = static_cast<vexaCallFrame *>(calloc(1, sizeof(vexaCallFrame)));
+  if (!frame) return nullptr;
+  if (proc_name) {
+    frame->proc_name = copy_text(proc_name);
+    if (!frame->proc_name) {
+      free(frame);
+      return nullptr;
+    }
+  }
+  frame->level = interp->callframe ? interp->callframe->level + 1 : 0;
+  frame->parent = interp->callframe;
+  interp->callframe = frame;
+  return frame;
+}
+
+void vexaDropCallFrame(vexaInterp *interp) {
+  if (!interp || !interp->callframe) return;
+  vexaCallFrame *frame = interp->callframe;
+  free_and_null(&frame->proc_name);
+  // Structs with members first, so that their members go with them.
+  for (bool again = true; again;) {
+    again = false;
+    for (vexaVar *var = frame->vars; var; var = var->next) {
+      if (!var->parent && var->type == VAR_STRUCT && var->list && var->list->count > 0) {
+        struct_unset_record(frame, var);
+        again = true;
+        break;
+      }
+    }
+  }
+  // Hollow records of this frame can no longer come back here.
+  for (vexaVar *hollow : hollow_records) {
+    auto entry = link_book.find(hollow);
+    if (entry != link_book.end() && entry->second.home == frame) entry->second.home = nullptr;
+  }
+  vexaVar *var = frame->vars;
+  frame->vars = nullptr;
+  while (var) {
+    vexaVar *next = var->next;
+    dispose_record(var, nullptr);
+    var = next;
+  }
+  interp->callframe = frame->parent;
+  free(frame);
+}

@@ -1,0 +1,87 @@
+// Variable store and call frames: lookup, plain assignment through links,
+// constants, flag setters, unset and the release of a frame.
+//
+// Links (upvar, global, static) are aliases of another variable, or of one array
+// element. A link owns its name, its subscript and a private copy of the value,
+// which every lookup refreshes from the link's final target; it borrows the
+// target's table, stack and member list and never frees them: only the owner
+// does. A target removed while links still point at it reads as missing through
+// them; a write through such a link makes the target again in its own frame, or,
+// when that frame has ended, turns the link into a plain local variable.
+#pragma once
+
+#include "interp/vexa.h"
+
+class hash_table;
+
+vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level);
+// Finds a variable: level -1 searches the current frame, any other level the
+// global frame; "::name" always the global frame. Reading v->val of the answer
+// gives the variable's current value (a link answers its final target's value).
+vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level);
+vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);
+int vexaVarExists(vexaInterp *interp, const char *name);
+int set_var(vexaInterp *interp, const char *name, const char *value, void *unused);
+int vexaCreateConst(vexaInterp *interp, const char *name, const char *value, int16_t is_protected, int16_t overwrite);
+int vexaSetVarType(vexaInterp *interp, const char *name, int32_t type);
+int vexaSetVarSize(vexaInterp *interp, const char *name, int32_t size);
+int vexaSetVarPointer(vexaInterp *interp, const char *name, int16_t flag);
+int vexaSetConstFlag(vexaInterp *interp, const char *name);
+int vexaClearConstFlag(vexaInterp *interp, const char *name);
+int vexaSetArrayNoCase(vexaInterp *interp, const char *name);
+// After a caller changed var->val in place: a link passes the new value on to its
+// target (into the element for an element link); marks everything changed.
+void vexaPropagateLinks(vexaVar *var);
+int vexaUnsetVar(vexaInterp *interp, const char *name);
+int vexaStructUnset(vexaInterp *interp, const char *name, int16_t complain, void *unused);
+int vexaForceUnset(vexaInterp *interp, const char *name);
+// Pops and releases the current frame; also the global frame at teardown, after
+// which the interpreter has no frame.
+void vexaDropCallFrame(vexaInterp *interp);
+// Pushes a fresh call frame one level below the current one and makes it
+// current; proc_name (copied) may be null. Null when memory runs out.
+vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name);
+
+// ---- Shared with the variable, array, dictionary, struct and stack commands ----
+
+// Called once for every variable record before what it owns is released (a
+// link owns nothing it shares with its target). The struct and memory areas set
+// it to release what they registered for the record.
+extern void (*vexaVarReleaseHook)(vexaVar *var);
+
+// The current frame's level (0 without a frame).
+int32_t vexaCurrentLevel(const vexaInterp *interp);
+// The record of a name as stored (current frame, or the global one for "::name"),
+// without refreshing a link; links whose target was removed are found too.
+vexaVar *vexaFindVar(vexaInterp *interp, const char *name);
+// The record that holds what var shows: var itself, the array of an element
+// link, or the final target of a link; none when the target was removed.
+vexaVar *vexaVarTarget(vexaVar *var);
+// Readies var for a write: a link whose target was removed brings it back (or
+// becomes a plain variable, see the header comment), and a link takes over its
+// target's type and flags. Returns vexaVarTarget(var) afterwards.
+vexaVar *vexaPrepareWrite(vexaVar *var);
+// Stores a copy of value (none is "") in var and through a link in its target
+// ("{}" for an empty value in an element); call vexaPrepareWrite first.
+// 0, or 1 when memory runs out.
+int vexaStoreValue(vexaVar *var, const char *value);
+// Gives an owner (never a link) a new table and type; its old table is released
+// and its links see the change.
+void vexaSetVarTable(vexaVar *owner, hash_table *table, int32_t type);
+// A new text table of that many buckets (250 below 1); null when it cannot be made.
+hash_table *vexaNewTable(int32_t buckets);
+// Removes a record of the current frame (global for "::name") whatever its type:
+// an owner releases what it owns, a link only goes away. 1 when removed.
+int vexaRemoveVar(vexaInterp *interp, const char *name);
+// Removes one record of the frame whatever its type, as vexaRemoveVar does; 1
+// when it was in the frame.
+int vexaRemoveRecord(vexaCallFrame *frame, vexaVar *var);
+// A link becomes a plain variable of its own, keeping its current value.
+void vexaUnlinkVar(vexaVar *var);
+// Makes a link named local at the head of the current frame to target, or to its
+// element subscript (copied) when one is given; a target that is itself a link is
+// followed to the record it shows. Null when memory runs out.
+vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, const char *subscript);
+// Makes a plain variable with a copy of value at the head of the frame (a removed
+// variable of that name that links still reference comes back instead).
+vexaVar *vexaNewVar(vexaCallFrame *frame, const char *name, const char *value);

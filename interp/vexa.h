@@ -1,0 +1,188 @@
+// The interpreter's shared records: status codes, variable type codes, the
+// interpreter record, call frames, variables, command-table entries and procedures,
+// plus the evaluator's own routines. Every command handler includes this header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class hash_table;
+class Stack;
+class KeyValueList;
+
+// Status codes returned by every handler and by the evaluator.
+enum : int {
+  VEXA_OK = 0,
+  VEXA_ERROR = 1,
+  VEXA_RETURN = 2,
+  VEXA_BREAK = 3,
+  VEXA_CONTINUE = 4,
+  VEXA_EXIT = 5,
+  VEXA_STOP = 6,
+  VEXA_GOTO = 7,
+  VEXA_DEFINED = 8,
+};
+
+// Variable type codes, named by `_type_name`.
+enum : int32_t {
+  VAR_AUTO = 0,
+  VAR_CONST = 1,
+  VAR_ARRAY = 2,
+  VAR_STRUCT = 3,
+  VAR_FIELD = 4,
+  VAR_POINTER = 5,
+  VAR_VARIANT = 6,
+  VAR_DICTIONARY = 7,
+  VAR_STACK = 8,
+  VAR_UNKNOWN = 9,
+  VAR_LIST = 10,
+};
+
+// Token types of the parser. 7, 8 and 10 are never produced.
+enum : int {
+  PT_ESC = 0,
+  PT_STR = 1,
+  PT_CMD = 2,
+  PT_VAR = 3,
+  PT_SEP = 4,
+  PT_EOL = 5,
+  PT_EOF = 6,
+  PT_FLOAT = 7,
+  PT_NONE = 8,
+  PT_EXPAND = 9,
+  PT_UNKNOWN = 10,
+};
+
+struct vexaInterp;
+
+// A fault found by a checked access inside a handler (a bad memory reference, an
+// integer fault); the evaluator turns it into an ordinary error with this message.
+struct VexaFault {
+  const char *message;
+};
+
+typedef int (*vexaCmdFunc)(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+struct vexaVar {
+  char *val;
+  char *name;
+  int32_t type;
+  int32_t size;
+  uint8_t is_pointer;
+  uint8_t is_constant;
+  uint8_t is_protected;
+  uint8_t ignore_case;
+  KeyValueList *list;
+  unsigned char variant[16];
+  int32_t level;
+  vexaVar *parent;
+  Stack *stack;
+  hash_table *table;
+  vexaVar *next;
+  uint8_t changed;
+  char *subscript;
+};
+
+struct vexaCallFrame {
+  int32_t level;
+  int32_t argc;
+  char **argv;
+  vexaVar *vars;
+  vexaCallFrame *parent;
+  char *proc_name;
+};
+
+struct vexaProcArg {
+  int32_t words;
+  char *name;
+  char *default_text;  // "default" is a keyword here
+};
+
+struct vexaProc {
+  char *arglist;
+  char *body;
+  int32_t argc;
+  vexaProcArg *args;
+  int32_t active_calls;  // running calls; the record outlives its command until they end
+  int32_t orphaned;      // its last command was removed while a call was running
+};
+
+struct vexaCmd {
+  char *name;
+  vexaCmdFunc handler;
+  void *privdata;
+  int16_t is_proc;
+};
+
+struct vexaInterp {
+  int32_t level;
+  vexaCallFrame *callframe;
+  vexaCmd *cmd_table;
+  int32_t cmd_count;
+  int16_t cmd_sorted;
+  char *result;
+  int32_t result_len;
+  int32_t exec_count;
+  char *trace_line;
+  int16_t trace_on;
+  char **trace_names;
+  int32_t trace_count;
+  int16_t watch_on;
+  char **watch_names;
+  int32_t watch_count;
+  int32_t last_code;
+  int32_t result_type;
+  int32_t eval_depth;  // nesting of evaluations, bounded by VEXA_MAX_EVAL_DEPTH
+};
+
+// Deepest nesting of evaluations (brackets, bodies, eval, uplevel) before an
+// ordinary error ends the runaway script instead of the stack.
+constexpr int32_t VEXA_MAX_EVAL_DEPTH = 5000;
+
+struct vexaParser {
+  const char *text;
+  const char *p;
+  int32_t len;
+  const char *start;
+  const char *end;
+  int type;
+  int insidequote;
+  int is_subscript;
+  const char *sub_start;
+  const char *sub_end;
+  int32_t sub_len;
+};
+
+extern vexaInterp *_pglobal_interp;
+extern int32_t _call_depth;
+
+// ---- Interpreter record, parser and evaluator ----
+void vexaInterpInit(vexaInterp *interp);
+int vexaSetResult(vexaInterp *interp, const char *text, int32_t len);
+const char *vexaProcName(vexaInterp *interp);
+const char *vexaStatusName(vexaInterp *interp, int code);
+void vexaParserInit(vexaParser *p, const char *text);
+int vexaGetToken(vexaParser *p);
+int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t keep_vars, void *unused);
+char *vexaJoinArgv(char **slot, int32_t argc, char **argv);
+int vexaWrongArgs(vexaInterp *interp, int32_t argc, char **argv);
+
+// Result text, never null: readers treat a null result as "".
+inline const char *vexaResultText(const vexaInterp *interp) { return interp->result ? interp->result : ""; }
+
+// ---- Command table ----
+int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc);
+int compare_command_names(const void *a, const void *b);
+int32_t vexaFindCommandIndex(vexaCmd *table, int32_t count, const char *name);
+vexaCmd *vexaGetCommand(vexaInterp *interp, const char *name);
+int vexaUnregisterCommand(vexaInterp *interp, const char *name);
+int32_t vexaCountCommandRefs(vexaInterp *interp, void *privdata);
+const char *vexaFindCommandByHandler(vexaInterp *interp, vexaCmdFunc handler);
+int vexaUnregisterByHandler(vexaInterp *interp, vexaCmdFunc handler);
+int vexaFreeCommands(vexaInterp *interp);
+// Releases a procedure record (argument list, body, formal arguments), or marks it
+// for release by its last running call.
+void vexaReleaseProc(vexaProc *proc);
+
+// ---- Built-in registration ----
+void vexaRegisterCoreCommands(vexaInterp *interp, int16_t flag);

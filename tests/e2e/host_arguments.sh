@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The real driftglow binary: command-line checks, exit codes and messages.
+set -u
+build=$1
+exe="$build/driftglow"
+failures=0
+
+check() {  # name, expected exit code, expected output (exact), command words...
+  local name=$1 want_code=$2 want_out=$3
+  shift 3
+  local out code
+  out=$("$exe" "$@" </dev/null 2>&1)
+  code=$?
+  if [ "$code" != "$want_code" ] || [ "$out" != "$want_out" ]; then
+    echo "FAIL $name: exit $code (want $want_code)"
+    echo "--- got";  printf '%s\n' "$out"
+    echo "--- want"; printf '%s\n' "$want_out"
+    failures=$((failures + 1))
+  fi
+}
+
+quote_msg='Syntax error: Embedded " found. Don'"'"'t end quoted paths with a \ character'
+check "quote in a word" 4 "$quote_msg" 'a"b'
+check "quote before /?" 4 "$quote_msg" 'x"' '/?'
+check "eleven plain words" 1 "Too many parameters: use Driftglow /? for help" 1 2 3 4 5 6 7 8 9 10 11
+check "slash words are not counted" 1 "Too many parameters: use Driftglow /? for help" /a 1 2 3 4 5 6 7 8 9 10 /b 11
+
+out=$("$exe" '/?' 'x"' </dev/null 2>&1); code=$?
+if [ $code -ne 0 ] || ! grep -q "Panewander. A demonstration Vexa Tcl Graphics screensaver" <<<"$out"; then
+  echo "FAIL /? shows the usage text and exits 0 (got $code)"; failures=$((failures + 1))
+fi
+
+out=$("$exe" /ECHO </dev/null 2>&1); code=$?
+if [ $code -ne 0 ] || ! grep -q "win create -fullscreen" <<<"$out" || ! grep -q "lib vexa_win -unload" <<<"$out"; then
+  echo "FAIL /ECHO prints the prepared script (got $code)"; failures=$((failures + 1))
+fi
+
+echo "$((6 - failures)) passed, $failures failed"
+[ $failures -eq 0 ]

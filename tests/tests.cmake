@@ -1,0 +1,40 @@
+# Three kinds of tests: GoogleTest routines, script tables run through vexa_script,
+# and end-to-end runs of the real driftglow binary.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*.cpp)
+if(UNIT_TEST_SOURCES)
+  add_executable(unit_tests ${UNIT_TEST_SOURCES})
+  target_link_libraries(unit_tests PRIVATE vexa_core GTest::gtest GTest::gtest_main util)
+  # A process per test would spend most of the time starting the sanitizers:
+  # the routine tests run in a few shards instead.
+  set(UNIT_SHARDS 4)
+  math(EXPR last_shard "${UNIT_SHARDS} - 1")
+  foreach(shard RANGE ${last_shard})
+    add_test(NAME unit.shard${shard} COMMAND unit_tests --gtest_brief=1)
+    set_tests_properties(unit.shard${shard} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${UNIT_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+endif()
+
+add_executable(script_runner ${CMAKE_SOURCE_DIR}/tests/script_runner.cpp)
+file(GLOB SCRIPT_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/scripts/*.vxt)
+foreach(table ${SCRIPT_TABLES})
+  get_filename_component(name ${table} NAME_WE)
+  add_test(NAME script.${name}
+           COMMAND script_runner $<TARGET_FILE:vexa_script> ${table}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(script.${name} PROPERTIES TIMEOUT 300)
+endforeach()
+
+file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+foreach(script ${E2E_TESTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e.${name}
+           COMMAND bash ${script} ${CMAKE_BINARY_DIR}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300)
+endforeach()
+include(${CMAKE_SOURCE_DIR}/tests/plugins.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/tests/plugin_window.cmake OPTIONAL)
