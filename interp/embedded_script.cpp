@@ -5,8 +5,13 @@
 const char *const embedded_script_text = R"VEXA(option expression off
 
 proc rgbr {st} {
-  upvar $st $st ${st}.r ${st}.r ${st}.g ${st}.g ${st}.b ${st}.b
-  upvar ${st}.incr_r ${st}.incr_r ${st}.incr_g ${st}.incr_g ${st}.incr_b ${st}.incr_b
+  upvar $st
+  upvar ${st}.r
+  upvar ${st}.g
+  upvar ${st}.b
+  upvar ${st}.incr_r
+  upvar ${st}.incr_g
+  upvar ${st}.incr_b
   if {${${st}.incr_r}} {
     if {< ${${st}.r} 255} {struct set ${st}.r [+ ${${st}.r} 1]}
     if {> ${${st}.r} 0xfe} {struct set ${st}.incr_r 0}

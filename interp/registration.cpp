@@ -88,6 +88,21 @@ const Builtin builtins[] = {
     {"escape", vexaCommandEscape},
     {"option", vexaCommandOption},
     {"unescape", vexaCommandUnescape},
+
+    // Number commands.
+    // Number conversions.
+    // List text and access.
+    // List transforms.
+    // Structs, pointers and raw memory.
+    // Format, printf and scan.
+    // Variable commands and static variables.
+    // Script commands and child interpreters.
+    // Expressions, math functions and calc.
+    // Clock and timers.
+    // Console commands.
+    // Streams and text output.
+    // Interactive shell and CLI commands.
+    // Error trapping, script combinators and ending.
 };
 
 }  // namespace

@@ -248,7 +248,9 @@ int set_dictionary(vexaInterp *interp, const char *word, const char *name, const
   for (int32_t k = 0; k + 1 < count; k += 2) {
     dict = vexaGetCommand(interp, "dict");
     if (!dict) return VEXA_ERROR;
-    int status = run_dict(interp, dict, {"dict", "set", name, items[k] ? items[k] : "", items[k + 1] ? items[k + 1] : ""});
+    const char *key = items[k] ? items[k] : "";
+    const char *item = items[k + 1] ? items[k + 1] : "";
+    int status = run_dict(interp, dict, {"dict", "set", name, key, item});
     if (status != VEXA_OK) return status;
   }
   return VEXA_OK;
@@ -542,7 +544,8 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return vexaReportError(interp, "%s: '%s' already exists at level %i in %s\r\n", argv[0], link_name, current,
                            vexaProcName(interp));
   if (is_global_name(other) && level_form && requested > 0)
-    return vexaReportError(interp, "%s: Conflict between requested level %i and global var prefix '%s' at level %i in %s\r\n",
+    return vexaReportError(interp,
+                           "%s: Conflict between requested level %i and global var prefix '%s' at level %i in %s\r\n",
                            argv[0], (int)requested, other, current, vexaProcName(interp));
   vexaCallFrame *frame = frame_of_level(interp, target);
   if (!frame) {
