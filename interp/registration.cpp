@@ -5,6 +5,7 @@
 #include "commands/system/options.h"
 #include "interp/arrays.h"
 #include "interp/operators.h"
+#include "interp/plugin_loader.h"
 #include "interp/procedures.h"
 #include "interp/subst.h"
 #include "interp/variable_commands.h"
@@ -66,6 +67,9 @@ const Builtin builtins[] = {
     {"return", vexaCommandReturn},
     {"sub", vexaCommandSub},
     {"undef", vexaCommandUndef},
+
+    // Plug-in loader.
+    {"lib", vexaCommandLib},
 
     // Conditionals, loops and jumps.
     {"break", vexaCommandBreak},

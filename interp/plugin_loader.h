@@ -1,0 +1,28 @@
+// The plug-in loader: the command "lib", the process-wide list of loaded plug-in
+// libraries, and the call the host's message pumps make into loaded plug-ins.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/vexa.h"
+
+// One loaded plug-in library.
+struct vexaLibModule {
+  char *name;     // the file stem, a heap copy; compared without regard to case
+  void *handle;   // the platform loader's handle
+  int32_t (*pump)(void);  // its optional _pump_messages export, or null
+};
+
+// Loaded libraries in load order, shared by every interpreter of the process.
+extern vexaLibModule *loadedModules;
+extern int32_t loadedModuleCount;
+// Put in front of a library name without a folder; nothing sets it, so it stays "".
+extern char lib_directory[261];
+
+// "lib name ?-list? ?-nocomplain? ?-verbose? ?-unload? ?-replace? ?-info?
+//  ?-modules? ?-commands? ?-description? ?-loaded?"
+int vexaCommandLib(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// Lets every loaded plug-in that has windows of its own dispatch their waiting
+// events; the host's message pumps call it. Answers how many plug-ins were served.
+int32_t vexaPumpPluginMessages();

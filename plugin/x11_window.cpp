@@ -1,0 +1,457 @@
+// The plug-in's window on Xlib: its display connection with trapped errors, the
+// one window (full-screen, windowed or a preview child), event translation, the
+// cursor display count, the clock and console keys. See x11_window.h.
+#include "plugin/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+struct x11_state {
+  Display *display = nullptr;
+  Window window = 0;
+  bool destroyed = false;
+  Cursor blank = 0;
+  int32_t cursor_count = 0;
+  win_close_atoms atoms{};
+  XErrorHandler previous_error = nullptr;
+  XIOErrorHandler previous_io = nullptr;
+  bool handlers_installed = false;
+  bool shutting_down = false;
+};
+
+x11_state x11;
+volatile int32_t last_error_code = 0;
+
+// X errors never end the process: a bad parent id, or drawing on a window the
+// user already ended, only leaves the code for whoever asks.
+int trap_x_error(Display *, XErrorEvent *event) {
+  last_error_code = event->error_code;
+  return 0;
+}
+
+// The global handler stays silent so that the one line below is all that shows.
+int silent_io_error(Display *) { return 0; }
+
+// Xlib cannot go on without its server: one line, and the host's exit code 0.
+void server_lost(Display *, void *) {
+  bool again = x11.shutting_down;  // lost while the process was already ending
+  x11.display = nullptr;
+  fflush(stdout);
+  fputs("vexa_win: display connection lost\n", stderr);
+  if (again) _exit(0);
+  exit(0);
+}
+
+void install_handlers() {
+  if (x11.handlers_installed) return;
+  x11.previous_error = XSetErrorHandler(trap_x_error);
+  x11.previous_io = XSetIOErrorHandler(silent_io_error);
+  x11.handlers_installed = true;
+}
+
+// Puts back what was there before, unless someone replaced ours meanwhile.
+void restore_handlers() {
+  if (!x11.handlers_installed) return;
+  XErrorHandler current = XSetErrorHandler(x11.previous_error);
+  if (current != trap_x_error) XSetErrorHandler(current);
+  XIOErrorHandler current_io = XSetIOErrorHandler(x11.previous_io);
+  if (current_io != silent_io_error) XSetIOErrorHandler(current_io);
+  x11.handlers_installed = false;
+}
+
+Cursor blank_cursor() {
+  if (x11.blank || !x11.display) return x11.blank;
+  Window root = DefaultRootWindow(x11.display);
+  Pixmap empty = XCreatePixmap(x11.display, root, 1, 1, 1);
+  XColor black{};
+  x11.blank = XCreatePixmapCursor(x11.display, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(x11.display, empty);
+  return x11.blank;
+}
+
+// The count decides over our window only, as it does over a program's own windows.
+void apply_cursor() {
+  if (!x11_window_alive(x11.window)) return;
+  if (x11.cursor_count < 0)
+    XDefineCursor(x11.display, x11.window, blank_cursor());
+  else
+    XUndefineCursor(x11.display, x11.window);
+  XFlush(x11.display);
+}
+
+void set_title(Window window, const char *title) {
+  XStoreName(x11.display, window, title);
+  Atom net_wm_name = XInternAtom(x11.display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(x11.display, "UTF8_STRING", False);
+  XChangeProperty(x11.display, window, net_wm_name, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char *>(title), static_cast<int>(strlen(title)));
+}
+
+void set_properties(Window window, const win_create_params &params) {
+  set_title(window, params.title ? params.title : "");
+  XClassHint hint{};
+  char res_name[] = "driftglow";
+  char res_class[257];
+  snprintf(res_class, sizeof res_class, "%s", params.class_name ? params.class_name : "");
+  hint.res_name = res_name;
+  hint.res_class = res_class;
+  XSetClassHint(x11.display, window, &hint);
+  Atom protocols[] = {static_cast<Atom>(x11.atoms.wm_delete_window)};
+  XSetWMProtocols(x11.display, window, protocols, 1);
+  if (!params.fullscreen) {
+    XSizeHints size{};
+    size.flags = USPosition | USSize;
+    size.x = params.x;
+    size.y = params.y;
+    size.width = params.width;
+    size.height = params.height;
+    XSetWMNormalHints(x11.display, window, &size);
+  }
+}
+
+// Waits (a second at most) for the mapping and the first exposure, handing each
+// message to the handler, so the window is viewable before it takes the focus.
+void wait_until_shown(Window window, win_msg_handler handler) {
+  bool mapped = false, exposed = false;
+  uint32_t start = win_clock_ms();
+  while ((!mapped || !exposed) && win_clock_ms() - start < 1000) {
+    XEvent event;
+    if (XCheckTypedWindowEvent(x11.display, window, MapNotify, &event)) {
+      mapped = true;
+      continue;
+    }
+    if (XCheckTypedWindowEvent(x11.display, window, Expose, &event)) {
+      exposed = true;
+      win_msg message{};
+      if (x11_translate_event(&event, x11.atoms, &message) && handler) handler(&message);
+      continue;
+    }
+    win_sleep_ms(2);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- translation
+
+bool x11_translate_event(const _XEvent *event, const win_close_atoms &atoms, win_msg *out) {
+  *out = win_msg{};
+  out->window = event->xany.window;
+  switch (event->type) {
+    case KeyPress: {
+      XKeyEvent key = event->xkey;
+      KeySym symbol = XLookupKeysym(&key, 0);
+      out->kind = WIN_MSG_KEYDOWN;
+      out->vk = symbol == XK_Escape ? WIN_VK_ESCAPE : symbol == XK_space ? WIN_VK_SPACE : WIN_VK_OTHER;
+      return true;
+    }
+    case MotionNotify:
+      out->kind = WIN_MSG_MOUSEMOVE;
+      out->x = static_cast<int16_t>(event->xmotion.x);
+      out->y = static_cast<int16_t>(event->xmotion.y);
+      out->left = (event->xmotion.state & Button1Mask) != 0;
+      out->right = (event->xmotion.state & Button3Mask) != 0;
+      return true;
+    case Expose:
+      if (event->xexpose.count != 0) return false;
+      out->kind = WIN_MSG_PAINT;
+      return true;
+    case ClientMessage:
+      if (event->xclient.message_type != atoms.wm_protocols || event->xclient.format != 32 ||
+          static_cast<unsigned long>(event->xclient.data.l[0]) != atoms.wm_delete_window)
+        return false;
+      out->kind = WIN_MSG_CLOSE;
+      return true;
+    case FocusOut: {
+      // The focus-out that XSetInputFocus itself causes (detail NotifyPointer) and
+      // those between our own windows are no loss of focus.
+      int mode = event->xfocus.mode, detail = event->xfocus.detail;
+      if (mode != NotifyNormal && mode != NotifyWhileGrabbed) return false;
+      if (detail == NotifyInferior || detail == NotifyPointer || detail == NotifyPointerRoot ||
+          detail == NotifyDetailNone)
+        return false;
+      out->kind = WIN_MSG_KILLFOCUS;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------- connection
+
+bool x11_connect() {
+  if (x11.display) return true;
+  const char *name = getenv("DISPLAY");
+  if (!name || !name[0]) return false;
+  install_handlers();
+  x11.display = XOpenDisplay(nullptr);
+  if (!x11.display) {
+    restore_handlers();
+    return false;
+  }
+  XSetIOErrorExitHandler(x11.display, server_lost, nullptr);
+  x11.atoms.wm_protocols = XInternAtom(x11.display, "WM_PROTOCOLS", False);
+  x11.atoms.wm_delete_window = XInternAtom(x11.display, "WM_DELETE_WINDOW", False);
+  return true;
+}
+
+bool x11_connected() { return x11.display != nullptr; }
+
+void x11_shutdown() {
+  x11.shutting_down = true;
+  if (x11.display) {
+    x11_destroy_window(x11.window);
+    if (x11.blank) XFreeCursor(x11.display, x11.blank);
+    XSync(x11.display, False);
+    XCloseDisplay(x11.display);
+  }
+  restore_handlers();
+  x11 = x11_state{};
+}
+
+bool x11_screen_size(int32_t *width, int32_t *height) {
+  *width = *height = 0;
+  if (!x11_connect()) return false;
+  int screen = DefaultScreen(x11.display);
+  *width = DisplayWidth(x11.display, screen);
+  *height = DisplayHeight(x11.display, screen);
+  return true;
+}
+
+int32_t x11_screen_dpi() {
+  if (!x11_connect()) return 96;
+  int screen = DefaultScreen(x11.display);
+  int millimetres = DisplayHeightMM(x11.display, screen);
+  if (millimetres <= 0) return 96;
+  // Pixels per 25.4 mm, rounded.
+  int64_t pixels = DisplayHeight(x11.display, screen);
+  return static_cast<int32_t>((pixels * 254 + millimetres * 5) / (millimetres * 10));
+}
+
+_XDisplay *x11_display() { return x11.display; }
+
+unsigned long x11_root_window() { return x11.display ? DefaultRootWindow(x11.display) : 0; }
+
+int32_t x11_take_error() {
+  int32_t code = last_error_code;
+  last_error_code = 0;
+  return code;
+}
+
+// ---------------------------------------------------------------- the window
+
+uint64_t x11_create_window(const win_create_params &params) {
+  if (!x11_connect()) return 0;
+  int screen = DefaultScreen(x11.display);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(x11.display, screen);
+  attributes.event_mask = KeyPressMask | PointerMotionMask | FocusChangeMask | ExposureMask | StructureNotifyMask;
+  attributes.backing_store = NotUseful;
+  attributes.override_redirect = params.fullscreen ? True : False;
+  unsigned long mask = CWBackPixel | CWEventMask | CWBackingStore | CWOverrideRedirect;
+  Window window = XCreateWindow(x11.display, DefaultRootWindow(x11.display), params.x, params.y,
+                                static_cast<unsigned>(params.width > 0 ? params.width : 1),
+                                static_cast<unsigned>(params.height > 0 ? params.height : 1), 0, CopyFromParent,
+                                InputOutput, CopyFromParent, mask, &attributes);
+  if (!window) return 0;
+  x11.window = window;
+  x11.destroyed = false;
+  set_properties(window, params);
+  apply_cursor();
+  return window;
+}
+
+void x11_show_window(uint64_t window, bool fullscreen, win_msg_handler handler) {
+  if (!x11_window_alive(window)) return;
+  if (fullscreen)
+    XMapRaised(x11.display, window);
+  else
+    XMapWindow(x11.display, window);
+  XFlush(x11.display);
+  wait_until_shown(window, handler);
+  if (fullscreen) {
+    XSetInputFocus(x11.display, window, RevertToParent, CurrentTime);
+    XFlush(x11.display);
+  }
+}
+
+void x11_move_window(uint64_t window, int32_t x, int32_t y) {
+  if (!x11_window_alive(window)) return;
+  XMoveWindow(x11.display, window, x, y);
+  XFlush(x11.display);
+}
+
+bool x11_window_alive(uint64_t window) {
+  return x11.display && window != 0 && window == x11.window && !x11.destroyed;
+}
+
+void x11_destroy_window(uint64_t window) {
+  if (!x11_window_alive(window)) return;
+  XDestroyWindow(x11.display, window);
+  x11.destroyed = true;
+  XFlush(x11.display);
+}
+
+uint64_t x11_parse_window_id(const char *text) {
+  if (!text) return 0;
+  while (*text == ' ' || *text == '\t') text++;
+  int base = 10;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text += 2;
+  }
+  uint64_t value = 0;
+  const char *p = text;
+  for (; *p; p++) {
+    int digit;
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      break;
+    value = value * base + digit;
+    if (value > 0xFFFFFFFFu) return 0;  // no X id is that large
+  }
+  return p == text ? 0 : value;
+}
+
+bool x11_reparent_preview(uint64_t window, uint64_t parent) {
+  if (!x11_window_alive(window) || parent == 0) return false;
+  // A bad id must not end the process: ask under the trap first.
+  XSync(x11.display, False);
+  x11_take_error();
+  XWindowAttributes parent_attributes{};
+  Status ok = XGetWindowAttributes(x11.display, parent, &parent_attributes);
+  XSync(x11.display, False);
+  if (!ok || x11_take_error() != 0) return false;
+  set_title(window, "Preview");
+  XReparentWindow(x11.display, window, parent, 0, 0);
+  XMoveResizeWindow(x11.display, window, 0, 0, static_cast<unsigned>(parent_attributes.width),
+                    static_cast<unsigned>(parent_attributes.height));
+  XMapWindow(x11.display, window);
+  XSync(x11.display, False);
+  x11_take_error();
+  return true;
+}
+
+bool x11_outer_size(uint64_t window, int32_t *width, int32_t *height) {
+  *width = *height = 0;
+  if (!x11_window_alive(window)) return false;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x11.display, window, &attributes)) return false;
+  *width = attributes.width + 2 * attributes.border_width;
+  *height = attributes.height + 2 * attributes.border_width;
+  return true;
+}
+
+bool x11_client_size(uint64_t window, int32_t *width, int32_t *height) {
+  *width = *height = 0;
+  if (!x11_window_alive(window)) return false;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(x11.display, window, &attributes)) return false;
+  *width = attributes.width;
+  *height = attributes.height;
+  return true;
+}
+
+bool x11_next_message(win_msg *out) {
+  *out = win_msg{};
+  if (!x11.display || XPending(x11.display) <= 0) return false;
+  XEvent event;
+  XNextEvent(x11.display, &event);
+  // Our window may go with its preview parent: no drawing on it after that.
+  if (event.type == DestroyNotify && event.xdestroywindow.window == x11.window && x11.window != 0) {
+    x11.destroyed = true;
+    return true;
+  }
+  if (event.xany.window != x11.window) return true;
+  x11_translate_event(&event, x11.atoms, out);
+  return true;
+}
+
+// ---------------------------------------------------------------- cursor
+
+int32_t x11_cursor_show() {
+  x11.cursor_count++;
+  apply_cursor();
+  return x11.cursor_count;
+}
+
+int32_t x11_cursor_hide() {
+  x11.cursor_count--;
+  apply_cursor();
+  return x11.cursor_count;
+}
+
+int32_t x11_cursor_count() { return x11.cursor_count; }
+
+// ---------------------------------------------------------------- clock and keys
+
+uint32_t win_clock_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+}
+
+void win_sleep_ms(int32_t milliseconds) {
+  if (milliseconds <= 0) return;
+  timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0) {
+  }
+}
+
+namespace {
+
+bool byte_within(int milliseconds, unsigned char *byte) {
+  pollfd watch{STDIN_FILENO, POLLIN, 0};
+  if (poll(&watch, 1, milliseconds) <= 0 || !(watch.revents & POLLIN)) return false;
+  return read(STDIN_FILENO, byte, 1) == 1;
+}
+
+}  // namespace
+
+int32_t win_console_key() {
+  // Piped input belongs to the script, never to a key poll.
+  if (!isatty(STDIN_FILENO)) return -1;
+  termios saved{};
+  if (tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
+  termios raw = saved;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  int32_t key = -1;
+  unsigned char byte = 0;
+  if (byte_within(0, &byte)) {
+    key = byte;
+    // A lone ESC is the key; ESC followed by "[" or "O" starts a sequence (an arrow,
+    // a function key), which is read whole and counts as some other key.
+    unsigned char next = 0;
+    if (byte == 27 && byte_within(25, &next)) {
+      key = WIN_VK_OTHER;
+      if (next == '[' || next == 'O') {
+        unsigned char tail = 0;
+        while (byte_within(5, &tail) && !(tail >= 0x40 && tail <= 0x7E)) {
+        }
+      }
+    }
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  return key;
+}

@@ -1,0 +1,372 @@
+// The plug-in loader "lib" with the small test plug-ins built beside this program:
+// loading, registering, the routines handed over, the questions, unloading with
+// the busy test, a fresh start after a reload, and every failure path.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "commands/system/options.h"
+#include "incw/dynamic_strings.h"
+#include "interp/arrays.h"
+#include "interp/plugin_loader.h"
+#include "interp/subst.h"
+#include "interp/variable_commands.h"
+#include "interp/variables.h"
+#include "platform/library.h"
+#include "platform/process.h"
+#include "plugin/plugin_protocol.h"
+#include "tests/unit/interp_fixture.h"
+
+namespace {
+
+std::string program_folder() { return std::filesystem::path(platform_module_path()).parent_path().string(); }
+
+int host_command(vexaInterp *interp, int32_t, char **, void *) { return vexaSetResult(interp, "host", 0); }
+
+struct LibTest : ::testing::Test {
+  InterpFixture host;
+
+  void SetUp() override {
+    host.open();
+    vexaRegisterCommand(&host.interp, "lib", vexaCommandLib, nullptr, 0);
+    opt_verbose = 1;  // reports are printed only while verbose
+  }
+  void TearDown() override {
+    opt_verbose = 0;
+    while (loadedModuleCount > 0) {
+      std::string name = loadedModules[0].name;
+      if (vexaGetCommand(&host.interp, "ptest_busy")) host.eval("ptest_busy 0");
+      ASSERT_EQ(lib({name.c_str(), "-unload", "-nocomplain"}), VEXA_OK);
+      ASSERT_EQ(find(name), nullptr) << "could not unload " << name;
+    }
+    host.close();
+    vexaOptionsResetForTests();
+  }
+
+  // Runs "lib" with the words after the command word; the output so far is dropped.
+  int lib(std::initializer_list<const char *> words) {
+    host.output.clear();
+    std::vector<std::string> text{"lib"};
+    for (const char *w : words) text.emplace_back(w);
+    std::vector<char *> argv;
+    for (std::string &w : text) argv.push_back(w.data());
+    return vexaCommandLib(&host.interp, static_cast<int32_t>(argv.size()), argv.data(), nullptr);
+  }
+  std::string result() const { return host.result(); }
+  const vexaLibModule *find(const std::string &name) const {
+    for (int32_t k = 0; k < loadedModuleCount; ++k)
+      if (name == loadedModules[k].name) return &loadedModules[k];
+    return nullptr;
+  }
+  template <typename T>
+  T symbol(const char *module, const char *name) {
+    const vexaLibModule *m = find(module);
+    return m ? reinterpret_cast<T>(library_symbol(m->handle, name)) : nullptr;
+  }
+  vexaCmdFunc handler_of(const char *command) {
+    vexaCmd *cmd = vexaGetCommand(&host.interp, command);
+    return cmd ? cmd->handler : nullptr;
+  }
+  std::string eval_result(const char *script) {
+    EXPECT_EQ(host.eval(script), VEXA_OK) << script;
+    return host.result();
+  }
+};
+
+TEST_F(LibTest, LoadRegistersEveryCommandAgainstItsEntryPoint) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK) << host.output;
+  EXPECT_EQ(result(), "2");
+  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(handler_of("ptest_count"), symbol<vexaCmdFunc>("vexa_test", "ptest_count"));
+  EXPECT_EQ(handler_of("ptest_busy"), symbol<vexaCmdFunc>("vexa_test", "ptest_busy"));
+  EXPECT_EQ(handler_of("ptest_gone"), nullptr);  // beyond the export count
+  EXPECT_EQ(eval_result("ptest_busy"), "1");     // _lib_init ran once
+  EXPECT_EQ(lib({"x", "-modules"}), VEXA_OK);
+  EXPECT_EQ(result(), "vexa_test");
+}
+
+TEST_F(LibTest, HandsOverTheSeventeenRoutinesInProtocolOrder) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  auto routines = symbol<const vexaCommonRoutines *(*)(void)>("vexa_test", "ptest_routines");
+  ASSERT_NE(routines, nullptr);
+  const vexaCommonRoutines &r = *routines();
+  EXPECT_EQ(r.get_var, &vexaGetVar);
+  EXPECT_EQ(r.set_var, &set_var);
+  EXPECT_EQ(r.append_dynamic, &append_dynamic);
+  EXPECT_EQ(r.free_and_null, &free_and_null);
+  EXPECT_EQ(r.frame_at_level, &vexaFrameAtLevel);
+  EXPECT_EQ(r.find_command_index, &vexaFindCommandIndex);
+  EXPECT_EQ(r.get_command, &vexaGetCommand);
+  EXPECT_EQ(r.tokenise, &TclTokenised3);
+  EXPECT_EQ(r.free_string_array, &free_string_array);
+  EXPECT_EQ(r.set_result, &vexaSetResult);
+  EXPECT_EQ(r.host_alloc, static_cast<vexaHostAllocRoutine>(&malloc));
+  EXPECT_EQ(r.host_free, static_cast<vexaHostFreeRoutine>(&free));
+  EXPECT_EQ(r.array_get, &vexaArrayGet);
+  EXPECT_EQ(r.array_set, &vexaArraySet);
+  EXPECT_EQ(r.append_string_array, &append_string_array);
+  EXPECT_EQ(r.unset_var, &vexaUnsetVar);
+  EXPECT_EQ(r.set_core, &vexaSetCore);
+}
+
+TEST_F(LibTest, ListAnswersTheNamesWithoutATrailingBlank) {
+  ASSERT_EQ(lib({"vexa_test", "-list"}), VEXA_OK);
+  EXPECT_EQ(result(), "ptest_count ptest_busy");
+}
+
+TEST_F(LibTest, LoadingTwiceIsReportedUnlessNocomplain) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  vexaSetResult(&host.interp, "before", 0);
+  EXPECT_EQ(lib({"vexa_test"}), VEXA_ERROR);
+  EXPECT_EQ(host.output, "lib: Library 'vexa_test' already loaded at level 0 in root \r\n");
+  vexaSetResult(&host.interp, "before", 0);
+  EXPECT_EQ(lib({"vexa_test", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(result(), "before");
+  EXPECT_EQ(lib({"vexa_test", "-verbose", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(host.output, "lib: Module vexa_test already loaded\r\n");
+}
+
+struct LoadedCase {
+  std::vector<const char *> words;
+  const char *answer;
+};
+
+TEST_F(LibTest, LoadedComparesModuleNamesIgnoringCaseOnly) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  const LoadedCase cases[] = {
+      {{"vexa_test", "-loaded"}, "1"},   {{"VEXA_TEST", "-loaded"}, "1"},
+      {{"vexa_test.so", "-loaded"}, "0"}, {{"vexa_test.dll", "-loaded"}, "0"},
+      {{"-loaded", "Vexa_Test"}, "1"},   {{"-loaded", "other"}, "0"},
+  };
+  for (const LoadedCase &c : cases) {
+    std::vector<std::string> text{"lib"};
+    for (const char *w : c.words) text.emplace_back(w);
+    std::vector<char *> argv;
+    for (std::string &w : text) argv.push_back(w.data());
+    EXPECT_EQ(vexaCommandLib(&host.interp, static_cast<int32_t>(argv.size()), argv.data(), nullptr), VEXA_OK);
+    EXPECT_EQ(result(), c.answer) << c.words[0] << " " << c.words[1];
+  }
+}
+
+TEST_F(LibTest, InfoShowsVersionDateAndTheWholeHandle) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test", "-info"}), VEXA_OK);
+  EXPECT_TRUE(std::regex_match(result(), std::regex("1\\.09 20230512 0x[0-9a-f]+"))) << result();
+  char expected[40];
+  snprintf(expected, sizeof expected, "0x%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(find("vexa_test")->handle)));
+  EXPECT_NE(result().find(expected), std::string::npos);
+}
+
+TEST_F(LibTest, DescriptionLoadsAModuleThatIsNotLoadedYet) {
+  ASSERT_EQ(lib({"vexa_test", "-description"}), VEXA_OK);
+  EXPECT_EQ(result(), "2");
+  ASSERT_NE(find("vexa_test"), nullptr);
+  ASSERT_EQ(lib({"vexa_test", "-description"}), VEXA_OK);
+  EXPECT_EQ(result(), "Loader test plug-in");
+}
+
+TEST_F(LibTest, CommandsAnswersTheExportedNames) {
+  EXPECT_EQ(lib({"vexa_test", "-commands"}), VEXA_ERROR);
+  EXPECT_EQ(host.output, "lib: Module 'vexa_test' is not loaded at level 0 in root \r\n");
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test", "-commands"}), VEXA_OK);
+  EXPECT_EQ(result(), "ptest_count ptest_busy");
+}
+
+TEST_F(LibTest, BusyModuleStaysLoadedUntilItIsFree) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  host.eval("ptest_busy 1");
+  EXPECT_EQ(lib({"vexa_test", "-unload"}), VEXA_ERROR);
+  EXPECT_EQ(result(), "0");
+  EXPECT_EQ(host.output, "lib: Module vexa_test is busy. Can't be unloaded at level 0 in root \r\n");
+  EXPECT_EQ(lib({"vexa_test", "-unload", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(result(), "0");
+  EXPECT_EQ(host.output, "");
+  EXPECT_NE(find("vexa_test"), nullptr);
+  EXPECT_NE(handler_of("ptest_count"), nullptr);
+
+  host.eval("ptest_busy 0");
+  ASSERT_EQ(lib({"vexa_test", "-unload", "-verbose"}), VEXA_OK);
+  EXPECT_EQ(result(), "2");  // commands removed
+  EXPECT_EQ(host.output, "lib: Unloaded 'vexa_test.so'\r\n");
+  EXPECT_EQ(find("vexa_test"), nullptr);
+  EXPECT_EQ(handler_of("ptest_count"), nullptr);
+  EXPECT_EQ(handler_of("ptest_busy"), nullptr);
+  EXPECT_EQ(lib({"vexa_test", "-unload"}), VEXA_ERROR);
+  EXPECT_EQ(host.output, "lib: Module 'vexa_test' is not loaded at level 0 in root \r\n");
+}
+
+TEST_F(LibTest, LoadingAgainAfterUnloadStartsFresh) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  EXPECT_EQ(eval_result("ptest_count"), "1");
+  EXPECT_EQ(eval_result("ptest_count"), "2");
+  ASSERT_EQ(lib({"vexa_test", "-unload"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  EXPECT_EQ(eval_result("ptest_count"), "1");  // inline-function state went with the library
+  EXPECT_EQ(eval_result("ptest_busy"), "1");   // _lib_init ran once for this load
+}
+
+TEST_F(LibTest, ReplaceCallsInitAgainAndDisplacesCommandsOfTheSameName) {
+  vexaRegisterCommand(&host.interp, "ptest_count", host_command, nullptr, 0);
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  EXPECT_EQ(host.output, "lib: Command 'ptest_count' already defined at level 0 in root \r\n");
+  EXPECT_EQ(result(), "1");
+  EXPECT_EQ(handler_of("ptest_count"), host_command);
+  void *handle = find("vexa_test")->handle;
+
+  ASSERT_EQ(lib({"vexa_test", "-replace", "-list"}), VEXA_OK);
+  EXPECT_EQ(result(), "ptest_count ptest_busy");
+  EXPECT_EQ(handler_of("ptest_count"), symbol<vexaCmdFunc>("vexa_test", "ptest_count"));
+  EXPECT_EQ(find("vexa_test")->handle, handle);
+  EXPECT_EQ(loadedModuleCount, 1);
+  EXPECT_EQ(eval_result("ptest_busy"), "2");
+}
+
+TEST_F(LibTest, RefusedHandOverLeavesNoCommandAndNoModule) {
+  vexaRegisterCommand(&host.interp, "ptest_busy", host_command, nullptr, 0);
+  EXPECT_EQ(lib({"vexa_test_refuses"}), VEXA_ERROR);
+  EXPECT_NE(host.output.find("lib: Error exporting common functions for 'vexa_test_refuses'. Check library version "
+                             "(16 export(s)) \r\n"),
+            std::string::npos)
+      << host.output;
+  EXPECT_EQ(handler_of("ptest_count"), nullptr);
+  EXPECT_EQ(handler_of("ptest_busy"), host_command);  // not the library's, so it stays
+  EXPECT_EQ(find("vexa_test_refuses"), nullptr);
+  EXPECT_EQ(lib({"x", "-modules"}), VEXA_OK);
+  EXPECT_EQ(result(), "");
+  EXPECT_EQ(lib({"vexa_test_refuses", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(find("vexa_test_refuses"), nullptr);
+}
+
+TEST_F(LibTest, MissingLibraryIsReportedAndChangesNothing) {
+  vexaSetResult(&host.interp, "before", 0);
+  EXPECT_EQ(lib({"vexa_nowhere"}), VEXA_ERROR);
+  EXPECT_EQ(host.output, "lib: Failed to link to library vexa_nowhere.so at level 0 in root \r\n");
+  EXPECT_EQ(result(), "before");
+  EXPECT_EQ(lib({"vexa_nowhere", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(loadedModuleCount, 0);
+  std::string long_name(300, 'x');
+  EXPECT_EQ(lib({long_name.c_str()}), VEXA_ERROR);  // refused, never cut short
+  EXPECT_NE(host.output.find("lib: Failed to link to library xxx"), std::string::npos);
+}
+
+TEST_F(LibTest, LibraryWithoutTheExportsLoadsWithNoCommands) {
+  ASSERT_EQ(lib({"vexa_test_bare"}), VEXA_OK);
+  EXPECT_EQ(result(), "0");
+  EXPECT_NE(find("vexa_test_bare"), nullptr);
+  EXPECT_EQ(lib({"vexa_test_bare", "-info"}), VEXA_ERROR);
+  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(lib({"vexa_test_bare", "-info", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(lib({"vexa_test_bare", "-commands"}), VEXA_ERROR);
+  EXPECT_EQ(host.output, "lib: Failed to link to exports in 'vexa_test_bare' at level 0 in root \r\n");
+  ASSERT_EQ(lib({"vexa_test_bare", "-description"}), VEXA_OK);
+  EXPECT_EQ(result(), "");
+  ASSERT_EQ(lib({"vexa_test_bare", "-unload"}), VEXA_OK);
+  EXPECT_EQ(result(), "0");
+  EXPECT_EQ(find("vexa_test_bare"), nullptr);
+}
+
+TEST_F(LibTest, MissingEntryPointIsReportedAndTheOthersRegister) {
+  ASSERT_EQ(lib({"vexa_test_partial", "-verbose"}), VEXA_OK);
+  EXPECT_EQ(host.output,
+            "lib: Loaded command 'ptest_count'\r\n"
+            "lib: Loaded command 'ptest_busy'\r\n"
+            "lib: No exported DLL function 'ptest_gone' in library vexa_test_partial.so at level 0 in root \r\n"
+            "lib: Loaded vexa_test_partial.so - 2 command(s)'\r\n");
+  EXPECT_EQ(result(), "2");
+}
+
+TEST_F(LibTest, BareNameIsNotLookedForInTheCurrentFolder) {
+  auto folder = std::filesystem::temp_directory_path() / ("vexa_lib_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(program_folder() + "/vexa_test.so", folder / "vexa_cwd.so",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  EXPECT_EQ(lib({"vexa_cwd"}), VEXA_ERROR);
+  EXPECT_EQ(lib({"./vexa_cwd", "-list"}), VEXA_OK) << host.output;
+  EXPECT_EQ(result(), "ptest_count ptest_busy");
+  EXPECT_NE(find("vexa_cwd"), nullptr);
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(LibTest, NameWithAFolderIsUnescapedAndDllBecomesSo) {
+  std::string doubled = program_folder() + "\\\\vexa_test";  // written as a script writes a path
+  ASSERT_EQ(lib({doubled.c_str()}), VEXA_OK) << host.output;
+  EXPECT_NE(find("vexa_test"), nullptr);
+  ASSERT_EQ(lib({"vexa_test", "-unload"}), VEXA_OK);
+
+  std::string single = program_folder() + "/\\vexa_test";  // a lone backslash vanishes
+  ASSERT_EQ(lib({single.c_str()}), VEXA_OK) << host.output;
+  ASSERT_EQ(lib({"vexa_test", "-unload"}), VEXA_OK);
+
+  ASSERT_EQ(lib({"vexa_test.dll"}), VEXA_OK) << host.output;
+  EXPECT_NE(find("vexa_test"), nullptr);
+}
+
+TEST_F(LibTest, HostPumpServesEveryModuleThatHasAPump) {
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test_bare"}), VEXA_OK);
+  EXPECT_EQ(vexaPumpPluginMessages(), 1);
+  EXPECT_EQ(vexaPumpPluginMessages(), 1);
+  auto pumps = symbol<int32_t (*)(void)>("vexa_test", "ptest_pump_calls");
+  ASSERT_NE(pumps, nullptr);
+  EXPECT_EQ(pumps(), 2);
+}
+
+// The real plug-in through the loader. The host commands it checks for are
+// stood in for by doubles where this build lacks them.
+TEST_F(LibTest, VexaWinLoadsAndStartsFreshAfterAnUnload) {
+  if (!std::filesystem::exists(program_folder() + "/vexa_win.so")) GTEST_SKIP() << "vexa_win.so is not built";
+  for (const char *name : {"eval", "vars", "subst", "set", "expr", "run"})
+    if (!vexaGetCommand(&host.interp, name)) vexaRegisterCommand(&host.interp, name, host_command, nullptr, 0);
+  ASSERT_EQ(lib({"vexa_win", "-list"}), VEXA_OK) << host.output;
+  EXPECT_EQ(result(), "win");
+  ASSERT_EQ(lib({"vexa_win", "-info"}), VEXA_OK);
+  EXPECT_TRUE(std::regex_match(result(), std::regex("1\\.09 20230512 0x[0-9a-f]+"))) << result();
+  ASSERT_EQ(lib({"vexa_win", "-description"}), VEXA_OK);
+  EXPECT_EQ(result(), "Console Window Graphics Plugin");
+  EXPECT_EQ(eval_result("win instances"), "1");
+  EXPECT_EQ(eval_result("win instances"), "2");
+  ASSERT_EQ(lib({"vexa_win", "-unload"}), VEXA_OK) << host.output;
+  EXPECT_EQ(result(), "1");
+  EXPECT_EQ(vexaGetCommand(&host.interp, "win"), nullptr);
+  ASSERT_EQ(lib({"vexa_win"}), VEXA_OK) << host.output;
+  EXPECT_EQ(eval_result("win instances"), "1");
+}
+
+TEST_F(LibTest, TooFewWordsIsAWrongArgumentCount) {
+  EXPECT_NE(lib({}), VEXA_OK);
+  EXPECT_NE(host.output.find("Wrong number of args"), std::string::npos);
+}
+
+TEST_F(LibTest, ModulesListsInLoadOrder) {
+  ASSERT_EQ(lib({"vexa_test_bare"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
+  ASSERT_EQ(lib({"anything", "-modules"}), VEXA_OK);
+  EXPECT_EQ(result(), "vexa_test_bare vexa_test");
+}
+
+TEST(PlatformLibrary, BareNameFallsBackToTheSystemSearch) {
+  library_handle math = library_open("libm.so.6");
+  ASSERT_NE(math, nullptr) << library_last_error();
+  EXPECT_NE(library_symbol(math, "cos"), nullptr);
+  EXPECT_EQ(library_symbol(math, "no_such_export"), nullptr);
+  EXPECT_TRUE(library_close(math));
+  EXPECT_EQ(library_open("libvexa_nowhere.so"), nullptr);
+  EXPECT_STRNE(library_last_error(), "");
+  EXPECT_FALSE(library_keep_resident("libvexa_nowhere.so"));  // never loaded: nothing to keep
+}
+
+}  // namespace
