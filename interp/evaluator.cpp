@@ -35,31 +35,39 @@ constexpr long kNoElementReference = 11627;
 
 // The argument words of the command being collected; owned by one evaluation.
 struct Words {
-  char **v = nullptr;
+  static constexpr int32_t kInline = 16;  // most commands fit without a heap vector
+  char *inline_words[kInline];
+  char **v = inline_words;
   int32_t n = 0;
-  int32_t cap = 0;
+  int32_t cap = kInline;
 
+  Words() = default;
+  Words(const Words &) = delete;
+  Words &operator=(const Words &) = delete;
   ~Words() {
     clear();
-    free(v);
+    if (v != inline_words) free(v);
   }
   void clear() {
     for (int32_t k = 0; k < n; ++k) free(v[k]);
     n = 0;
   }
   void push(char *word) {
-    if (n + 2 > cap) {
-      int32_t grown = cap ? cap * 2 : 8;
-      char **nv = static_cast<char **>(realloc(v, sizeof(char *) * grown));
-      if (!nv) {
-        free(word);
-        throw std::bad_alloc();
-      }
-      v = nv;
-      cap = grown;
-    }
+    if (n + 2 > cap) grow(word);
     v[n++] = word;
     v[n] = nullptr;
+  }
+  void grow(char *pending) {
+    int32_t grown = cap * 2;
+    char **nv = static_cast<char **>(malloc(sizeof(char *) * grown));
+    if (!nv) {
+      free(pending);
+      throw std::bad_alloc();
+    }
+    memcpy(nv, v, sizeof(char *) * n);
+    if (v != inline_words) free(v);
+    v = nv;
+    cap = grown;
   }
   void append_to_last(const char *text, size_t len) {
     size_t old = strlen(v[n - 1]);
@@ -376,21 +384,33 @@ void vexaInterpInit(vexaInterp *interp) {
 }
 
 int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
-  // Copy first: the new text may be part of the old result.
-  char *copy = nullptr;
-  int32_t stored = 0;
-  if (text) {
-    stored = len < 1 ? (int32_t)strlen(text) : len;
-    copy = static_cast<char *>(malloc((size_t)stored + 1));
-    if (copy) {
-      memcpy(copy, text, (size_t)stored);
-      copy[stored] = 0;
-    } else {
-      stored = 0;
-    }
+  if (!text) {
+    free(interp->result);
+    interp->result = nullptr;
+    interp->result_cap = 0;
+    interp->result_len = 0;
+    return 0;
+  }
+  int32_t stored = len < 1 ? (int32_t)strlen(text) : len;
+  bool fits = stored < interp->result_cap && (interp->result_cap <= 4096 || stored >= interp->result_cap / 4);
+  if (interp->result && fits) {
+    // The block is reused; the new text may lie inside the old result.
+    memmove(interp->result, text, (size_t)stored);
+    interp->result[stored] = 0;
+    interp->result_len = stored;
+    return 0;
+  }
+  int32_t cap = stored < 32 ? 32 : stored + 1;
+  char *copy = static_cast<char *>(malloc((size_t)cap));
+  if (copy) {
+    memcpy(copy, text, (size_t)stored);
+    copy[stored] = 0;
+  } else {
+    cap = stored = 0;
   }
   free(interp->result);
   interp->result = copy;
+  interp->result_cap = cap;
   interp->result_len = stored;
   return 0;
 }

@@ -133,6 +133,7 @@ struct vexaInterp {
   int32_t last_code;
   int32_t result_type;
   int32_t eval_depth;  // nesting of evaluations, bounded by VEXA_MAX_EVAL_DEPTH
+  int32_t result_cap;  // bytes allocated for the result text, reused by the next result
 };
 
 // Deepest nesting of evaluations (brackets, bodies, eval, uplevel) before an
