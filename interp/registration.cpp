@@ -1,6 +1,7 @@
 // Registration of every built-in command word against its handler. One table,
 // grouped by the area that owns the handlers; the operator groups are loops.
 #include "commands/language/control_flow.h"
+#include "commands/language/format.h"
 #include "commands/language/jumps.h"
 #include "commands/system/options.h"
 #include "interp/arrays.h"
@@ -99,6 +100,9 @@ const Builtin builtins[] = {
     // List transforms.
     // Structs, pointers and raw memory.
     // Format, printf and scan.
+    {"format", vexaCommandFormat},
+    {"printf", vexaCommandPrintf},
+    {"scan", vexaCommandScan},
     // Variable commands and static variables.
     // Script commands and child interpreters.
     // Expressions, math functions and calc.

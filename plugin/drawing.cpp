@@ -237,8 +237,6 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, colorref colour, 
     SOURCE_LINE();
     dc_line(vexaWinState.hwnd, x1, y1, x2, y2, draw_pen{colour, width, style});
   } catch (...) {
-    char text[80];
-    snprintf(text, sizeof text, "vexa_win: Exception near line %li\n", static_cast<long>(_source_line));
-    message_box(text);
+    exception_box();
   }
 }

@@ -112,6 +112,12 @@ void message_box(const char *text) {
   fflush(stderr);
 }
 
+void exception_box() {
+  char text[80];
+  snprintf(text, sizeof text, "vexa_win: Exception near line %li\n", static_cast<long>(_source_line));
+  message_box(text);
+}
+
 void show_cursor() { x11_cursor_show(); }
 
 // ---------------------------------------------------------------- creation
@@ -152,9 +158,7 @@ uint64_t create_window(int32_t windowed, int32_t small_font, int32_t large_font,
     s.paint_count = 0;
     return hwnd;
   } catch (...) {
-    char text[80];
-    snprintf(text, sizeof text, "vexa_win: Exception near line %li\n", static_cast<long>(_source_line));
-    message_box(text);
+    exception_box();
     return 0;
   }
 }

@@ -64,5 +64,7 @@ void set_text_pos(int32_t x, int32_t y);
 // 255 while a window is open, else 0.
 int32_t window_busy();
 
-// A message box of the original platform: one line "Error: <text>" on stderr.
+// A message box: here one line "Error: <text>" on stderr.
 void message_box(const char *text);
+// The message box for a fault caught inside a drawing or window routine.
+void exception_box();

@@ -86,7 +86,7 @@ bool x11_client_size(uint64_t window, int32_t *width, int32_t *height);
 // Takes one waiting event and translates it; false when none was waiting.
 bool x11_next_message(win_msg *out);
 
-// ---- Cursor: a display count as the original platform keeps one ----
+// ---- Cursor: a display count, as the system keeps one for a program ----
 
 // show adds one, hide takes one away; the cursor over our window is visible while
 // the count is 0 or more. Both answer the new count.
