@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "commands/language/structs.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
 #include "incw/number_text.h"
@@ -163,6 +164,22 @@ int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, co
   return 0;
 }
 
+// "$name(sub).member": the element names a struct whose member follows the ")".
+// On success the member's text is in *result and the parser has consumed ".member".
+bool read_member_after_subscript(vexaInterp *interp, vexaParser *parser, const char *element, char **result) {
+  if (parser->len < 2 || parser->p[0] != '.') return false;
+  int32_t n = 1;
+  while (n < parser->len && !strchr(" \r\n\\\"", parser->p[n])) ++n;
+  if (n == 1) return false;
+  std::string member(parser->p + 1, (size_t)(n - 1));
+  char *text = resolveStructMember(interp, element, member.c_str());
+  if (!text) return false;
+  parser->p += n;
+  parser->len -= n;
+  *result = text;
+  return true;
+}
+
 int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result) {
   if (!interp || !parser || !name || !*name || !result || !parser->is_subscript || !parser->sub_start ||
       parser->sub_len <= 0)
@@ -184,6 +201,7 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
     return vexaReportError(interp, "eval: No array item '%s(%s)' at level %i in %s\r\n", name, key.c_str(),
                            vexaCurrentLevel(interp), vexaProcName(interp));
   }
+  if (value && *value && read_member_after_subscript(interp, parser, value, result)) return VEXA_OK;
   *result = copy_text(value);
   return VEXA_OK;
 }

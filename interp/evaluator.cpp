@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "commands/language/structs.h"
 #include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
@@ -163,6 +164,18 @@ int report_missing_reference(vexaInterp *interp, const char *name, long number) 
   return VEXA_ERROR;
 }
 
+// A struct member reads as the text of its field, through "-> item name".
+// Takes the name; VEXA_OK with the text in *out, or the item command's status.
+int read_struct_member(vexaInterp *interp, char *name, char **out) {
+  char item[] = "item";
+  char *words[] = {item, name, nullptr};
+  int status = vexaCommandStructItem(interp, 2, words, nullptr);
+  free(name);
+  if (status != VEXA_OK) return status;
+  *out = copy_text(vexaResultText(interp));
+  return VEXA_OK;
+}
+
 // Turns a variable token into its word text in *out; VEXA_OK or VEXA_ERROR.
 int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text, size_t len, int16_t keep_vars,
                         char **out) {
@@ -231,6 +244,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     free(name);
     return status;
   }
+  if (var->type == VAR_FIELD) return read_struct_member(interp, name, out);
   free(name);
   *out = copy_text(var->val);
   return VEXA_OK;

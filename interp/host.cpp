@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "incw/calendar.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -96,11 +97,11 @@ void define_environment(vexaInterp *interp) {
 
 // "May 14 2023" -> "2023/May/14".
 void define_build_date(vexaInterp *interp) {
-  char date[32], text[64];
-  int day = atoi(kBuildDate + 4);
-  snprintf(date, sizeof date, "%s/%.3s/%02d", kBuildDate + 7, kBuildDate, day);
-  snprintf(text, sizeof text, "%s@%s", date, kBuildTime);
-  define_constant(interp, "tcl_date", text);
+  char *text = build_date_text(kBuildDate);
+  append_char_dynamic(&text, '@');
+  append_dynamic(&text, kBuildTime, 0);
+  define_constant(interp, "tcl_date", text ? text : "");
+  free_and_null(&text);
 }
 
 struct HostRun {

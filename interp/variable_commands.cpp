@@ -3,6 +3,7 @@
 // inspect, and vexaSetCore, the read and write worker they share.
 #include "interp/variable_commands.h"
 
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/structs.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
@@ -140,6 +142,14 @@ int set_core_element(vexaInterp *interp, const char *name, const char *value, in
                   : VEXA_ERROR;
 }
 
+// A struct member's text, through "-> item name".
+int read_member_text(vexaInterp *interp, const char *name) {
+  std::string word = name;
+  char item[] = "item";
+  char *words[] = {item, word.data(), nullptr};
+  return vexaCommandStructItem(interp, 2, words, nullptr);
+}
+
 int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (var) {
@@ -148,6 +158,8 @@ int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
       text = var->val ? var->val : "";
     else if (var->type == VAR_STRUCT)
       text = "<struct>";
+    else if (var->type == VAR_FIELD)
+      return read_member_text(interp, name);
     vexaSetResult(interp, text, 0);
     return VEXA_OK;
   }

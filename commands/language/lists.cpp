@@ -1,0 +1,613 @@
+// List text and the commands that build and read lists. Reading list text goes
+// through the tokenizers of the substitution area; each command uses the one whose
+// rules it relies on (quotes, empty elements, bracket sections differ on purpose).
+#include "commands/language/lists.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "incw/dynamic_strings.h"
+#include "incw/number_text.h"
+#include "incw/splitters.h"
+#include "incw/wildcard.h"
+#include "interp/errors.h"
+#include "interp/host.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+
+// ---- Shared pieces ----
+
+ListItems::~ListItems() { free_string_array(&items, count); }
+
+void ListWriter::add(const char *element, const char *bracing) {
+  if (!element || !*element) return;
+  if (any) text += ' ';
+  any = true;
+  if (strpbrk(element, bracing)) {
+    text += '{';
+    text += element;
+    text += '}';
+  } else {
+    text += element;
+  }
+}
+
+void ListWriter::add_verbatim(const char *piece) {
+  if (any) text += ' ';
+  any = true;
+  text += piece ? piece : "";
+}
+
+char *ListWriter::take() const { return list_heap_copy(text); }
+
+char *list_heap_copy(const std::string &text) {
+  char *copy = static_cast<char *>(malloc(text.size() + 1));
+  if (!copy) throw std::bad_alloc();
+  memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+int32_t list_read_long(const char *word) {
+  int64_t value = read_int64(word ? word : "");
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+namespace {
+
+int set_text_result(vexaInterp *interp, const std::string &text) {
+  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
+  return VEXA_OK;
+}
+
+std::string trimmed(const char *text, const char *set) {
+  std::string s = text ? text : "";
+  size_t first = s.find_first_not_of(set);
+  if (first == std::string::npos) return std::string();
+  size_t last = s.find_last_not_of(set);
+  return s.substr(first, last - first + 1);
+}
+
+bool begins_with_end(const char *word, bool any_case) {
+  return any_case ? str_nicmp(word, "end", 3) == 0 : strncmp(word, "end", 3) == 0;
+}
+
+// A variable that list commands may rewrite: a plain value that is not a constant.
+bool is_plain(const vexaVar *var) { return var->type == VAR_AUTO && !var->is_constant; }
+
+const char *type_name_of(const vexaVar *var) { return var->is_constant ? "const" : var_type_name(var->type); }
+
+}  // namespace
+
+// ---- The list builder and its helpers ----
+
+char *vexaJoinList(const char *const *strings, int32_t count, int32_t max) {
+  if (!strings || count <= 0) return nullptr;
+  if (max > 0 && count >= max) count = max;
+  std::string text;
+  for (int32_t k = 0; k < count; ++k) {
+    const char *element = strings[k];
+    if (k > 0) text += ' ';
+    if (!element || !*element) {
+      text += "{}";
+    } else if (element[0] != '{' && strpbrk(element, " \t")) {
+      text += '{';
+      text += element;
+      text += '}';
+    } else {
+      text += element;
+    }
+  }
+  return list_heap_copy(text);
+}
+
+int vexaStripBraces(char *text) {
+  if (!text) return 0;
+  char *open = strchr(text, '{');
+  char *last = strrchr(text, '}');
+  char *last_open = strrchr(text, '{');
+  if (!open || !last || (last_open && last_open > last)) return 0;
+  size_t inner = static_cast<size_t>(last - open - 1);
+  memmove(text, open + 1, inner);
+  text[inner] = 0;
+  return 1;
+}
+
+char *vexaListSetNested(const char *text, const int32_t *indices, int32_t count, int32_t position, const char *value,
+                        int32_t *failure) {
+  int32_t ignored = 0;
+  if (!failure) failure = &ignored;
+  if (!indices || position < 0 || position >= count) {
+    *failure = 2;
+    return nullptr;
+  }
+  std::string list = trimmed(text, " \t");
+  ListItems items;
+  items.count = vexaSplitQuotedList(list.c_str(), &items.items, 0);
+  int32_t index = indices[position];
+  bool last = position == count - 1;
+  if (index < 0 || index >= items.count) {
+    *failure = last ? 3 : 1;
+    return nullptr;
+  }
+  char *replacement = last ? list_heap_copy(value && *value ? value : "{}")
+                           : vexaListSetNested(items.at(index), indices, count, position + 1, value, failure);
+  if (replacement) {
+    free(items.items[index]);
+    items.items[index] = replacement;
+  }
+  return vexaJoinList(items.items, items.count, 0);
+}
+
+// ---- list, args, concat, llength ----
+
+int vexaCommandList(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  char *text = argc > 1 ? vexaJoinList(argv + 1, argc - 1, 0) : nullptr;
+  vexaSetResult(interp, text ? text : "", 0);
+  free(text);
+  return VEXA_OK;
+}
+
+int vexaCommandArgs(vexaInterp *interp, int32_t argc, char **argv, void *privdata) {
+  return vexaCommandList(interp, argc, argv, privdata);
+}
+
+int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) {
+    vexaSetResult(interp, "", 0);
+    return VEXA_OK;
+  }
+  std::string joined;
+  for (int32_t k = 1; k < argc; ++k) {
+    if (k > 1) joined += ' ';
+    joined += trimmed(argv[k], " \t");
+  }
+  if (!joined.empty()) set_text_result(interp, joined);
+  return VEXA_OK;
+}
+
+int vexaCommandLLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  char number[16];
+  snprintf(number, sizeof number, "%d", static_cast<int>(vexaCountListItems(argv[1])));
+  vexaSetResult(interp, number, 0);
+  return VEXA_OK;
+}
+
+// ---- lindex ----
+
+namespace {
+
+// Splits text with vexaTokeniseList (empty elements kept); *line_end tells
+// whether a quoted element was followed by a line end.
+void split_list(const char *text, ListItems &out, int16_t *line_end) {
+  out.count = vexaTokeniseList(text, &out.items, line_end, 0, 1);
+}
+
+// The refusal of a quoted element followed by a line end: reported, result "0".
+int refuse_line_end(vexaInterp *interp, const char *word) {
+  vexaReportError(interp, "%s: List element in quotes followed by \"\\r\\n\" instead of space\r\n", word);
+  vexaSetResult(interp, "0", 0);
+  return VEXA_ERROR;
+}
+
+// Splits text, refusing a quoted element followed by a line end; false after the refusal.
+bool split_for_lindex(vexaInterp *interp, const char *word, const char *text, ListItems &out) {
+  int16_t line_end = 0;
+  split_list(text, out, &line_end);
+  if (line_end) refuse_line_end(interp, word);
+  return !line_end;
+}
+
+// "lindex list end" and "lindex list end-N": only this index word counts.
+int lindex_from_end(vexaInterp *interp, char **argv) {
+  ListItems items;
+  if (!split_for_lindex(interp, argv[0], argv[1], items)) return VEXA_ERROR;
+  if (items.count == 0) {
+    vexaSetResult(interp, "", 0);
+    return VEXA_ERROR;
+  }
+  int64_t index = items.count - 1;
+  if (argv[2][3] == '-') index -= list_read_long(argv[2] + 4);
+  // "end--N" would point past the end: nothing there either.
+  vexaSetResult(interp, index < 0 || index >= items.count ? "" : items.at(static_cast<int32_t>(index)), 0);
+  return VEXA_OK;
+}
+
+// Walks into nested lists, one index word after another.
+int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
+  std::string current = argv[1];
+  for (int32_t w = 2; w < argc; ++w) {
+    ListItems indices;
+    if (!split_for_lindex(interp, argv[0], argv[w], indices)) return VEXA_ERROR;
+    if (indices.count == 0) {
+      vexaSetResult(interp, argv[1], 0);
+      return VEXA_OK;
+    }
+    if (!is_number_chars(indices.at(0))) {
+      vexaSetResult(interp, "", 0);
+      return VEXA_ERROR;
+    }
+    for (int32_t k = 0; k < indices.count; ++k) {
+      ListItems elements;
+      int16_t line_end = 0;
+      split_list(current.c_str(), elements, &line_end);
+      if (elements.count <= 1) {  // a single element loses its braces; the index does not matter
+        vexaStripBraces(&current[0]);
+        current.resize(strlen(current.c_str()));
+        break;
+      }
+      if (line_end) return refuse_line_end(interp, argv[0]);
+      int32_t index = list_read_long(indices.at(k));
+      current = index < 0 || index >= elements.count ? std::string() : std::string(elements.at(index));
+    }
+  }
+  return set_text_result(interp, current);
+}
+
+}  // namespace
+
+int vexaCommandLIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  if (argc == 2) {
+    vexaSetResult(interp, argv[1], 0);
+    return VEXA_OK;
+  }
+  try {
+    if (begins_with_end(argv[2], true)) return lindex_from_end(interp, argv);
+    return lindex_walk(interp, argc, argv);
+  } catch (const std::bad_alloc &) {
+    report_exception("vexaCommandLIndex", "Memory allocation");
+  }
+  return VEXA_ERROR;
+}
+
+// ---- lrange ----
+
+int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 4) return vexaWrongArgs(interp, argc, argv);
+  int64_t first = list_read_long(argv[2]);
+  if (!*argv[1]) {
+    vexaSetResult(interp, "{}", 0);
+    return VEXA_OK;
+  }
+  ListItems items;
+  items.count = TclTokenised3(argv[1], &items.items, 0, nullptr);
+  int64_t n = items.count;
+  int64_t last;
+  if (begins_with_end(argv[3], false)) {
+    if (argv[3][3] == '-') {
+      int64_t back = list_read_long(argv[3] + 4);
+      last = back < n ? n - 1 - back : 0;
+    } else {
+      last = n - 1;
+    }
+  } else {
+    last = list_read_long(argv[3]);
+  }
+  if (first < 0 || last > n - 1) {
+    vexaReportError(interp, "%s: Invalid range value in %li %li at level %i in %s\r\n", argv[0], (long)first,
+                    (long)last, vexaCurrentLevel(interp), vexaProcName(interp));
+    return VEXA_ERROR;
+  }
+  if (n == 0 || first > last) return VEXA_OK;
+  ListWriter out;
+  for (int64_t k = first; k <= last; ++k) {
+    const char *element = items.at(static_cast<int32_t>(k));
+    if (strcmp(element, "{}") == 0)
+      out.add_verbatim(element);
+    else
+      out.add(element, kBraceBlankTab);
+  }
+  return set_text_result(interp, out.text);
+}
+
+// ---- lassign ----
+
+int vexaCommandLAssign(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  // Constants are refused before anything is assigned.
+  for (int32_t k = 2; k < argc; ++k) {
+    vexaVar *var = vexaGetVar(interp, argv[k], -1);
+    if (var && var->is_constant) {
+      vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", argv[0], argv[k],
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+      return VEXA_ERROR;
+    }
+  }
+  ListItems items;
+  items.count = vexaTokeniseList(argv[1], &items.items, nullptr, 0, 1);
+  int32_t names = argc - 2;
+  for (int32_t k = 0; k < names; ++k) {
+    const char *value = k < items.count ? items.at(k) : "{}";
+    if (set_var(interp, argv[k + 2], value, nullptr) != 0) return VEXA_ERROR;
+  }
+  if (items.count > names) {
+    char *rest = vexaJoinList(items.items + names, items.count - names, 0);
+    vexaSetResult(interp, rest ? rest : "{}", 0);
+    free(rest);
+  }
+  return VEXA_OK;
+}
+
+// ---- lsearch, in, ni ----
+
+namespace {
+
+struct SearchOptions {
+  bool exact = false;
+  bool sort = false;
+  bool decreasing = false;
+  bool negate = false;
+  bool nocase = false;
+  bool inline_elements = false;
+  bool all = false;
+  int32_t start = 0;
+  int32_t counted = 0;  // option words, "-start" and its value counting two
+};
+
+struct SearchFlag {
+  const char *word;
+  bool SearchOptions::*field;  // null: accepted, changes nothing
+  bool value;
+};
+
+const SearchFlag search_flags[] = {
+    {"-glob", &SearchOptions::exact, false},
+    {"-exact", &SearchOptions::exact, true},
+    {"-sort", &SearchOptions::sort, true},
+    {"-decreasing", &SearchOptions::decreasing, true},
+    {"-not", &SearchOptions::negate, true},
+    {"-nocase", &SearchOptions::nocase, true},
+    {"-inline", &SearchOptions::inline_elements, true},
+    {"-all", &SearchOptions::all, true},
+    {"-sorted", nullptr, false},
+    {"-increasing", nullptr, false},
+    {"-integer", nullptr, false},
+    {"-real", nullptr, false},
+    {"-ascii", nullptr, false},
+};
+
+const SearchFlag *find_search_flag(const char *word) {
+  for (const SearchFlag &flag : search_flags)
+    if (strcmp(flag.word, word) == 0) return &flag;
+  return nullptr;
+}
+
+// Reads the options from word 1 on; false after reporting a bad "-start" value.
+bool read_search_options(vexaInterp *interp, int32_t argc, char **argv, SearchOptions &opts) {
+  for (int32_t k = 1; k < argc;) {
+    const char *word = argv[k];
+    if (strcmp(word, "-start") == 0) {
+      opts.counted += 2;
+      if (k + 1 >= argc) break;  // no value: the positions cannot fit
+      const char *value = argv[k + 1];
+      if (value[0] == '-') {
+        vexaReportError(interp, "%s: %s argument -start '%s' at level %i in %s\r\n", argv[0], "Invalid", value,
+                        vexaCurrentLevel(interp), vexaProcName(interp));
+        return false;
+      }
+      int32_t start = list_read_long(value);
+      opts.start = start < 0 ? 0 : start;
+      k += 2;
+      continue;
+    }
+    if (const SearchFlag *flag = find_search_flag(word)) {
+      if (flag->field) opts.*(flag->field) = flag->value;
+      opts.counted++;
+      ++k;
+      continue;
+    }
+    if (word[0] != '-') break;
+    ++k;  // an unknown option word is passed over without being counted
+  }
+  return true;
+}
+
+bool element_matches(const char *element, const char *pattern, const SearchOptions &opts) {
+  bool match;
+  if (opts.exact)
+    match = opts.nocase ? str_icmp(element, pattern) == 0 : strcmp(element, pattern) == 0;
+  else
+    match = wildcard_match(element, pattern, opts.nocase ? 1 : 0) != 0;
+  return match != opts.negate;
+}
+
+int search_list(vexaInterp *interp, const char *list, const char *pattern, const SearchOptions &opts) {
+  if (!*list) {
+    vexaSetResult(interp, "-1", 0);
+    return VEXA_OK;
+  }
+  ListItems items;
+  items.count = vexaTokeniseList(list, &items.items, nullptr, 0, 1);
+  int32_t start = opts.start;
+  if (items.count > 0 && start > items.count - 1) start = items.count - 1;
+  if (opts.sort && items.count > 0) {
+    char **part = items.items + start;
+    sort_strings(&part, items.count - start, opts.decreasing ? 2 : 1, opts.nocase ? 1 : 0);
+  }
+  std::string found;
+  char number[16];
+  for (int32_t k = start; k < items.count; ++k) {
+    const char *element = items.at(k);
+    if (!element_matches(element, pattern, opts)) continue;
+    snprintf(number, sizeof number, "%d", static_cast<int>(k));
+    if (!opts.all) {
+      vexaSetResult(interp, opts.inline_elements ? (*element ? element : "{}") : number, 0);
+      return VEXA_OK;
+    }
+    if (!opts.inline_elements) {
+      found += number;
+    } else if (!*element) {
+      found += "{}";
+    } else if (strchr(element, ' ')) {
+      found += '{';
+      found += element;
+      found += '}';
+    } else {
+      found += element;
+    }
+    found += ' ';
+  }
+  if (!opts.all) {
+    vexaSetResult(interp, "-1", 0);
+    return VEXA_OK;
+  }
+  found.erase(found.find_last_not_of(' ') + 1);
+  return set_text_result(interp, found.empty() ? std::string("{}") : found);
+}
+
+}  // namespace
+
+int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  try {
+    SearchOptions opts;
+    if (!read_search_options(interp, argc, argv, opts)) return VEXA_ERROR;
+    if (opts.counted + 3 != argc) {
+      vexaReportError(interp, "%s: Missing or malformed argument at level %i in %s\r\n", argv[0],
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+      return VEXA_ERROR;
+    }
+    return search_list(interp, argv[opts.counted + 1], argv[opts.counted + 2], opts);
+  } catch (const std::bad_alloc &) {
+    report_exception("vexaCommandLSearch", "Memory allocation");
+  }
+  return VEXA_ERROR;
+}
+
+int vexaCommandIn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  char command_word[] = "lsearch";
+  char glob_word[] = "-glob";
+  char nocase_word[] = "-nocase";
+  char *option = nullptr;
+  if (argc > 3 && strcmp(argv[3], glob_word) == 0) option = glob_word;
+  if (argc > 3 && strcmp(argv[3], nocase_word) == 0) option = nocase_word;
+  char *words[5] = {command_word, argv[1], argv[2], nullptr, nullptr};
+  if (option) {
+    words[1] = option;
+    words[2] = argv[1];
+    words[3] = argv[2];
+  }
+  int status = vexaCommandLSearch(interp, option ? 4 : 3, words, nullptr);
+  if (status != VEXA_OK) {
+    vexaReportError(interp, "%s: '%-.30s'... '%s' at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    return status;
+  }
+  bool found = strcmp(vexaResultText(interp), "-1") != 0;
+  bool is_in = strcmp(argv[0], "ni") != 0;
+  vexaSetResult(interp, found == is_in ? "1" : "0", 0);
+  return VEXA_OK;
+}
+
+// ---- lset ----
+
+namespace {
+
+// The single index of an "end" form, or false after reporting a bad one.
+bool read_end_index(vexaInterp *interp, const char *word, const char *index_text, const char *value, int32_t *index) {
+  int64_t count = vexaSplitQuotedList(value, nullptr, 1);
+  const char *rest = index_text + 3;
+  int64_t position = count - 1;
+  bool valid = *rest == 0;
+  if (*rest == '-') {
+    int64_t back = list_read_long(rest + 1);
+    valid = back >= 0;
+    position -= back;
+  }
+  if (valid && count == 0) {
+    vexaReportError(interp, "%s: Invalid index value %li at level %i in %s\r\n", word, (long)(position + 1),
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    return false;
+  }
+  if (!valid || position < 0) {
+    vexaReportError(interp, "%s: Invalid end argument at level %i in %s\r\n", word, vexaCurrentLevel(interp),
+                    vexaProcName(interp));
+    return false;
+  }
+  *index = static_cast<int32_t>(position);
+  return true;
+}
+
+void report_set_failure(vexaInterp *interp, const char *word, int32_t failure) {
+  const char *format;
+  switch (failure) {
+    case 1:
+      format = "%s: Element index > total list count at level %i in %s\r\n";
+      break;
+    case 2:
+      format = "%s: Invalid index into element list at level %i in %s\r\n";
+      break;
+    case 3:
+      format = "%s: Element index value >= list element count at level %i in %s\r\n";
+      break;
+    default:
+      format = "%s: Invalid argument at level %i in %s\r\n";
+      break;
+  }
+  vexaReportError(interp, format, word, vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+// The variable lset works on, created empty when missing; null after a report.
+vexaVar *lset_variable(vexaInterp *interp, const char *word, const char *name) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) {
+    if (set_var(interp, name, "", nullptr) != 0) return nullptr;
+    var = vexaGetVar(interp, name, -1);
+    if (!var) return nullptr;
+  }
+  vexaPrepareWrite(var);
+  if (!is_plain(var)) {
+    vexaReportError(interp, "%s: Variable '%s', object type %s not handled at level %i in %s\r\n", word, name,
+                    type_name_of(var), vexaCurrentLevel(interp), vexaProcName(interp));
+    return nullptr;
+  }
+  return var;
+}
+
+}  // namespace
+
+int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  vexaSetResult(interp, "", 0);
+  vexaVar *var = lset_variable(interp, argv[0], argv[1]);
+  if (!var) return VEXA_ERROR;
+  const char *value = argv[argc - 1];
+  if (argc == 3 || !*argv[2]) return set_var(interp, argv[1], value, nullptr);
+
+  std::string index_text = argv[2];
+  for (int32_t k = 3; k < argc - 1; ++k) index_text += std::string(" ") + argv[k];
+  const char *current = var->val ? var->val : "";
+  ListItems index_words;
+  int32_t end_index = 0;
+  std::vector<int32_t> indices;
+  if (begins_with_end(index_text.c_str(), false)) {
+    if (!read_end_index(interp, argv[0], index_text.c_str(), current, &end_index)) return VEXA_ERROR;
+    indices.push_back(end_index);
+  } else {
+    index_words.count = vexaSplitQuotedList(index_text.c_str(), &index_words.items, 0);
+    for (int32_t k = 0; k < index_words.count; ++k) indices.push_back(list_read_long(index_words.at(k)));
+  }
+
+  int32_t failure = 0;
+  int32_t count = static_cast<int32_t>(indices.size());
+  char *rewritten = vexaListSetNested(current, count ? indices.data() : &end_index, count, 0, value, &failure);
+  if (rewritten) {
+    int stored = vexaStoreValue(var, rewritten);
+    if (stored == 0 && failure == 0) vexaSetResult(interp, rewritten, 0);
+    free(rewritten);
+    if (stored != 0) failure = -1;
+  } else if (failure == 0) {
+    failure = -1;
+  }
+  if (failure == 0) return VEXA_OK;
+  report_set_failure(interp, argv[0], failure);
+  return VEXA_ERROR;
+}

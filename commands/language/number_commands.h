@@ -1,0 +1,47 @@
+// Number commands: counting variables up and down, statistics over the
+// arguments, real-number conversions and range tests; plus the number-output
+// helpers that the number commands and the number conversions share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interp/vexa.h"
+
+// "++", "--", "incr", "decr": name ?step? ?-unsigned? ?-width bits?
+int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "+++": name-or-number
+int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "precision": number
+int vexaCommandPrecision(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "mode": value ?value ...?
+int vexaCommandMode(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "median": number ?number ...?
+int vexaCommandMedian(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "mean": number ?number ...?
+int vexaCommandMean(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "ceil": number
+int vexaCommandCeil(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "atof": number
+int vexaCommandAtof(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "ftoa": number
+int vexaCommandFtoa(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "min", "max": integer ?integer ...?
+int vexaCommandMinMax(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "inrange": value target ?percent?
+int vexaCommandInRange(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "all", "any": integer ?integer ...?
+int vexaCommandAll(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandAny(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// ---- Number output shared with the number conversions ----
+
+// A decimal word read as the platform's 32-bit atol reads it: white space, an
+// optional sign, digits; no digits give 0; out of range saturates.
+int32_t read_long_word(const char *word);
+// value with places decimals ("%.*f"); infinities and NaN in the system's style
+// ("1.#INF", "-1.#IND" ...) cut to the same number of decimals.
+std::string format_fixed(double value, int32_t places);
+// value in exponent form with fifteen decimals ("%.15e"); infinities and NaN as
+// format_fixed writes them.
+std::string format_exponent15(double value);

@@ -1,0 +1,1062 @@
+// Structs, pointer variables and raw memory. A struct is a zeroed block of the
+// memory block table divided into named fields; its root variable holds the
+// block's reference and one member variable per field holds the field's. Every
+// byte read or written here goes through a checked table resolution.
+#include "commands/language/structs.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/language/memory_blocks.h"
+#include "commands/system/options.h"
+#include "incw/dynamic_strings.h"
+#include "incw/keyvalue_list.h"
+#include "incw/number_text.h"
+#include "incw/radix.h"
+#include "incw/wildcard.h"
+#include "interp/errors.h"
+#include "interp/subst.h"
+#include "interp/variable_commands.h"
+#include "interp/variables.h"
+
+namespace {
+
+// Longest field name kept from a field text.
+constexpr size_t kMaxFieldName = 256;
+
+// ---- Small helpers ----
+
+std::string decimal(int64_t n) {
+  char text[32];
+  snprintf(text, sizeof text, "%" PRId64, n);
+  return text;
+}
+
+int set_result(vexaInterp *interp, const std::string &text) {
+  vexaSetResult(interp, text.c_str(), (int32_t)text.size());
+  return VEXA_OK;
+}
+
+bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
+  for (int32_t k = from; k < argc; ++k)
+    if (strcmp(argv[k], word) == 0) return true;
+  return false;
+}
+
+std::string trim_blanks(const std::string &text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+int64_t reference_of(const char *text) { return read_int64(text ? text : ""); }
+
+// An address fault of a guarded command: the fault report, the detail as the
+// error text and status 1.
+int address_fault(vexaInterp *interp, const char *place, const char *detail) {
+  report_exception(place, detail);
+  vexaSetResult(interp, detail, 0);
+  return VEXA_ERROR;
+}
+
+// A field text "name size" split: the name (before the first blank or tab, cut
+// to 256 characters) and the size read after it. False when there is no blank.
+bool split_field(const char *field, std::string *name, int64_t *size) {
+  std::string text = trim_blanks(field);
+  size_t blank = text.find_first_of(" \t");
+  if (blank == std::string::npos) return false;
+  *name = trim_blanks(text.substr(0, blank < kMaxFieldName ? blank : kMaxFieldName));
+  *size = read_int64(trim_blanks(text.substr(blank)).c_str());
+  return true;
+}
+
+// ---- Member registry: which struct root each live member record belongs to ----
+// A root's member list holds record pointers; one is followed only while the
+// registry still pairs it with that root, so a member removed on its own (plain
+// unset) is never touched again.
+
+std::unordered_map<vexaVar *, vexaVar *> member_roots;
+
+void forget_record(vexaVar *var) {
+  member_roots.erase(var);
+  if (var->type != VAR_STRUCT || var->parent) return;
+  for (auto it = member_roots.begin(); it != member_roots.end();)
+    it = it->second == var ? member_roots.erase(it) : std::next(it);
+}
+
+void watch_members() {
+  static bool listening = false;
+  if (!listening) vexaMemSetReleaseListener(forget_record);
+  listening = true;
+  vexaMemWatchVariables();
+}
+
+// The live member records of a struct variable (or of the struct a link shows),
+// in field order.
+std::vector<vexaVar *> live_members(vexaVar *root) {
+  std::vector<vexaVar *> members;
+  vexaVar *owner = vexaVarTarget(root);
+  if (!owner || owner->type != VAR_STRUCT || !owner->list) return members;
+  for (KeyValueNode *node = owner->list->head; node; node = node->next) {
+    if (node->key_tag != KV_TAG_WORD) continue;
+    vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
+    auto entry = member_roots.find(member);
+    if (entry != member_roots.end() && entry->second == owner) members.push_back(member);
+  }
+  return members;
+}
+
+// A struct variable whose value is a live reference to size (> 0) bytes.
+bool is_struct_with_block(const vexaVar *var) {
+  if (!var || var->type != VAR_STRUCT || var->size <= 0) return false;
+  return vexaMemResolve(reference_of(var->val), var->size, nullptr);
+}
+
+// The text of a field: its bytes up to its size or its first zero byte. False
+// when the member's reference does not hold the whole field.
+bool read_field(const vexaVar *member, std::string *text) {
+  int64_t size = member->size > 0 ? member->size : 0;
+  VexaMemView view;
+  if (!vexaMemResolve(reference_of(member->val), size, &view)) return false;
+  text->clear();
+  if (size == 0) return true;
+  const char *bytes = reinterpret_cast<const char *>(view.bytes + view.offset);
+  text->assign(bytes, strnlen(bytes, (size_t)size));
+  return true;
+}
+
+const char *after_last_char(const char *text, char c) {
+  const char *p = strrchr(text, c);
+  return p ? p + 1 : text;
+}
+
+// The member a reference names: after its last "::", then after its last ".".
+std::string wanted_member(const char *word) {
+  const char *p = word;
+  for (const char *q = strstr(p, "::"); q; q = strstr(q + 2, "::")) p = q + 2;
+  return after_last_char(p, '.');
+}
+
+// A member record's field name as the readers compare it.
+std::string member_field_name(const vexaVar *member) {
+  return after_last_char(after_last_char(member->name, ':'), '.');
+}
+
+enum class MemberLookup { Found, NoStruct, NoMember };
+
+MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const std::string &wanted,
+                              std::string *text) {
+  vexaVar *root = vexaGetVar(interp, root_name, -1);
+  if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
+  std::vector<vexaVar *> members = live_members(root);
+  if (members.empty()) return MemberLookup::NoStruct;
+  for (vexaVar *member : members)
+    if (member_field_name(member) == wanted && read_field(member, text)) return MemberLookup::Found;
+  return MemberLookup::NoMember;
+}
+
+// A member variable read by its own name (also through a link of another name).
+bool read_member_variable(vexaInterp *interp, const char *name, std::string *text) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  return var && var->type == VAR_FIELD && read_field(var, text);
+}
+
+// ---- Struct definition ----
+
+// Checks one field text; 0 with its size, else the reported status.
+int check_field(vexaInterp *interp, const char *struct_name, const char *field, int64_t *size) {
+  if (strpbrk(field, "{}\"")) {
+    return vexaReportError(interp, "struct create '%s': field '%s' contains illegal {, } or \" at level %i in %s\r\n",
+                           struct_name, field, vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  std::string name;
+  if (!split_field(field, &name, size)) {
+    return vexaReportError(interp, "struct create '%s': field '%s' missing arg at level %i in %s\r\n", struct_name,
+                           field, vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  if (name.empty() || *size < 1) {
+    return vexaReportError(interp, "struct create: Syntax error in struct '%s' field => '%s' at level %i in %s\r\n",
+                           struct_name, field, vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  return VEXA_OK;
+}
+
+// struct ?create? name ?size? fields ?-init text?
+int define_struct(vexaInterp *interp, int32_t argc, char **argv) {
+  bool create = str_icmp(argv[1], "create") == 0;
+  const char *init = nullptr;
+  if (argc >= 5 && strcmp(argv[argc - 2], "-init") == 0) {
+    init = argv[argc - 1];
+    argc -= 2;
+  }
+  const char *name = create ? argv[2] : argv[1];
+  const char *size_word = nullptr;
+  if (!create && argc == 4) size_word = argv[2];
+  if (create && argc == 5) size_word = argv[3];
+  const char *field_list = argv[argc - 1];
+
+  if (vexaGetVar(interp, name, -1)) {
+    if (opt_verbose)
+      vexaReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "struct", name,
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+    return VEXA_ERROR;
+  }
+  char **fields = nullptr;
+  int32_t count = vexaStructParseFields(field_list, &fields);
+  struct FieldsGuard {
+    char ***slot;
+    int32_t count;
+    ~FieldsGuard() { free_string_array(slot, count); }
+  } guard{&fields, count};
+  if (count < 1) {
+    return vexaReportError(interp, "struct: Failed to parse struct field(s) at level %i in %s\r\n",
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  int64_t sum = 0;
+  for (int32_t k = 0; k < count; ++k) {
+    int64_t size = 0;
+    int status = check_field(interp, name, fields[k], &size);
+    if (status != VEXA_OK) return status;
+    sum += size < kVexaMemMaxBlock ? size : kVexaMemMaxBlock + 1;
+  }
+  int64_t declared = size_word ? read_int64(size_word) : 0;
+  if (declared > 0 && declared < sum) {
+    if (opt_verbose)
+      vexaReportError(interp, "Combined struct fields '%li' exceed struct size '%li' at level %i in %s\r\n",
+                      static_cast<long>(sum), static_cast<long>(declared), vexaCurrentLevel(interp),
+                      vexaProcName(interp));
+    return VEXA_ERROR;
+  }
+  int64_t block_size = declared > sum ? declared : sum;
+  if (block_size <= 0 || block_size > kVexaMemMaxBlock) {
+    if (opt_verbose)
+      vexaReportError(interp, "struct create '%s': Invalid struct size '%li' at level %i in %s\r\n", name,
+                      static_cast<long>(block_size), vexaCurrentLevel(interp), vexaProcName(interp));
+    return VEXA_ERROR;
+  }
+  uint32_t reference = vexaStructCreate(interp, name, block_size, count, fields, init);
+  if (!reference) {
+    vexaSetResult(interp, "0", 1);
+    return VEXA_ERROR;
+  }
+  return set_result(interp, decimal(reference));
+}
+
+// Marks a freshly made variable as struct or member (through its owner record,
+// so links see it too).
+vexaVar *shape_variable(vexaInterp *interp, const char *name, int32_t type, int64_t size, bool pointer) {
+  vexaVar *owner = vexaVarTarget(vexaFindVar(interp, name));
+  if (!owner) return nullptr;
+  if (type == VAR_STRUCT && !owner->list) {
+    owner->list = new (std::nothrow) KeyValueList();
+    if (!owner->list) return nullptr;
+  }
+  vexaSetVarSize(interp, name, (int32_t)size);
+  vexaSetVarPointer(interp, name, pointer ? 1 : 0);
+  vexaSetVarType(interp, name, type);
+  return owner;
+}
+
+int unset_quietly(vexaInterp *interp, const char *name) {
+  std::string word_unset = "unset", word_name = name, word_quiet = "-nocomplain";
+  char *words[] = {word_unset.data(), word_name.data(), word_quiet.data(), nullptr};
+  return vexaCommandUnset(interp, 3, words, nullptr);
+}
+
+// ---- struct subcommands ----
+
+int struct_unset(vexaInterp *interp, int32_t argc, char **argv) {
+  bool complain = true, with_const = false, nocase = false, glob = false;
+  std::vector<const char *> targets{argv[2]};
+  for (int32_t k = 3; k < argc; ++k) {
+    if (strcmp(argv[k], "-nocomplain") == 0)
+      complain = false;
+    else if (strcmp(argv[k], "-const") == 0)
+      with_const = true;
+    else if (strcmp(argv[k], "-nocase") == 0)
+      nocase = true;
+    else if (strcmp(argv[k], "-glob") == 0)
+      glob = true;
+    else
+      targets.push_back(argv[k]);
+  }
+  std::vector<std::string> names;
+  for (const char *target : targets) {
+    if (!glob) {
+      names.push_back(target);
+      continue;
+    }
+    // Matches are collected first: removing a struct removes its members too.
+    bool global = target[0] == ':' && target[1] == ':';
+    vexaCallFrame *frame = global ? vexaFrameAtLevel(interp, 0) : interp->callframe;
+    for (vexaVar *var = frame ? frame->vars : nullptr; var; var = var->next)
+      if (var->name && wildcard_match(var->name, global ? target + 2 : target, nocase ? 1 : 0))
+        names.push_back((global ? "::" : "") + std::string(var->name));
+  }
+  int status = VEXA_OK;
+  for (const std::string &name : names) {
+    vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
+    // With -glob only structs count: members went with their root already.
+    if (glob && (!var || var->type != VAR_STRUCT)) continue;
+    if (var && var->is_constant && !with_const) {
+      vexaSetResult(interp, "0", 1);
+      if (!complain) return VEXA_OK;
+      return vexaReportError(interp, "%s %s: Can't unset const '%s' (use -const) at level %i in %s\r\n", argv[0],
+                             argv[1], name.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    }
+    status = vexaStructUnset(interp, name.c_str(), complain ? 1 : 0, nullptr);
+    if (status != VEXA_OK && complain) {
+      vexaReportError(interp, "%s %s: Error unsetting '%s' at level %i in %s\r\n", argv[0], argv[1], name.c_str(),
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+      return status;
+    }
+  }
+  return status;
+}
+
+int struct_size(vexaInterp *interp, int32_t, char **argv) {
+  vexaVar *var = vexaGetVar(interp, argv[2], -1);
+  if (!var)
+    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct size", argv[2],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  return set_result(interp, decimal((uint32_t)var->size));
+}
+
+int struct_copy(vexaInterp *interp, int32_t, char **argv) {
+  vexaVar *target = vexaGetVar(interp, argv[2], -1);
+  if (!target)
+    return vexaReportError(interp, "struct copy: Target struct '%s' does not exist at level %i in %s\r\n", argv[2],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  VexaMemView to;
+  int64_t size = target->size;
+  if (target->type != VAR_STRUCT || size <= 0 || !vexaMemResolveWrite(reference_of(target->val), size, &to))
+    return vexaReportError(interp, "struct copy: Invalid target struct '%s' at level %i in %s\r\n", argv[2],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  VexaMemView from;
+  vexaVar *source = vexaGetVar(interp, argv[3], -1);
+  bool readable;
+  if (source) {
+    readable = source->type == VAR_STRUCT && source->size > 0 &&
+               vexaMemResolve(reference_of(source->val), source->size, &from);
+    if (readable && source->size != size)
+      return vexaReportError(interp, "struct copy: Source struct (%li) differs from target (%li) at level %i in %s\r\n",
+                             static_cast<long>(size), static_cast<long>(source->size), vexaCurrentLevel(interp),
+                             vexaProcName(interp));
+  } else {
+    int64_t reference = reference_of(argv[3]);
+    readable = reference != 0 && vexaMemResolve(reference, size, &from);
+  }
+  if (!readable)
+    return vexaReportError(interp, "struct copy: Invalid source struct '%s' at level %i in %s\r\n", argv[3],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  memmove(to.bytes + to.offset, from.bytes + from.offset, (size_t)size);
+  return set_result(interp, decimal(size));
+}
+
+int struct_clear(vexaInterp *interp, int32_t, char **argv) {
+  vexaVar *var = vexaGetVar(interp, argv[2], -1);
+  VexaMemView view;
+  if (!var || var->size <= 0 || !vexaMemResolveWrite(reference_of(var->val), var->size, &view))
+    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "struct clear", argv[2],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  memset(view.bytes + view.offset, 0, (size_t)var->size);
+  return VEXA_OK;
+}
+
+// Runs the debugging aids' dump on the words from "dump" on, when it is there.
+int struct_dump(vexaInterp *interp, int32_t argc, char **argv) {
+  vexaCmd *dump = vexaGetCommand(interp, "dump");
+  if (!dump) return vexaWrongArgs(interp, argc, argv);
+  vexaCmdFunc handler = dump->handler;
+  return handler(interp, argc - 1, argv + 1, dump->privdata);
+}
+
+// ---- Pointer helpers ----
+
+int64_t read_little_endian(const uint8_t *bytes, int32_t width) {
+  uint64_t value = 0;
+  for (int32_t k = width - 1; k >= 0; --k) value = value << 8 | bytes[k];
+  switch (width) {
+    case 1:
+      return (int8_t)value;
+    case 2:
+      return (int16_t)value;
+    case 4:
+      return (int32_t)value;
+    default:
+      return (int64_t)value;
+  }
+}
+
+// Writes the low width bytes of value at a reference; false when they do not
+// lie inside one live region.
+bool write_little_endian(int64_t reference, int64_t value, int32_t width) {
+  VexaMemView view;
+  if (width < 1 || !vexaMemResolveWrite(reference, width, &view)) return false;
+  uint64_t bits = (uint64_t)value;
+  for (int32_t k = 0; k < width; ++k, bits >>= 8) view.bytes[view.offset + k] = (uint8_t)bits;
+  return true;
+}
+
+// The text at a reference up to its zero byte, at most limit bytes (0: no
+// limit) and never past the end of its region.
+bool read_text_at(int64_t reference, int64_t limit, std::string *text) {
+  VexaMemView view;
+  if (!vexaMemResolve(reference, 1, &view)) return false;
+  size_t room = view.size - view.offset;
+  if (limit > 0 && (uint64_t)limit < room) room = (size_t)limit;
+  const char *bytes = reinterpret_cast<const char *>(view.bytes + view.offset);
+  text->assign(bytes, strnlen(bytes, room));
+  return true;
+}
+
+bool is_aggregate(const vexaVar *var) {
+  return var->type == VAR_ARRAY || var->type == VAR_STRUCT || var->type == VAR_VARIANT;
+}
+
+// The optional width word of ofaddressb and setb at index: 4 when absent, a
+// positive number as read, 1 for any other word.
+int64_t width_argument(int32_t argc, char **argv, int32_t index) {
+  if (argc <= index) return 4;
+  int64_t width = read_int64(argv[index]);
+  return width > 0 ? width : 1;
+}
+
+int report_setb_failure(vexaInterp *interp, char **argv, const std::string &value) {
+  vexaReportError(interp, "%s: Failed to dereference address '%s' (%s) for var '%s' at level %i in %s\r\n", argv[0],
+                  argv[2], value.c_str(), argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaSetResult(interp, "0", 1);
+  return VEXA_ERROR;
+}
+
+// Finds or makes the pointer variable of setb; null after a report.
+vexaVar *setb_pointer(vexaInterp *interp, char **argv) {
+  const char *name = argv[1];
+  vexaVar *pointer = vexaGetVar(interp, name, -1);
+  if (!pointer) {
+    if (set_var(interp, name, "", nullptr) != VEXA_OK || !vexaSetVarPointer(interp, name, 1) ||
+        !(pointer = vexaGetVar(interp, name, -1))) {
+      vexaReportError(interp, "%s: Can't create new pointer variable '%s' at level %i in %s\r\n", argv[0], name,
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+      return nullptr;
+    }
+    return pointer;
+  }
+  if (pointer->is_constant) {
+    vexaReportError(interp, "%s: Can't set value to const '%s' at level %i in %s\r\n", argv[0], name,
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    return nullptr;
+  }
+  if (!pointer->is_pointer) {
+    vexaReportError(interp, "%s: Lvalue argument '%s' is not a pointer or member at level %i in %s\r\n", argv[0], name,
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    return nullptr;
+  }
+  return pointer;
+}
+
+// Value mode of setb: writes the number, or a member's text, through the pointer.
+bool setb_write_value(vexaVar *pointer, const std::string &value, int32_t radix, int64_t number, int64_t width) {
+  int64_t reference = reference_of(pointer->val);
+  bool member = pointer->type == VAR_FIELD;
+  if (radix) {
+    int32_t bytes = width == 1 || width == 2 || width == 4 ? (int32_t)width : (width <= pointer->size ? 8 : 0);
+    // A member's write stays inside its own field.
+    if (!bytes || (member && bytes > pointer->size)) return false;
+    return write_little_endian(reference, number, bytes);
+  }
+  if (!member || pointer->size <= 0) return false;
+  VexaMemView view;
+  if (!vexaMemResolveWrite(reference, pointer->size, &view)) return false;
+  uint8_t *field = view.bytes + view.offset;
+  memset(field, 0, (size_t)pointer->size);
+  size_t n = value.size() < (size_t)pointer->size ? value.size() : (size_t)pointer->size;
+  memcpy(field, value.data(), n);
+  return true;
+}
+
+// ---- Memory commands ----
+
+int report_invalid_arguments(vexaInterp *interp, char **argv) {
+  return vexaReportError(interp, "%s: %s argument(s) at level %i in %s\r\n", argv[0], "Invalid",
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+int memory_set(vexaInterp *interp, char **argv) {
+  int64_t count = read_int64(argv[3]);
+  if (count < 1 || count > kVexaMemMaxBlock) return report_invalid_arguments(interp, argv);
+  char fill = argv[2][0];
+  if (vexaVar *var = vexaGetVar(interp, argv[1], -1)) {
+    if (var->type != VAR_AUTO) return report_invalid_arguments(interp, argv);
+    std::string text((size_t)count, fill);
+    if (set_var(interp, argv[1], text.c_str(), nullptr) != VEXA_OK) return VEXA_ERROR;
+    return set_result(interp, decimal(count));
+  }
+  int64_t reference = reference_of(argv[1]);
+  VexaMemView view;
+  if (reference <= 0 || !vexaMemResolveWrite(reference, count, &view)) {
+    vexaReportError(interp, "%s: Address %s not found at level %i in %s\r\n", argv[0], argv[1],
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaSetResult(interp, "0", 1);
+    return VEXA_ERROR;
+  }
+  memset(view.bytes + view.offset, (unsigned char)fill, (size_t)count);
+  return set_result(interp, decimal(count));
+}
+
+int memory_copy(vexaInterp *interp, int32_t argc, char **argv) {
+  int64_t destination = reference_of(argv[1]);
+  int64_t source = reference_of(argv[2]);
+  int64_t length = read_int64(argv[3]);
+  bool terminate = has_word(argc, argv, 4, "-t");
+  int64_t copied = terminate ? length - 1 : length;
+  VexaMemView to, from;
+  bool usable = destination != 0 && source != 0 && copied > 0 && vexaMemResolveWrite(destination, length, &to) &&
+                vexaMemResolve(source, copied, &from);
+  if (!usable)
+    return vexaReportError(interp, "%s: Error in arguments at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
+                           vexaProcName(interp));
+  memmove(to.bytes + to.offset, from.bytes + from.offset, (size_t)copied);
+  if (terminate) to.bytes[to.offset + copied] = 0;
+  return set_result(interp, decimal(length));
+}
+
+int memory_free(vexaInterp *interp, int32_t argc, char **argv) {
+  bool by_variable = has_word(argc, argv, 1, "-var");
+  int64_t reference = 0;
+  if (by_variable) {
+    vexaVar *var = vexaGetVar(interp, argv[1], -1);
+    if (!var) return vexaReportError(interp, "%s: Variable '%s' not found\r\n", argv[0], argv[1]);
+    if (var->type == VAR_AUTO) reference = reference_of(var->val);
+  } else {
+    reference = reference_of(argv[1]);
+  }
+  VexaMemView view;
+  // Only the start of a live malloc block releases it.
+  if (reference > 0 && vexaMemResolve(reference, 0, &view) && view.kind == MEM_MALLOC_BLOCK && view.offset == 0) {
+    vexaMemRelease(view.base);
+    if (by_variable) set_var(interp, argv[1], "0", nullptr);
+    vexaSetResult(interp, "1", 1);
+    return VEXA_OK;
+  }
+  vexaReportError(interp, "free: Bad argument at level %i in %s\r\n", vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaSetResult(interp, "0", 1);
+  return VEXA_ERROR;
+}
+
+int memory_allocate(vexaInterp *interp, char **argv) {
+  int64_t n = read_int64(argv[1]);
+  uint32_t reference = n > 0 && n < kVexaMemMaxBlock ? vexaMemRegister(MEM_MALLOC_BLOCK, nullptr, n + 1) : 0;
+  if (!reference)
+    return vexaReportError(interp, "%s: %s argument '%s' at level %i in %s\r\n", argv[0], "Invalid", argv[1],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  return set_result(interp, decimal(reference));
+}
+
+}  // namespace
+
+// ---- Routines used by other areas ----
+
+int32_t vexaStructParseFields(const char *text, char ***slot) {
+  if (!text || !slot || *slot) return 0;
+  char **lines = nullptr;
+  int32_t line_count = vexaSplitLinesAndGroups(text, &lines);
+  std::vector<std::string> fields;
+  for (int32_t k = 0; k < line_count; ++k) {
+    if (!lines[k]) continue;
+    std::vector<std::string> words;
+    const char *p = lines[k];
+    while (*p) {
+      while (*p == ' ' || *p == '\t') ++p;
+      const char *start = p;
+      while (*p && *p != ' ' && *p != '\t') ++p;
+      if (p > start) words.emplace_back(start, p);
+    }
+    if (words.size() >= 4 && words.size() % 2 == 0) {
+      for (size_t w = 0; w < words.size(); w += 2) fields.push_back(words[w] + " " + words[w + 1]);
+    } else {
+      fields.push_back(lines[k]);
+    }
+  }
+  free_string_array(&lines, line_count);
+  std::vector<const char *> items;
+  for (const std::string &field : fields) items.push_back(field.c_str());
+  return append_string_array(slot, 0, items.data(), (int32_t)items.size(), 0);
+}
+
+uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_size, int32_t field_count,
+                          char **fields, const char *init) {
+  if (!interp || !root || !*root || block_size < 1 || field_count < 1 || !fields) return 0;
+  watch_members();
+  uint32_t reference = vexaMemRegister(MEM_STRUCT_BLOCK, nullptr, block_size);
+  if (!reference) return 0;
+  vexaVar *owner = nullptr;
+  if (set_var(interp, root, decimal(reference).c_str(), nullptr) != VEXA_OK ||
+      !(owner = shape_variable(interp, root, VAR_STRUCT, block_size, false))) {
+    vexaMemRelease(reference);
+    vexaReportError(interp, "struct: Failed to create root struct var '%s' at level %i in %s\r\n", root,
+                    vexaCurrentLevel(interp), vexaProcName(interp));
+    return 0;
+  }
+  vexaMemAdopt(reference, owner);
+  VexaMemView block;
+  if (!vexaMemResolveWrite(reference, block_size, &block)) return 0;
+  int64_t offset = 0;
+  for (int32_t k = 0; k < field_count; ++k) {
+    std::string field;
+    int64_t size = 0;
+    if (!fields[k] || !split_field(fields[k], &field, &size) || size < 1) continue;
+    if (offset + size > block_size) return 0;
+    if (init) {
+      size_t n = strlen(init);
+      memcpy(block.bytes + offset, init, n < (size_t)size ? n : (size_t)size);
+      if (n < (size_t)size) block.bytes[offset + (int64_t)n] = 0;
+    }
+    std::string member = std::string(root) + "." + field;
+    if (vexaGetVar(interp, member.c_str(), -1)) {
+      vexaReportError(interp, "struct create: Member variable '%s' already exists at level %i in %s\r\n",
+                      member.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+      return 0;
+    }
+    vexaVar *record = nullptr;
+    if (set_var(interp, member.c_str(), decimal(reference + offset).c_str(), nullptr) != VEXA_OK ||
+        !(record = shape_variable(interp, member.c_str(), VAR_FIELD, size, true))) {
+      vexaReportError(interp, "struct: Failed to create member variable '%s->%s' at level %i in %s\r\n", root,
+                      field.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+      unset_quietly(interp, root);
+      return 0;
+    }
+    owner->list->addptr(record);
+    member_roots[record] = owner;
+    offset += size;
+  }
+  return reference;
+}
+
+char *resolveStructMember(vexaInterp *interp, const char *root, const char *member) {
+  if (!interp || !root || !member) return nullptr;
+  try {
+    std::string text;
+    if (find_member_text(interp, root, wanted_member(member), &text) != MemberLookup::Found) return nullptr;
+    return strdup(text.c_str());
+  } catch (const std::bad_alloc &) {
+    report_exception("resolveStructMember", "Memory allocation");
+    return nullptr;
+  }
+}
+
+int32_t vexaParseTypedLiteral(const char *text, int64_t *value, int32_t *width) {
+  *value = 0;
+  *width = 0;
+  if (!text || !*text) return 0;
+  // The letter after a leading "0" or "&", folded to lower case.
+  char prefix = (text[0] == '0' || text[0] == '&') && text[1] ? (char)(text[1] | 0x20) : 0;
+  const char *digits = prefix ? text + 2 : text;
+  size_t n = prefix ? strlen(digits) : 0;
+  bool hex = (text[0] == '0' && prefix == 'x') || (text[0] == '&' && prefix == 'h');
+  if (hex) {
+    if (n == 0 || n > 16 || !is_hex_text(digits)) return 0;
+    *value = hex_text_to_int64(text);
+    *width = (int32_t)(n + 1) / 2;
+    return 3;
+  }
+  if (prefix == 'b') {
+    if (n == 0 || n > 64 || !is_binary_text(digits)) return 0;
+    *value = binary_text_to_int64(text);
+    *width = (int32_t)(n + 7) / 8;
+    return 4;
+  }
+  if (text[0] == '0' && prefix == 'o') {
+    if (n == 0 || n > 22 || !is_octal_text(digits)) return 0;
+    *value = octal_text_to_int64(text);
+    *width = (int32_t)(n * 3 + 7) / 8;
+    if (*width > 8) *width = 8;
+    return 6;
+  }
+  if (text[0] == '0' && text[1] && is_octal_text(text + 1) && strlen(text + 1) <= 22) {
+    *value = octal_text_to_int64(text + 1);
+    *width = (int32_t)(strlen(text + 1) * 3 + 7) / 8;
+    if (*width > 8) *width = 8;
+    return 5;
+  }
+  if (is_integer_text(text)) {
+    *value = read_int64(text);
+    return 1;
+  }
+  if (is_numeric_text(text)) {
+    *value = trunc_to_int64(read_decimal(text));
+    return 1;
+  }
+  return 0;
+}
+
+int vexaStructElements(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!is_struct_with_block(var))
+    return vexaReportError(interp, "%s: Struct '%s' not found or not a struct at level %i in %s\r\n", "elements",
+                           argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+  bool sizes = argc > 2 && strcmp(argv[2], "-size") == 0;
+  bool values = argc > 2 && strcmp(argv[2], "-value") == 0;
+  std::vector<vexaVar *> members = live_members(var);
+  if (members.empty()) return VEXA_ERROR;
+  std::string out;
+  for (vexaVar *member : members) {
+    if (sizes)
+      out += decimal(member->size);
+    else if (values)
+      out += member->val ? member->val : "";
+    else
+      out += member->name;
+    out += ' ';
+  }
+  return set_result(interp, out);
+}
+
+// ---- Command handlers ----
+
+int vexaCommandStruct(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *sub = argv[1];
+  auto is = [sub](const char *word) { return str_icmp(sub, word) == 0; };
+  if (is("unset")) return struct_unset(interp, argc, argv);
+  if (is("size")) return struct_size(interp, argc, argv);
+  if (is("elements")) return vexaStructElements(interp, argc - 1, argv + 1, nullptr);
+  if (is("ofaddressb")) return vexaCommandOfAddressb(interp, argc - 1, argv + 1, nullptr);
+  if (is("dump")) return struct_dump(interp, argc, argv);
+  if (is("set")) {
+    if (argc == 3) return vexaCommandStructItem(interp, argc - 1, argv + 1, nullptr);
+    return vexaCommandStructPut(interp, argc - 1, argv + 1, nullptr);
+  }
+  if (is("setb") && argc > 3) return vexaCommandSetb(interp, argc - 1, argv + 1, nullptr);
+  if (is("item")) return vexaCommandStructItem(interp, argc - 1, argv + 1, nullptr);
+  if (is("copy") && argc > 3) return struct_copy(interp, argc, argv);
+  if (is("clear")) return struct_clear(interp, argc, argv);
+  // A definition, unless this is "create" alone or "setb"/"copy" short of words.
+  if ((is("create") || is("setb") || is("copy")) && argc <= 3) return vexaWrongArgs(interp, argc, argv);
+  return define_struct(interp, argc, argv);
+}
+
+int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *template_name = argv[1];
+  const char *name = argv[2];
+  if (vexaVar *existing = vexaGetVar(interp, name, -1)) {
+    const char *format = existing->is_constant ? "%s: Constant '%s' already exists at level %i in %s\r\n"
+                                               : "%s: Variable '%s' already exists at level %i in %s\r\n";
+    return vexaReportError(interp, format, argv[0], name, vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  vexaVar *source = vexaGetVar(interp, template_name, -1);
+  auto not_found = [&] {
+    return vexaReportError(interp, "%s: Source template '%s' not found at level %i in %s\r\n", argv[0],
+                           template_name, vexaCurrentLevel(interp), vexaProcName(interp));
+  };
+  if (!source || source->type != VAR_STRUCT) return not_found();
+  if (!source->list)
+    return vexaReportError(interp, "%s: %s source struct at level %i in %s\r\n", argv[0], "Invalid",
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  // Field texts from the template's members: name without the template's own
+  // name and dot, and size; the block is exactly their sum.
+  std::vector<std::string> fields;
+  int64_t block_size = 0;
+  vexaVar *owner = vexaVarTarget(source);
+  std::string prefix = std::string(owner && owner->name ? owner->name : "") + ".";
+  for (vexaVar *member : live_members(source)) {
+    const char *field = member->name;
+    if (field[0] == ':' && field[1] == ':') field += 2;
+    if (strncmp(field, prefix.c_str(), prefix.size()) == 0)
+      field += prefix.size();
+    else if (const char *dot = strchr(field, '.'))
+      field = dot + 1;
+    fields.push_back(std::string(field) + " " + decimal(member->size));
+    block_size += member->size;
+  }
+  std::vector<char *> texts;
+  for (std::string &field : fields) texts.push_back(field.data());
+  if (!vexaStructCreate(interp, name, block_size, (int32_t)texts.size(), texts.data(), nullptr)) return not_found();
+  return VEXA_OK;
+}
+
+int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *word = argv[1];
+  const char *dot = strchr(word, '.');
+  if (!dot)
+    return vexaReportError(interp, "struct %s: Member field '%s' is invalid (Requires .) at level %i in %s\r\n",
+                           argv[0], word, vexaCurrentLevel(interp), vexaProcName(interp));
+  int64_t length = -1;
+  if (argc > 3) {
+    length = read_int64(argv[3]);
+    if (length < 1)
+      return vexaReportError(interp, "struct %s: Invalid struct member length '%s' at level %i in %s\r\n", argv[0],
+                             argv[3], vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  std::string root(word, dot);
+  vexaVar *var = vexaGetVar(interp, root.c_str(), -1);
+  if (!var)
+    return vexaReportError(interp, "struct put: Struct variable '%s' not found at level %i in %s\r\n", root.c_str(),
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!is_struct_with_block(var) || !var->list)
+    return vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], word,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  const char *wanted = dot + 1;
+  vexaVar *member = nullptr;
+  for (vexaVar *candidate : live_members(var)) {
+    const char *own_dot = strchr(candidate->name, '.');
+    if (own_dot && strcmp(own_dot + 1, wanted) == 0) {
+      member = candidate;
+      break;
+    }
+  }
+  if (!member)
+    return vexaReportError(interp, "struct put: Struct member '%s' not found at level %i in %s\r\n", wanted,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  int64_t reference = reference_of(member->val);
+  int64_t size = member->size;
+  VexaMemView view;
+  if (!vexaMemResolveWrite(reference, size > 0 ? size : 0, &view))
+    return vexaReportError(interp, "struct put: Invalid address at level %i in %s\r\n", vexaCurrentLevel(interp),
+                           vexaProcName(interp));
+  if (size <= 0)
+    return vexaReportError(interp, "struct put: Field size %li <= 0 at level %i in %s\r\n", static_cast<long>(size),
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  // Never more than the text holds: a length beyond it copies nothing extra.
+  int64_t n = (int64_t)strlen(argv[2]);
+  if (length >= 0 && length < n) n = length;
+  if (n > size) n = size;
+  uint8_t *field = view.bytes + view.offset;
+  memset(field, 0, (size_t)size);
+  memcpy(field, argv[2], (size_t)n);
+  return set_result(interp, decimal(reference));
+}
+
+int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  try {
+    const char *word = argv[1];
+    std::string text;
+    const char *dot = strchr(word, '.');
+    if (!dot) {
+      // A member variable known under a name of its own (an upvar link).
+      if (read_member_variable(interp, word, &text)) return set_result(interp, text);
+      return vexaReportError(interp, "struct %s: Member field '%s' is invalid (Requires .) at level %i in %s\r\n",
+                             argv[0], word, vexaCurrentLevel(interp), vexaProcName(interp));
+    }
+    std::string root(word, dot);
+    std::string wanted = wanted_member(word);
+    MemberLookup found = find_member_text(interp, root.c_str(), wanted, &text);
+    if (found == MemberLookup::Found) return set_result(interp, text);
+    if (found == MemberLookup::NoStruct) {
+      if (read_member_variable(interp, word, &text)) return set_result(interp, text);
+      return vexaReportError(interp, "struct item: struct variable '%s' not found at level %i in %s\r\n",
+                             root.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    }
+    return vexaReportError(interp, "struct item: struct member '%s' not found at level %i in %s\r\n", wanted.c_str(),
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  } catch (const std::bad_alloc &) {
+    report_exception("vexaCommandStructItem", "Memory allocation");
+    return VEXA_ERROR;
+  }
+}
+
+int vexaCommandStructDereference(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  char *item_words[] = {argv[0], argv[1], nullptr};
+  int status = vexaCommandStructItem(interp, 2, item_words, nullptr);
+  if (status != VEXA_OK) return status;
+  try {
+    std::string command = vexaResultText(interp);
+    if (command.empty()) return VEXA_OK;
+    for (int32_t k = 2; k < argc; ++k) command += std::string(" {") + argv[k] + "}";
+    return vexaEval(interp, command.c_str(), 0, 0, nullptr);
+  } catch (const std::bad_alloc &) {
+    report_exception("vexaCommandStructDereference", "Memory allocation");
+    return VEXA_ERROR;
+  }
+}
+
+int vexaCommandCompare3Way(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  int order = strcmp(argv[1], argv[2]);  // compares as unsigned characters
+  return set_result(interp, decimal(order < 0 ? -1 : order > 0 ? 1 : 0));
+}
+
+int vexaCommandSubstEval(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  char *text = vexaSubstText(interp, argv[1], 0, 1, 1);
+  vexaSetResult(interp, text && *text ? text : "{}", 0);
+  int status = vexaEval(interp, text ? text : "", 0, 0, nullptr);
+  free(text);
+  return status;
+}
+
+int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (var && var->is_constant)
+    return vexaReportError(interp, "%s: Can't return the address of const '%s' at level %i in %s\r\n", argv[0],
+                           argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var)
+    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], argv[1],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  uint32_t reference = vexaMemRegister(MEM_VAR_RECORD, vexaVarTarget(var), 0);
+  if (!reference) return address_fault(interp, argv[0], "Heap or pointer exception");
+  return set_result(interp, decimal(reference));
+}
+
+int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  int64_t reference;
+  bool byte_mode = false;
+  int64_t length = 0;
+  if (vexaVar *var = vexaGetVar(interp, argv[1], -1)) {
+    if (is_aggregate(var))
+      return vexaReportError(interp, "%s: Can't dereference struct or array '%s' at level %i in %s\r\n", argv[0],
+                             argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+    reference = reference_of(var->val);
+    byte_mode = var->is_pointer != 0;
+    length = var->size;
+  } else {
+    reference = reference_of(argv[1]);
+  }
+  if (reference <= 0)
+    return vexaReportError(interp, "%s: %s address '%" PRId64 "' at level %i in %s\r\n", argv[0], "Invalid",
+                           reference, vexaCurrentLevel(interp), vexaProcName(interp));
+  std::string text;
+  if (byte_mode) {
+    if (!read_text_at(reference, length, &text)) return address_fault(interp, argv[0], "dereferencing");
+    return set_result(interp, text);
+  }
+  VexaMemView view;
+  if (!vexaMemResolve(reference, 0, &view)) return address_fault(interp, argv[0], "dereferencing");
+  bool has_text = (view.kind == MEM_VAR_RECORD || view.kind == MEM_VAR_VALUE) && view.var && view.var->val;
+  return set_result(interp, has_text ? view.var->val : "");
+}
+
+int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var)
+    return vexaReportError(interp, "%s: '%s' not found or not handled at level %i in %s\r\n", argv[0], argv[1],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (var->is_constant)
+    return vexaReportError(interp, "%s: Can't return the address of const '%s' at level %i in %s\r\n", argv[0],
+                           argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+  if (var->type == VAR_STRUCT || var->type == VAR_FIELD) return set_result(interp, var->val ? var->val : "");
+  uint32_t reference = vexaMemRegister(MEM_VAR_VALUE, vexaVarTarget(var), 0);
+  if (!reference) {
+    report_exception("vexaCommandAddressOfb", "Heap or pointer exception");
+    vexaSetResult(interp, "", 0);
+    return VEXA_ERROR;
+  }
+  return set_result(interp, decimal(reference));
+}
+
+int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  int64_t reference;
+  if (var) {
+    if (var->is_constant)
+      return vexaReportError(interp, "%s: Can't dereference const '%s' at level %i in %s\r\n", argv[0], argv[1],
+                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (is_aggregate(var))
+      return vexaReportError(interp,
+                             "%s: Can't dereference '%s' as struct member, variant or array element at level %i in %s\r\n",
+                             argv[0], argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+    reference = reference_of(var->val);
+  } else {
+    reference = reference_of(argv[1]);
+    if (reference == 0)
+      return vexaReportError(interp, "%s: '%s' resolves to NULL address at level %i in %s\r\n", argv[0], argv[1],
+                             vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  int64_t width = width_argument(argc, argv, 2);
+  if (reference < 0)
+    return vexaReportError(interp, "%s: %s address '%" PRId64 "' at level %i in %s\r\n", argv[0], "Invalid",
+                           reference, vexaCurrentLevel(interp), vexaProcName(interp));
+  if (reference == 0) return set_result(interp, "");
+  if (!var) {
+    std::string text;
+    if (!read_text_at(reference, 0, &text)) return address_fault(interp, argv[0], "bad pointer?");
+    return set_result(interp, text);
+  }
+  int32_t bytes = width <= 1 ? 1 : width <= 3 ? 2 : width <= 7 ? 4 : 8;
+  VexaMemView view;
+  if (!vexaMemResolve(reference, bytes, &view)) return address_fault(interp, argv[0], "bad pointer?");
+  return set_result(interp, decimal(read_little_endian(view.bytes + view.offset, bytes)));
+}
+
+int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  // "-value" in the width's place is the option, not a width.
+  int64_t width = argc > 3 && strcmp(argv[3], "-value") == 0 ? 4 : width_argument(argc, argv, 3);
+  vexaVar *pointer = setb_pointer(interp, argv);
+  if (!pointer) return VEXA_ERROR;
+  vexaVar *source = vexaGetVar(interp, argv[2], -1);
+  std::string value = source ? (source->val ? source->val : "") : argv[2];
+  bool value_mode = !source || has_word(argc, argv, 3, "-value");
+  int64_t number = 0;
+  int32_t literal_width = 0;
+  int32_t radix = vexaParseTypedLiteral(value.c_str(), &number, &literal_width);
+  if (radix && literal_width > 0 && literal_width < width) width = literal_width;
+  if (pointer->type == VAR_FIELD && (width == 0 || width > pointer->size)) width = pointer->size;
+  bool written = false;
+  if (value_mode) {
+    written = setb_write_value(pointer, value, radix, number, width);
+  } else {
+    uint32_t reference = vexaMemRegister(MEM_VAR_VALUE, vexaVarTarget(source), 0);
+    if (reference) {
+      vexaPrepareWrite(pointer);
+      if (vexaStoreValue(pointer, decimal(reference).c_str()) == VEXA_OK) {
+        pointer->changed = 1;
+        int32_t bytes = width == 1 || width == 2 || width == 4 ? (int32_t)width : width > 7 ? 8 : 0;
+        written = radix && bytes && write_little_endian(reference, number, bytes);
+      }
+    }
+  }
+  if (!written) return report_setb_failure(interp, argv, value);
+  return set_result(interp, value);
+}
+
+int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  static const struct {
+    const char *name;
+    int32_t size;
+  } sizes[] = {{"char", 1}, {"byte", 1}, {"short", 2}, {"float", 8}, {"double", 8}, {"int64", 8}};
+  int32_t size = 4;
+  for (const auto &entry : sizes)
+    if (str_icmp(argv[1], entry.name) == 0) size = entry.size;
+  return set_result(interp, decimal(size));
+}
+
+int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  if (vexaGetVar(interp, argv[1], -1)) return set_result(interp, "1");
+  vexaReportError(interp, "%s: Invalid variable name '%s' at level %i in %s\r\n", argv[0], argv[1],
+                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaSetResult(interp, "0", 1);
+  return VEXA_ERROR;
+}
+
+int vexaCommandMemory(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  const char *word = argv[0];
+  try {
+    if (str_icmp(word, "memset") == 0 && argc == 4) return memory_set(interp, argv);
+    if (str_icmp(word, "memcpy") == 0 && argc >= 4) return memory_copy(interp, argc, argv);
+    if (str_icmp(word, "free") == 0) return memory_free(interp, argc, argv);
+    if (str_icmp(word, "malloc") == 0) return memory_allocate(interp, argv);
+  } catch (const std::bad_alloc &) {
+    return address_fault(interp, word, "Heap or pointer exception");
+  }
+  return report_invalid_arguments(interp, argv);
+}
