@@ -11,6 +11,7 @@
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
+#include "incw/random.h"
 #include "interp/arrays.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -115,6 +116,8 @@ struct HostRun {
 int run_host(void *p) {
   const HostRun &run = *static_cast<HostRun *>(p);
   console_open(0);
+  seed_c_rand(0);
+  c_srand((uint32_t)mt_random_range(0, 32767));
   static vexaInterp interp;  // lives until the process ends
   memset(&interp, 0, sizeof interp);
   vexaInterpInit(&interp);

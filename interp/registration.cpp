@@ -9,6 +9,7 @@
 #include "commands/language/number_conversions.h"
 #include "commands/language/structs.h"
 #include "commands/system/clock.h"
+#include "commands/system/console_commands.h"
 #include "commands/system/options.h"
 #include "interp/arrays.h"
 #include "interp/operators.h"
@@ -229,6 +230,19 @@ const Builtin builtins[] = {
     {"ticks", vexaCommandTicks},
     {"timer", vexaCommandTimer},
     // Console commands.
+    {"box", vexaCommandBox},
+    {"clreol", vexaCommandClreol},
+    {"cls", vexaCommandCls},
+    {"console", vexaCommandConsole},
+    {"getkey", vexaCommandGetkey},
+    {"gotoxy", vexaCommandGotoxy},
+    {"inkey", vexaCommandInkey},
+    {"input", vexaCommandInput},
+    {"newline", vexaCommandNewline},
+    {"pause", vexaCommandPause},
+    {"tab", vexaCommandTab},
+    {"textcolor", vexaCommandTextcolor},
+    {"waitkey", vexaCommandWaitkey},
     // Streams and text output.
     // Interactive shell and CLI commands.
     // Error trapping, script combinators and ending.
