@@ -1,6 +1,7 @@
 // Registration of every built-in command word against its handler. One table,
 // grouped by the area that owns the handlers; the operator groups are loops.
 #include "commands/language/control_flow.h"
+#include "commands/language/error_trapping.h"
 #include "commands/language/format.h"
 #include "commands/language/jumps.h"
 #include "commands/language/list_transforms.h"
@@ -246,13 +247,25 @@ const Builtin builtins[] = {
     // Streams and text output.
     // Interactive shell and CLI commands.
     // Error trapping, script combinators and ending.
+    {"K", vexaCommandK},
+    {"after", vexaCommandAfter},
+    {"apply", vexaCommandApply},
+    {"catch", vexaCommandCatch},
+    {"cmdcount", vexaCommandCmdCount},
+    {"die", vexaCommandDie},
+    {"error", vexaCommandError},
+    {"expand", vexaCommandExpand},
+    {"pipe", vexaCommandPipe},
+    {"stop", vexaCommandStop},
+    {"try", vexaCommandTry},
+    {"vwait", vexaCommandVwait},
 };
 
 }  // namespace
 
 void vexaRegisterCoreCommands(vexaInterp *interp, int16_t flag) {
-  (void)flag;  // "exit" is registered only for flag 0, once it exists
   for (const OperatorGroup &group : operator_groups)
     for (int32_t k = 0; k < group.count; ++k) vexaRegisterCommand(interp, group.words[k], group.handler, nullptr, 0);
   for (const Builtin &b : builtins) vexaRegisterCommand(interp, b.word, b.handler, nullptr, 0);
+  if (flag == 0) vexaRegisterCommand(interp, "exit", vexaCommandExit, nullptr, 0);
 }
