@@ -12,6 +12,7 @@
 #include "commands/system/clock.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/options.h"
+#include "commands/system/streams.h"
 #include "interp/arrays.h"
 #include "interp/operators.h"
 #include "interp/plugin_loader.h"
@@ -245,6 +246,17 @@ const Builtin builtins[] = {
     {"textcolor", vexaCommandTextcolor},
     {"waitkey", vexaCommandWaitkey},
     // Streams and text output.
+    {"close", vexaCommandClose},
+    {"echo", vexaCommandEcho},
+    {"eof", vexaCommandEof},
+    {"flush", vexaCommandFlush},
+    {"gets", vexaCommandGets},
+    {"input_csv", vexaCommandInputCsv},
+    {"open", vexaCommandOpen},
+    {"puts", vexaCommandPuts},
+    {"read", vexaCommandRead},
+    {"rewind", vexaCommandRewind},
+    {"tell", vexaCommandTell},
     // Interactive shell and CLI commands.
     // Error trapping, script combinators and ending.
     {"K", vexaCommandK},

@@ -7,6 +7,7 @@
 
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
+#include "incw/ini_reader.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/vexa.h"
@@ -63,13 +64,13 @@ void set_option_value(OptionId id, int32_t value) {
 }
 
 // Reads a true/false key of section "Config" from the settings file into *value;
-// false when the read fails, and then *value is untouched. The settings-file
-// reader is not built yet, so every read fails, as it must anyway while
-// settings_path is empty (nothing sets it).
+// false when the read fails, and then *value is untouched. Every read fails
+// while settings_path is empty (nothing sets it).
 bool read_setting(const char *key, int32_t *value) {
-  (void)key;
-  (void)value;
-  return false;
+  int32_t flag = 0;
+  if (!ini_get_bool(settings_path, "Config", key, &flag)) return false;
+  *value = flag;
+  return true;
 }
 
 struct Requests {
