@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/variable_commands.h"
 #include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
@@ -126,9 +127,12 @@ void end_trace_line() {
 // yet, so traced lines are dropped while trace_to_log is on.
 void write_trace_log(const char *line) { (void)line; }
 
-// Lists the current frame's variables for the prompt's "v" key. The vars
-// command is not built yet; until then the key only asks again.
-void show_frame_vars(vexaInterp *interp) { (void)interp; }
+// Lists the current frame's variables for the prompt's "v" key.
+void show_frame_vars(vexaInterp *interp) {
+  char word[] = "vars";
+  char *words[] = {word, nullptr};
+  vexaCommandVars(interp, 1, words, nullptr);
+}
 
 std::string trace_entry(int32_t argc, char **argv) {
   std::string entry(argv[0], strnlen(argv[0], 80));

@@ -23,3 +23,6 @@ void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words);
 const char *var_type_name(int32_t type);
 int parse_int_prefixed(vexaInterp *interp, const char *text, int64_t *result);
 void print_banner(int title_colour, int colour_high, int colour_low);
+// Sets the console title to the product word, the user (or the elevation) and the
+// script name ("<No file>" for none; at most its first 80 characters).
+void set_console_title(const char *script_name);

@@ -9,14 +9,20 @@
 #include "commands/language/number_commands.h"
 #include "commands/language/number_conversions.h"
 #include "commands/language/structs.h"
+#include "commands/language/variable_commands.h"
 #include "commands/system/clock.h"
 #include "commands/system/console_commands.h"
 #include "commands/system/options.h"
+#include "commands/system/shell.h"
 #include "commands/system/streams.h"
 #include "interp/arrays.h"
+#include "interp/calc.h"
+#include "interp/expression.h"
+#include "interp/math_functions.h"
 #include "interp/operators.h"
 #include "interp/plugin_loader.h"
 #include "interp/procedures.h"
+#include "interp/script_commands.h"
 #include "interp/subst.h"
 #include "interp/variable_commands.h"
 #include "interp/vexa.h"
@@ -224,8 +230,31 @@ const Builtin builtins[] = {
     {"printf", vexaCommandPrintf},
     {"scan", vexaCommandScan},
     // Variable commands and static variables.
+    {"append", vexaCommandAppend},
+    {"chain", vexaCommandChain},
+    {"clear", nemboCommandClear},
+    {"const", vexaCommandConst},
+    {"defined", vexaCommandDefined},
+    {"global", vexaCommandGlobal},
+    {"item", vexaCommandItem},
+    {"let", vexaCommandLet},
+    {"setat", vexaCommandSetAt},
+    {"static", vexaCommandStatic},
+    {"subst", vexaCommandSubst},
+    {"swap", vexaCommandSwap},
+    {"type", vexaCommandType},
+    {"varname", vexaCommandVarName},
+    {"vars", vexaCommandVars},
+    {"walk", vexaCommandWalk},
     // Script commands and child interpreters.
+    {"eval", vexaCommandEval},
+    {"interp", vexaCommandInterp},
+    {"source", vexaCommandSource},
     // Expressions, math functions and calc.
+    {"arity", vexaCommandArity},
+    {"calc", vexaCommandCalc},
+    {"expr", vexaCommandExpr},
+    {"funct", vexaCommandFunct},
     // Clock and timers.
     {"clock", vexaCommandClock},
     {"sleep", vexaCommandSleep},
@@ -258,6 +287,13 @@ const Builtin builtins[] = {
     {"rewind", vexaCommandRewind},
     {"tell", vexaCommandTell},
     // Interactive shell and CLI commands.
+    {"cli", vexaCommandCli},
+    {"load", vexaCommandLoad},
+    {"logo", vexaCommandLogo},
+    {"prompt", vexaCommandPrompt},
+    {"result", vexaCommandResult},
+    {"run", vexaCommandRun},
+    {"util", vexaCommandUtil},
     // Error trapping, script combinators and ending.
     {"K", vexaCommandK},
     {"after", vexaCommandAfter},

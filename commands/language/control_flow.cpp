@@ -20,6 +20,7 @@
 #include "incw/number_text.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
+#include "interp/expression.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -69,12 +70,7 @@ int run_condition(vexaInterp *interp, const char *cond) {
 // last_code.
 int run_engine(vexaInterp *interp, const char *text, char **value) {
   *value = nullptr;
-  // The expression engine is not in the tree yet; once it is, this body is:
-  //   return vexaExprEvaluate(interp, text, value);
-  interp->last_code = VEXA_ERROR;
-  vexaReportError(interp, "expr: Expression engine not available for '%s' at level %i in %s\r\n", text,
-                  frame_level(interp), vexaProcName(interp));
-  return VEXA_ERROR;
+  return vexaExprEvaluate(interp, text, value);
 }
 
 // The truth rules: the text read as a real number (if, ?) or as an integer (for,

@@ -417,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, StepKeys,
                                            KeyCase{"N", VEXA_OK, 1, 1}, KeyCase{"xzn", VEXA_OK, 1, 3},
                                            KeyCase{"r", VEXA_OK, 0, 1}, KeyCase{"q", VEXA_STOP, 0, 1},
                                            KeyCase{"\x1b", VEXA_STOP, 0, 1}, KeyCase{"\x03", VEXA_STOP, 0, 1},
-                                           KeyCase{"", VEXA_STOP, 0, 1}, KeyCase{"v", VEXA_STOP, 0, 2}));
+                                           KeyCase{"", VEXA_STOP, 0, 1}));
 
 TEST_F(StepFixture, InfoPrintsTheListingAndLeavesTheErrorStateAlone) {
   opt_verbose = 1;

@@ -1,0 +1,236 @@
+// The interactive shell: its globals, the prompt and its tokens, the
+// read-evaluate-print loop with its status line, and the commands cli, prompt
+// and result.
+#include "commands/system/shell.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "commands/system/options.h"
+#include "incw/console.h"
+#include "incw/console_input.h"
+#include "incw/date_format.h"
+#include "incw/dynamic_strings.h"
+#include "incw/identity.h"
+#include "incw/ini_reader.h"
+#include "incw/number_text.h"
+#include "incw/string_edit.h"
+#include "interp/errors.h"
+#include "interp/host.h"
+#include "interp/preprocessor.h"
+#include "interp/variables.h"
+
+char script_path[261] = "";
+char *loaded_program = nullptr;
+int32_t program_loaded = 0;
+int32_t script_running = 0;
+char prompt_template[257] = "$u@$h$s$k$g";
+char shell_host_text[261] = "";
+
+namespace {
+
+const char default_template[] = "$u@$h$s$k$g";
+constexpr int32_t line_size = 4096;
+
+// The user name, at most 24 characters ("" when unknown).
+std::string user_name() {
+  char *name = user_name_bstr();
+  std::string text = name ? std::string(name).substr(0, 24) : std::string();
+  free(name);
+  return text;
+}
+
+// The current folder, or "" when it is not known.
+std::string current_folder() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::current_path(error);
+  return error ? std::string() : path.string();
+}
+
+bool has_disabled_escape(const char *line) {
+  for (const char *p = strchr(line, '\\'); p; p = strchr(p + 1, '\\'))
+    if (p[1] == 't' || p[1] == 'n' || p[1] == '"' || p[1] == '\\') return true;
+  return false;
+}
+
+// A line whose first word, after blanks, tabs and opening braces or brackets, is
+// "source" (any case).
+bool starts_with_source(const char *line) {
+  const char *p = line;
+  while (*p == ' ' || *p == '\t' || *p == '{' || *p == '[') ++p;
+  if (str_nicmp(p, "source", 6) != 0) return false;
+  char next = p[6];
+  return next == ' ' || next == '\t' || next == '}' || next == ']';
+}
+
+void reset_error_variables(vexaInterp *interp) {
+  set_var(interp, "::errorCode", "0", nullptr);
+  set_var(interp, "::errorInfo", "", nullptr);
+  set_var(interp, "::errorLine", "0", nullptr);
+  set_var(interp, "::errorMsg", "", nullptr);
+}
+
+// Reads one line with its line end into line (line_size bytes). False at the end
+// of standard input.
+bool read_line(char *line) {
+  line[0] = '\0';
+  console_line_input();
+  if (fgets(line, line_size, stdin)) return true;
+  bool at_end = feof(stdin) != 0;
+  clearerr(stdin);
+  line[0] = '\0';
+  return !at_end;
+}
+
+}  // namespace
+
+char *vexaExpandPrompt(vexaInterp *interp, const char *host_text, const char *template_text) {
+  std::string user = user_name();
+  const char *host = host_text ? host_text : "";
+  char *text = nullptr;
+  if (!template_text || !*template_text) {
+    if (!user.empty() && *host) {
+      append_dynamic(&text, user.c_str(), 0);
+      append_dynamic(&text, "@", 0);
+      append_dynamic(&text, host, 0);
+      append_dynamic(&text, "> ", 0);
+    } else {
+      append_dynamic(&text, "Vexa> ", 0);
+    }
+    return text;
+  }
+  char copy[257];
+  strcpy_n(copy, template_text, 256);
+  append_dynamic(&text, copy, 0);
+  replace_all_nocase(&text, "$s", " ");
+  replace_all_nocase(&text, "$c", "(");
+  replace_all_nocase(&text, "$f", ")");
+  replace_all_nocase(&text, "$g", ">");
+  replace_all_nocase(&text, "$h", host);
+  replace_all_nocase(&text, "$d", "<D>");
+  replace_all_nocase(&text, "<D>", "$dd-$mm-$yyyy");
+  replace_all_nocase(&text, "$t", "<T>");
+  replace_all_nocase(&text, "<T>", "$hh:$ii:$ss");
+  expand_date_macros_now(&text);
+  char count[16];
+  snprintf(count, sizeof count, "%" PRIu32, (uint32_t)interp->exec_count);
+  replace_all_nocase(&text, "$k", count);
+  replace_all_nocase(&text, "$l", "<");
+  std::string folder = current_folder();
+  if (!folder.empty()) {
+    replace_all_nocase(&text, "$p", folder.c_str());
+    if (folder.size() > 1 && folder[1] == ':') replace_all_nocase(&text, "$n", folder.substr(0, 1).c_str());
+  }
+  replace_all_nocase(&text, "$u", user.c_str());
+  replace_all_nocase(&text, "$_", "\n");
+  return text;
+}
+
+int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const char *template_text) {
+  int16_t entry_escape = opt_escape;
+  script_path[0] = '\0';
+  console_cursor_show();
+  int64_t number = 0;
+  int status = VEXA_OK;
+  char *line = nullptr;
+  for (;;) {
+    free_and_null(&line);
+    line = static_cast<char *>(calloc(line_size, 1));
+    if (!line) break;
+    script_running = 0;
+    int32_t escapes = 0;
+    if (ini_get_bool(settings_path, "Config", "BackslashEscapes", &escapes)) opt_escape = (int16_t)escapes;
+    if (opt_autoexec) opt_escape = 0;
+    interp->last_code = 0;
+
+    char *prompt = vexaExpandPrompt(interp, host_text, template_text);
+    console_set_attr(7);
+    if (template_text && *template_text)
+      console_printf("%s ", prompt ? prompt : "");
+    else
+      console_printf("%s", prompt ? prompt : "");
+    free_and_null(&prompt);
+    fflush(stdout);
+    set_console_title(script_path);
+
+    if (!read_line(line)) {
+      // End of input ends the shell as "exit" would.
+      console_printf("\r\n");
+      break;
+    }
+    if (*line && opt_preprocessor && mppRun(&line, "cli", 1, 1) > 0) vexaConvertRadixLiterals(&line);
+    if (line && *line) {
+      if (!opt_escape && has_disabled_escape(line))
+        console_printf("Note: Backslash escapes are disabled in the CLI with autoexec ON + escape OFF\n");
+      reset_error_variables(interp);
+      if (starts_with_source(line)) script_running = 1;
+      status = vexaEval(interp, line, 0, 0, nullptr);
+      console_set_attr(7);
+      if (opt_autoexec) opt_escape = 0;
+      const char *result = vexaResultText(interp);
+      if (*result) number = read_int64(result);
+      if (status == VEXA_EXIT) break;
+      if (opt_echo && *result) {
+        SafeWriteFile(result);
+        SafeWriteFile("\r\n");
+      }
+    }
+    console_printf("[%d:%s]\r\n", status, vexaStatusName(interp, status));
+  }
+  free_and_null(&line);
+  script_running = 0;
+  opt_escape = entry_escape;
+  return number;
+}
+
+int vexaCommandCli(vexaInterp *interp, int32_t, char **, void *) {
+  return vexaInteractiveShell(interp, shell_host_text, prompt_template) ? VEXA_ERROR : VEXA_OK;
+}
+
+int vexaCommandPrompt(vexaInterp *, int32_t argc, char **argv, void *) {
+  for (int32_t k = 1; k < argc; ++k) {
+    if (strcmp(argv[k], "-reset") == 0) {
+      strcpy_n(prompt_template, default_template, 256);
+      return VEXA_OK;
+    }
+  }
+  if (argc > 1) strcpy_n(prompt_template, argv[1], 256);
+  return VEXA_OK;
+}
+
+int vexaCommandResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  static const char *const code_names[] = {"ok",   "error", "return", "break",  "continue",
+                                           "exit", "stop",  "goto",   "defined"};
+  int32_t code = interp->last_code;
+  if (argc < 2) {
+    if (code < 0 || code > 8) {
+      vexaReportError(interp, "%s: Unknown error code %li at level %i in %s\r\n", argv[0], (long)code,
+                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaSetResult(interp, "", 0);
+      return VEXA_ERROR;
+    }
+    vexaSetResult(interp, code_names[code], 0);
+    return VEXA_OK;
+  }
+  if (strcmp(argv[1], "-code") == 0) {
+    char number[16];
+    snprintf(number, sizeof number, "%" PRId32, code);
+    vexaSetResult(interp, number, 0);
+    return VEXA_OK;
+  }
+  return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],
+                         vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+void vexaShellResetForTests() {
+  free_and_null(&loaded_program);
+  program_loaded = 0;
+  script_running = 0;
+  script_path[0] = '\0';
+  strcpy_n(prompt_template, default_template, 256);
+}

@@ -1,0 +1,42 @@
+// The interactive shell (a read-evaluate-print loop on the console), its prompt
+// and the commands that belong to it: cli, load, run, prompt, result, util, logo.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/vexa.h"
+
+// Path of the script being loaded or run ("" for none).
+extern char script_path[261];
+// The program text that load read; null when none is loaded.
+extern char *loaded_program;
+// Set once load has loaded a program (not into a variable); never cleared.
+extern int32_t program_loaded;
+// Set while run evaluates the loaded program and for a shell line that sources.
+extern int32_t script_running;
+// The prompt template, initially "$u@$h$s$k$g".
+extern char prompt_template[257];
+// The text that "$h" stands for; nothing sets it.
+extern char shell_host_text[261];
+
+// Runs the shell until a line returns status 5 or standard input ends; returns
+// the number held by the last non-empty result (0 when there was none).
+int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const char *template_text);
+
+// The prompt that the template expands to (without the blank that follows it),
+// as a new dynamic string.
+char *vexaExpandPrompt(vexaInterp *interp, const char *host_text, const char *template_text);
+
+// cli; load ?file ?-quiet? ?variable?? | -clear; run ?file arg ...?; prompt
+// template | -reset; result ?-code?; util -source | -scriptname | -test;
+// logo ?fg? ?bg? ?column? ?row? ?-shade colour?
+int vexaCommandCli(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandLoad(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandRun(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandPrompt(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandResult(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandUtil(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandLogo(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// Tests only: no program loaded, no script path, the default prompt template.
+void vexaShellResetForTests();

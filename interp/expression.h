@@ -1,0 +1,38 @@
+// The expression evaluator: infix text to a value, computed by running each
+// operator's command through the evaluator and each function call through the
+// math functions; the operator reader and the command expr.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/math_functions.h"  // function calls are part of every expression
+#include "interp/vexa.h"
+
+// Deepest nesting of parentheses and function arguments that one expression may
+// have before it fails with an ordinary error.
+constexpr int32_t VEXA_MAX_EXPR_NESTING = 1000;
+
+// Evaluates an expression text (braced groups and bracketed commands resolved
+// first, then the stack evaluation). Status 0, 1, or the status of a failing
+// bracketed command; *value receives a new heap text or stays null. The status is
+// also left in interp->last_code. A text already in *value is released first.
+int vexaExprEvaluate(vexaInterp *interp, const char *text, char **value);
+// The stack evaluation, strictly left to right. A new heap text (every item left,
+// joined by blanks) or null. *text is left where reading stopped. *error: 0, 1
+// empty expression, 3 unknown operator, 4 missing operand, or the status (1, 5, 6)
+// of a failing operator command.
+char *vexaExprEvalInfix(vexaInterp *interp, const char **text, int32_t *error);
+// 1 while an evaluation that went past VEXA_MAX_EXPR_NESTING is unwinding: the
+// levels on the way out fail too instead of going on with a stand-in value.
+int32_t vexaExprNestingFailed();
+// Reads the operator at the text (leading blanks and tabs skipped) into op (at
+// least three bytes). Returns op when an operator, or nothing but blanks (op
+// empty, *length 0), was found, else null. *length counts the characters of the
+// operator itself, after the blanks.
+char *vexaReadOperator(const char *text, char *op, int32_t *length);
+// 0 not an operator, 1 unary, 2 binary, 3 ternary.
+int32_t vexaOperatorArity(const char *op);
+
+// "expr arg ?arg ...?"; under the word "calc" with a last word "-explain" it
+// answers the translation instead.
+int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

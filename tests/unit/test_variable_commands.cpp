@@ -1,0 +1,81 @@
+// The listings of the variable commands where the script tables cannot look:
+// walk's lines (which carry record addresses), the pointer marker and the
+// visible-character printing of vars, and the single-step prompt's "v" key.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "commands/language/variable_commands.h"
+#include "interp/errors.h"
+#include "interp/variables.h"
+#include "tests/unit/interp_fixture.h"
+
+namespace {
+
+struct VariableListings : ::testing::Test, InterpFixture {
+  void SetUp() override { open(); }
+  void TearDown() override {
+    vexaSetStepKeyReader(nullptr);
+    single_step = 0;
+    close();
+  }
+  // The output with every record address written as 0xADDR.
+  std::string masked() const { return std::regex_replace(output, std::regex(" 0x[0-9a-f]+ "), " 0xADDR "); }
+};
+
+TEST_F(VariableListings, WalkShowsTypeAddressCutNameAndCutValue) {
+  ASSERT_EQ(eval("proc p {} {set short 1; const k {two words}; set a_name_longer_than_22_chars "
+                 "0123456789012345678901234567890123456789; dim arr 2; walk 3}; p"),
+            VEXA_OK);
+  EXPECT_EQ(masked(),
+            "walk: Level 1\r\n\r\n"
+            "    Type Address   Name                    Value\r\n" +
+                std::string(75, '-') +
+                "\n"
+                "   array 0xADDR arr                    '<array>'\r\n"
+                "    auto 0xADDR a_name_longer_than_2...'01234567890123456789012345678901234'\r\n"
+                "   const 0xADDR k                      'two words'\r\n"
+                "\r\n");
+}
+
+TEST_F(VariableListings, VarsMarksPointersAndShowsControlCharactersVisibly) {
+  set_var(&interp, "ptr", "1234", nullptr);
+  vexaSetVarPointer(&interp, "ptr", 1);
+  set_var(&interp, "ctl", "a\x01" "b", nullptr);
+  ASSERT_EQ(eval("vars {?t?}"), VEXA_OK);
+  EXPECT_EQ(output,
+            "\r\nDefined variables matching '?t?' at level 0\r\n" + std::string(75, '-') + "\n" +
+                "string    ctl                  a.b" + std::string(45, ' ') + "\r\n" +
+                "integer * ptr                  1234" + std::string(44, ' ') + "\r\n");
+  EXPECT_EQ(result(), "2");
+}
+
+TEST_F(VariableListings, ClearWithNoWordsAtAllIsAPlainClear) {
+  set_var(&interp, "a", "1", nullptr);
+  set_var(&interp, "b", "2", nullptr);
+  EXPECT_EQ(nemboCommandClear(&interp, 0, nullptr, nullptr), VEXA_OK);
+  EXPECT_EQ(result(), "2");
+  EXPECT_EQ(vexaGetVar(&interp, "a", -1), nullptr);
+}
+
+// "v" once, then Escape: the prompt lists the variables and asks again.
+int key_v_then_escape() {
+  static int calls = 0;
+  return calls++ % 2 == 0 ? 'v' : 27;
+}
+
+TEST_F(VariableListings, SingleStepVKeyListsTheCurrentFrame) {
+  set_var(&interp, "stepvar", "42", nullptr);
+  vexaSetStepKeyReader(key_v_then_escape);
+  single_step = 1;
+  char word[] = "noop";
+  char *argv[] = {word, nullptr};
+  EXPECT_EQ(vexaSingleStep(&interp, 1, argv), VEXA_STOP);
+  std::string listing = "\r\nDefined variables at level 0\r\n" + std::string(75, '-') + "\n";
+  size_t at = output.find(listing);
+  ASSERT_NE(at, std::string::npos) << output;
+  EXPECT_NE(output.find("integer   stepvar              42", at), std::string::npos) << output;
+}
+
+}  // namespace
