@@ -123,20 +123,20 @@ std::string group_logical(const std::string &text) {
   for (size_t at : ops)
     if (at == 0 || text[at - 1] != ')' || at + 2 >= text.size() || text[at + 2] != '(') grouped = false;
   if (ops.empty() || grouped) return text;
+  auto part = [&text](size_t from, size_t to) {
+    std::string piece = text.substr(from, to - from);
+    for (char &c : piece)
+      if (c == '\t') c = ' ';
+    return piece;
+  };
   std::string out;
   size_t from = 0;
   for (size_t at : ops) {
-    std::string part = text.substr(from, at - from);
-    for (char &c : part)
-      if (c == '\t') c = ' ';
-    out = from == 0 ? "(" + part + ")" : "(" + out + part + "))";
+    out = from == 0 ? "(" + part(from, at) + ")" : "(" + out + part(from, at) + "))";
     out += text.substr(at, 2) + "(";
     from = at + 2;
   }
-  std::string last = text.substr(from);
-  for (char &c : last)
-    if (c == '\t') c = ' ';
-  return out + last + ")";
+  return out + part(from, text.size()) + ")";
 }
 
 bool is_operator_token(const std::string &token) {
@@ -160,11 +160,8 @@ int32_t tokenize(const std::string &text, std::vector<std::string> &tokens) {
     if (static_cast<int32_t>(tokens.size()) >= kPrecedenceTokens) return kTooManyTokens;
     const char c = text[k];
     const char next = k + 1 < text.size() ? text[k + 1] : 0;
-    size_t whole = std::string::npos;
-    if (c == '[') whole = group_end(text, k, '[', ']');
-    if (c == '{') whole = group_end(text, k, '{', '}');
-    if (c == '"') whole = quote_end(text, k);
-    if ((c == '[' || c == '{') && whole == std::string::npos) whole = text.size();
+    size_t whole = whole_group_end(text, k);
+    if ((c == '[' || c == '{') && whole == std::string::npos) whole = text.size();  // never closed
     if (whole != std::string::npos) {
       tokens.push_back(text.substr(k, whole - k));
       k = whole;

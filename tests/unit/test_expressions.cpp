@@ -322,6 +322,22 @@ TEST_F(Engine, ExprEvaluateResetsAStaleLastCode) {
   free(value);
 }
 
+TEST_F(Engine, ABracketedBreakEndsTheExpressionWithItsStatus) {
+  char *value = nullptr;
+  EXPECT_EQ(vexaExprEvaluate(&interp, "[break] + 1", &value), VEXA_BREAK);
+  EXPECT_EQ(value, nullptr);
+  EXPECT_EQ(interp.last_code, VEXA_BREAK);
+  EXPECT_NE(output.find("expr@94384: Code 3 (break) returned from sub-expression 'break'"), std::string::npos);
+}
+
+TEST_F(Engine, BracesOpenAndAnEmptyPairReadsAsEmptyText) {
+  char *value = nullptr;
+  EXPECT_EQ(vexaExprEvaluate(&interp, "{} eq {}", &value), VEXA_OK);
+  ASSERT_NE(value, nullptr);
+  EXPECT_STREQ(value, "1");
+  free(value);
+}
+
 TEST_F(Engine, AFunctionCallLeavesTheTextAtItsClosingParenthesis) {
   const char *text = " (4 * 4) + 1";
   const char *at = text;
