@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "incw/calendar.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
+#include "incw/files.h"
 #include "incw/number_text.h"
 #include "incw/random.h"
 #include "interp/arrays.h"
@@ -105,6 +107,19 @@ void define_build_date(vexaInterp *interp) {
   free_and_null(&text);
 }
 
+// The settings folder "driftglow" under the local application-data folder, made
+// when missing (mode 0700). Nothing else uses it; the settings-file path stays empty.
+void make_settings_folder() {
+  char *base = shell_folder_path(28);
+  if (!base) return;
+  std::string folder = base;
+  free(base);
+  if (folder.empty()) return;
+  if (folder.back() != '/') folder += '/';
+  folder += "driftglow/";
+  if (!dir_exists(folder.c_str())) make_dirs(folder.c_str());
+}
+
 struct HostRun {
   const char *script;
   int argc;
@@ -122,6 +137,7 @@ int run_host(void *p) {
   memset(&interp, 0, sizeof interp);
   vexaInterpInit(&interp);
   vexaRegisterCoreCommands(&interp, 0);
+  make_settings_folder();
 
   char *script = nullptr;
   append_dynamic(&script, run.script, 0);
