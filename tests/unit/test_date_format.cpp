@@ -10,30 +10,9 @@
 #include "incw/date_format.h"
 #include "incw/dynamic_strings.h"
 
+#include "tests/unit/zone_guard.h"
+
 namespace {
-
-// Sets TZ for one test and puts the old value back afterwards.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char *zone) {
-    const char *old = getenv("TZ");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (had_)
-      setenv("TZ", old_.c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
-};
 
 tm utc_record(int y, int m, int d, int hh, int mm, int ss) {
   tm record{};
