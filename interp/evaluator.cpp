@@ -72,6 +72,7 @@ struct Words {
   }
   void append_to_last(const char *text, size_t len) {
     size_t old = strlen(v[n - 1]);
+    if (old + len >= (size_t)INT32_MAX) throw std::bad_alloc();
     char *grown = static_cast<char *>(realloc(v[n - 1], old + len + 1));
     if (!grown) throw std::bad_alloc();
     memcpy(grown + old, text, len);
@@ -405,7 +406,9 @@ int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
     interp->result_len = 0;
     return 0;
   }
-  int32_t stored = len < 1 ? (int32_t)strlen(text) : len;
+  size_t length = len < 1 ? strlen(text) : (size_t)len;
+  if (length >= (size_t)INT32_MAX) throw std::bad_alloc();  // a result text is counted in 32 bits
+  int32_t stored = (int32_t)length;
   bool fits = stored < interp->result_cap && (interp->result_cap <= 4096 || stored >= interp->result_cap / 4);
   if (interp->result && fits) {
     // The block is reused; the new text may lie inside the old result.
@@ -445,7 +448,14 @@ const char *vexaStatusName(vexaInterp *interp, int code) {
 int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t keep_vars, void *) {
   assert(interp != nullptr && "i != NULL");
   if (!script || !*script) return VEXA_OK;
-  return eval_text(interp, script, (int32_t)strlen(script), subst_only, keep_vars);
+  size_t length = strlen(script);
+  try {
+    if (length >= (size_t)INT32_MAX) throw std::bad_alloc();
+    return eval_text(interp, script, (int32_t)length, subst_only, keep_vars);
+  } catch (const std::bad_alloc &) {
+    vexaSetError(interp, 5, "eval");  // "Memory allocation"
+    return VEXA_ERROR;
+  }
 }
 
 namespace {
