@@ -52,6 +52,14 @@ struct PtySession {
   }
   PtySession(const PtySession &) = delete;
   PtySession &operator=(const PtySession &) = delete;
+
+  // The terminal hangs up: its master side closes.
+  void hang_up() {
+    stop = true;
+    if (reader.joinable()) reader.join();
+    close(master);
+    master = -1;
+  }
   bool ok() const { return master >= 0; }
 
   void read_loop() {

@@ -26,6 +26,7 @@
 #include "incw/console.h"
 #include "incw/console_input.h"
 #include "platform/console.h"
+#include "tests/unit/pty_session.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -540,121 +541,8 @@ TEST_F(TerminalOutput, WindowSequences) {
   unsetenv("WINDOWID");
 }
 
-// ---------------------------------------------------------------- pseudo-terminal
-
-// Runs code with standard input and output on a pseudo-terminal of the given
-// size, collecting what the terminal receives and answering cursor queries.
-struct PtySession {
-  int master = -1, slave = -1;
-  std::thread reader;
-  std::atomic<bool> stop{false};
-  std::mutex lock;
-  std::string output;
-  std::string cursor_reply = "\x1b[5;7R";
-  std::atomic<std::chrono::steady_clock::time_point> last_data{std::chrono::steady_clock::now()};
-
-  PtySession(int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) master = slave = -1;
-    termios settings{};
-    if (slave >= 0 && tcgetattr(slave, &settings) == 0) {
-      settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // bytes arrive as written
-      tcsetattr(slave, TCSANOW, &settings);
-    }
-    if (master >= 0) reader = std::thread([this] { read_loop(); });
-  }
-  ~PtySession() {
-    stop = true;
-    if (reader.joinable()) reader.join();
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-  }
-  bool ok() const { return master >= 0; }
-  // The terminal hangs up: its master side closes.
-  void hang_up() {
-    stop = true;
-    if (reader.joinable()) reader.join();
-    close(master);
-    master = -1;
-  }
-
-  void read_loop() {
-    size_t answered = 0;
-    while (!stop) {
-      pollfd request{master, POLLIN, 0};
-      if (poll(&request, 1, 10) <= 0) continue;
-      char buffer[4096];
-      ssize_t count = read(master, buffer, sizeof buffer);
-      if (count <= 0) continue;
-      last_data = std::chrono::steady_clock::now();
-      std::lock_guard<std::mutex> guard(lock);
-      output.append(buffer, static_cast<size_t>(count));
-      size_t at;
-      while ((at = output.find("\x1b[6n", answered)) != std::string::npos) {
-        answered = at + 4;
-        if (!cursor_reply.empty()) type(cursor_reply);
-      }
-    }
-  }
-
-  void type(const std::string &keys) const {
-    ssize_t ignored = write(master, keys.data(), keys.size());
-    (void)ignored;
-  }
-
-  // Output received so far, once the terminal has been quiet for a moment.
-  std::string received() {
-    auto asked = std::chrono::steady_clock::now();
-    auto quiet_since = [&] { return std::max(asked, last_data.load()); };
-    while (std::chrono::steady_clock::now() - quiet_since() < std::chrono::milliseconds(60))
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::lock_guard<std::mutex> guard(lock);
-    return output;
-  }
-  void clear_output() {
-    received();
-    std::lock_guard<std::mutex> guard(lock);
-    output.clear();
-  }
-
-  // Body runs with fd 0 and 1 on the terminal; no test assertions inside (they
-  // would print onto the terminal).
-  void run(const std::function<void()> &body) {
-    fflush(stdout);
-    int saved_in = dup(STDIN_FILENO), saved_out = dup(STDOUT_FILENO);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    term_reset_for_tests();
-    body();
-    term_flush();
-    term_reset_for_tests();  // gives the terminal its settings back
-    fflush(stdout);
-    dup2(saved_in, STDIN_FILENO);
-    dup2(saved_out, STDOUT_FILENO);
-    close(saved_in);
-    close(saved_out);
-    term_reset_for_tests();
-  }
-};
-
-// Environment of a colour terminal for the length of a test.
-struct TerminalEnvironment : ::testing::Test {
-  std::string old_term, old_no_color;
-  bool had_term = false, had_no_color = false;
-  void SetUp() override {
-    if (const char *t = getenv("TERM")) had_term = true, old_term = t;
-    if (const char *n = getenv("NO_COLOR")) had_no_color = true, old_no_color = n;
-    setenv("TERM", "xterm", 1);
-    unsetenv("NO_COLOR");
-  }
-  void TearDown() override {
-    if (had_term) setenv("TERM", old_term.c_str(), 1); else unsetenv("TERM");
-    if (had_no_color) setenv("NO_COLOR", old_no_color.c_str(), 1); else unsetenv("NO_COLOR");
-    term_reset_for_tests();
-  }
-};
+using pty_test::PtySession;
+using pty_test::TerminalEnvironment;
 
 using ConsolePty = TerminalEnvironment;
 
