@@ -48,17 +48,37 @@ int compare_command_names(const void *a, const void *b) {
   return compare_names(static_cast<const vexaCmd *>(a)->name, static_cast<const vexaCmd *>(b)->name);
 }
 
+namespace {
+
+// The table's block holds room for a power of two of records (at least 64), so
+// registering the built-ins one by one does not copy the table each time.
+int32_t table_room(int32_t count) {
+  int32_t room = 64;
+  while (room < count) room *= 2;
+  return room;
+}
+
+// Resizes the block when the count moves into another size class; false when out of memory.
+bool fit_table(vexaInterp *interp, int32_t new_count) {
+  if (interp->cmd_table && table_room(new_count) == table_room(interp->cmd_count)) return true;
+  auto *moved = static_cast<vexaCmd *>(realloc(interp->cmd_table, sizeof(vexaCmd) * table_room(new_count)));
+  if (!moved) return false;
+  interp->cmd_table = moved;
+  return true;
+}
+
+}  // namespace
+
 int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc) {
   if (!name) return VEXA_ERROR;
   if (vexaGetCommand(interp, name)) return VEXA_DEFINED;
   char *copy = strdup(name);
   if (!copy) return VEXA_ERROR;
-  vexaCmd *grown = static_cast<vexaCmd *>(realloc(interp->cmd_table, sizeof(vexaCmd) * (interp->cmd_count + 1)));
-  if (!grown) {
+  if (!fit_table(interp, interp->cmd_count + 1)) {
     free(copy);
     return VEXA_ERROR;
   }
-  interp->cmd_table = grown;
+  vexaCmd *grown = interp->cmd_table;
   // Inserting at the sorted place gives the order a full re-sort would give: names are unique.
   interp->cmd_sorted = 0;
   int32_t at = insertion_point(grown, interp->cmd_count, copy);
@@ -115,14 +135,13 @@ int vexaUnregisterCommand(vexaInterp *interp, const char *name) {
     vexaReleaseProc(static_cast<vexaProc *>(cmd.privdata));
   free(cmd.name);
   memmove(interp->cmd_table + at, interp->cmd_table + at + 1, sizeof(vexaCmd) * (interp->cmd_count - at - 1));
-  interp->cmd_count--;
-  if (interp->cmd_count == 0) {
+  if (interp->cmd_count == 1) {
     free(interp->cmd_table);
     interp->cmd_table = nullptr;
   } else {
-    vexaCmd *shrunk = static_cast<vexaCmd *>(realloc(interp->cmd_table, sizeof(vexaCmd) * interp->cmd_count));
-    if (shrunk) interp->cmd_table = shrunk;
+    fit_table(interp, interp->cmd_count - 1);  // a failed shrink keeps the larger block
   }
+  interp->cmd_count--;
   return 1;
 }
 

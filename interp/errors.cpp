@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/language/variable_commands.h"
+#include "commands/system/debugging_aids.h"
 #include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
@@ -123,9 +124,8 @@ void end_trace_line() {
   console_printf("\r\n");
 }
 
-// Appends a traced command line to the trace log. The log writer is not built
-// yet, so traced lines are dropped while trace_to_log is on.
-void write_trace_log(const char *line) { (void)line; }
+// Appends a traced command line to the trace log "trace.log" as its one field.
+void write_trace_log(const char *line) { vexaTraceLogWrite("trace.log", &line, 1); }
 
 // Lists the current frame's variables for the prompt's "v" key.
 void show_frame_vars(vexaInterp *interp) {

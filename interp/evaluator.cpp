@@ -7,8 +7,11 @@
 #include <cstring>
 #include <new>
 
+#include "commands/language/dictionaries.h"
 #include "commands/language/structs.h"
+#include "commands/system/help_viewer.h"
 #include "commands/system/options.h"
+#include "commands/system/processes.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -246,6 +249,12 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     return status;
   }
   if (var->type == VAR_FIELD) return read_struct_member(interp, name, out);
+  if (var->type == VAR_DICTIONARY) {
+    free(name);
+    char *list = vexaDictToList(interp, var);
+    *out = list ? list : copy_text("");
+    return VEXA_OK;
+  }
   free(name);
   *out = copy_text(var->val);
   return VEXA_OK;
@@ -269,9 +278,14 @@ void expand_word(vexaInterp *interp, Words &words, const char *text) {
   free_string_array(&items, count);
 }
 
-// Runs a command word that is not in the table: through "unknown" when one
+// Runs a command word that is not in the table: while autoexec is on as a
+// command of the command interpreter (exec), else through "unknown" when one
 // exists, else the "was not found" report.
 int run_missing_command(vexaInterp *interp, Words &words) {
+  if (opt_autoexec) {
+    interp->exec_count++;
+    return vexaCommandExec(interp, words.n, words.v, nullptr);
+  }
   vexaCmd *unknown = vexaGetCommand(interp, "unknown");
   if (!unknown) {
     return vexaReportError(interp,
@@ -594,6 +608,11 @@ char *vexaJoinArgv(char **slot, int32_t argc, char **argv) {
 
 int vexaWrongArgs(vexaInterp *interp, int32_t argc, char **argv) {
   console_set_attr(7);
+  if (argc >= 2 && argv[argc - 1] && (strcmp(argv[argc - 1], "/?") == 0 || str_icmp(argv[argc - 1], "--help") == 0)) {
+    char help_word[] = "help";
+    char *help_words[] = {help_word, argv[0], nullptr};
+    return vexaCommandHelp(interp, 2, help_words, nullptr);
+  }
   if (argc < 1) return VEXA_ERROR;
   console_printf("Wrong number of args (%i) for '%.50s' in %s\r\n\r\n", (int)argc, argv[0], vexaProcName(interp));
   console_printf("Arg\tValue\r\n");

@@ -13,10 +13,13 @@
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/number_text.h"
+#include "incw/pager.h"
 #include "incw/random.h"
 #include "interp/arrays.h"
+#include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
+#include "platform/console.h"
 #include "platform/process.h"
 
 namespace {
@@ -59,8 +62,12 @@ const char *const usage_lines[] = {
 const char *const type_names[] = {"auto",    "const",      "array", "struct",  "field", "pointer",
                                   "variant", "dictionary", "stack", "unknown", "list"};
 
-[[noreturn]] void show_usage_and_exit() {
-  for (const char *line : usage_lines) console_printf("%s\r\n", line);
+// Pages the usage text, line 0 as the title line. The pager pauses only on a
+// terminal: output to a file or pipe gets the whole text without prompts.
+[[noreturn]] void show_usage_and_exit(const char *const *lines, int32_t count, int32_t title_colour,
+                                      bool paging) {
+  page_lines(lines, count, title_colour, 0, 0, 0, paging ? 1 : 0, 1, nullptr, 0);
+  console_reset_title();
   fflush(stdout);
   exit(0);
 }
@@ -148,6 +155,15 @@ int run_host(void *p) {
   for (int k = 0; k < run.argc; ++k) count = append_string_array(&words, count, &run.argv[k], 1, 0);
   vexaSetStartupVariables(&interp, count, words);
 
+  // The preprocessor has printed its report when it fails; nothing runs then.
+  if (mppRun(&script, "", 1, 1) <= 0) {
+    free_and_null(&script);
+    free_string_array(&words, count);
+    fflush(stdout);
+    return 1;
+  }
+  vexaConvertRadixLiterals(&script);
+
   int status = VEXA_OK;
   if (run.echo) {
     console_printf("%s\n", script ? script : "");
@@ -190,7 +206,8 @@ bool vexaHostCheckArguments(int argc, char **argv) {
       }
       positional++;
     }
-    if (strcmp(word, "/?") == 0) show_usage_and_exit();
+    if (strcmp(word, "/?") == 0)
+      show_usage_and_exit(usage_lines, sizeof usage_lines / sizeof usage_lines[0], 16, term_is_terminal());
   }
   return echo;
 }

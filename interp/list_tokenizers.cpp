@@ -1,6 +1,7 @@
 // The list tokenizers: four splitters of list text into string arrays. Their
 // rules differ on purpose (quotes, backslashes, tabs, empty elements, bracket
 // sections, line ends): each caller relies on the one it uses.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,8 +29,10 @@ struct ElementText {
   ~ElementText() { free(built); }
 
   void add(char c) {
-    const char one[2] = {c, 0};
-    chunk_addstr(&built, one, chunk, &fill, kChunkSize);
+    chunk[fill++] = c;
+    if (fill < kChunkSize) return;
+    chunk[fill] = 0;
+    chunk_flush(&built, chunk, &fill);
   }
   void add(const char *from, const char *to) {
     while (from < to) add(*from++);
@@ -59,27 +62,43 @@ struct ElementText {
 };
 
 // The elements found so far: stored in the caller's array, or only counted.
+// The array grows by doubling and takes the texts over, so a long list costs
+// one allocation per element rather than a copy of the whole array each time.
 struct ElementList {
   char ***slot;
   bool count_only;
   int32_t count = 0;
+  int32_t capacity = 0;
   bool failed = false;
 
   ElementList(char ***s, int16_t only) : slot(s), count_only(only != 0) {}
 
+  bool grow() {
+    int64_t wanted = capacity < 16 ? 16 : static_cast<int64_t>(capacity) * 2;
+    if (wanted > INT32_MAX) return false;
+    char **grown = static_cast<char **>(realloc(*slot, static_cast<size_t>(wanted) * sizeof(char *)));
+    if (!grown) return false;
+    *slot = grown;
+    capacity = static_cast<int32_t>(wanted);
+    return true;
+  }
   // Stores the text (owned; null stores a null item).
   void store(char *text) {
     if (failed) {
       free(text);
       return;
     }
-    if (!count_only) {
-      const char *items[1] = {text};
-      int32_t grown = append_string_array(slot, count, items, 1, 0);
-      if (grown != count + 1) failed = true;  // out of memory: keep what was stored
+    if (count_only) {
+      free(text);
+      ++count;
+      return;
     }
-    if (!failed) ++count;
-    free(text);
+    if (count == capacity && !grow()) {
+      failed = true;  // out of memory: keep what was stored
+      free(text);
+      return;
+    }
+    (*slot)[count++] = text;
   }
   void store_if_any(char *text) {
     if (text && *text)

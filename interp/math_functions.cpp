@@ -244,6 +244,10 @@ int32_t vexaMathFunctionArity(const char *name) {
   return -1;
 }
 
+const char *vexaMathFunctionName(int32_t index) {
+  return index >= 0 && index < kFunctionCount ? kFunctions[index].name : nullptr;
+}
+
 char *vexaCallMathFunction(vexaInterp *interp, const char *name, const char **text) {
   if (!text || !*text || !name || !*name) return nullptr;
   const char *p = *text;

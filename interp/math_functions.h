@@ -11,6 +11,8 @@
 int32_t vexaIsMathFunction(const char *name);
 // The table arity of the name compared exactly ("error" included); -1 when none.
 int32_t vexaMathFunctionArity(const char *name);
+// The index-th of the forty function names in table order; null past the last.
+const char *vexaMathFunctionName(int32_t index);
 // Calls the function on the parenthesised argument list at *text, each argument an
 // expression of its own. A new heap text with the value, or null when there is
 // none (syntax, domain and overflow errors, reported). *text is moved to the ")"

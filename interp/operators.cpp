@@ -3,6 +3,7 @@
 // before they happen; signed wrap-around is computed in uint64_t.
 #include "interp/operators.h"
 
+#include <charconv>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -100,17 +101,17 @@ std::vector<char> decimal_text(double value) {
 
 void set_decimal_result(vexaInterp *interp, double value) { vexaSetResult(interp, decimal_text(value).data(), 0); }
 
-void set_signed_result(vexaInterp *interp, int64_t value) {
+// Integers are printed with to_chars: the operators are on every loop's path.
+template <typename Integer>
+void set_integer_result(vexaInterp *interp, Integer value) {
   char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
+  *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
   vexaSetResult(interp, text, 0);
 }
 
-void set_unsigned_result(vexaInterp *interp, uint64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRIu64, value);
-  vexaSetResult(interp, text, 0);
-}
+void set_signed_result(vexaInterp *interp, int64_t value) { set_integer_result(interp, value); }
+
+void set_unsigned_result(vexaInterp *interp, uint64_t value) { set_integer_result(interp, value); }
 
 void set_bool_result(vexaInterp *interp, bool value) { vexaSetResult(interp, value ? "1" : "0", 1); }
 
@@ -423,11 +424,11 @@ int combi_integer(vexaInterp *interp, int32_t op, const char *word, const char *
       return vexaReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", word, frame_level(interp),
                              vexaProcName(interp));
   }
-  text->assign(32, 0);
-  if (is_unsigned)
-    snprintf(text->data(), text->size(), "%" PRIu64, value);
-  else
-    snprintf(text->data(), text->size(), "%" PRId64, (int64_t)value);
+  char digits[32];
+  char *end = is_unsigned ? std::to_chars(digits, digits + sizeof digits, value).ptr
+                          : std::to_chars(digits, digits + sizeof digits, (int64_t)value).ptr;
+  text->assign(digits, end);
+  text->push_back(0);
   return VEXA_OK;
 }
 

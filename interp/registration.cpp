@@ -1,20 +1,37 @@
 // Registration of every built-in command word against its handler. One table,
 // grouped by the area that owns the handlers; the operator groups are loops.
+#include "commands/language/array_commands.h"
+#include "commands/language/binary_data.h"
 #include "commands/language/control_flow.h"
+#include "commands/language/dictionaries.h"
 #include "commands/language/error_trapping.h"
 #include "commands/language/format.h"
+#include "commands/language/introspection.h"
 #include "commands/language/jumps.h"
 #include "commands/language/list_transforms.h"
 #include "commands/language/lists.h"
 #include "commands/language/number_commands.h"
 #include "commands/language/number_conversions.h"
+#include "commands/language/stacks_and_stores.h"
+#include "commands/language/string_commands.h"
+#include "commands/language/string_ensemble.h"
 #include "commands/language/structs.h"
 #include "commands/language/variable_commands.h"
 #include "commands/system/clock.h"
 #include "commands/system/console_commands.h"
+#include "commands/system/date_commands.h"
+#include "commands/system/debugging_aids.h"
+#include "commands/system/dialog_and_sound_commands.h"
+#include "commands/system/file_command.h"
+#include "commands/system/files_and_directories.h"
+#include "commands/system/help_viewer.h"
+#include "commands/system/http_client.h"
+#include "commands/system/info_command.h"
 #include "commands/system/options.h"
+#include "commands/system/processes.h"
 #include "commands/system/shell.h"
 #include "commands/system/streams.h"
+#include "commands/system/system_queries.h"
 #include "interp/arrays.h"
 #include "interp/calc.h"
 #include "interp/expression.h"
@@ -66,6 +83,14 @@ const Builtin builtins[] = {
     // Array elements.
     {"array_set", vexaCommandArraySet},
     {"dim", vexaCommandDim},
+
+    // Array commands.
+    {"array", vexaCommandArray},
+    {"array_to_list", vexaCommandArrayToList},
+    {"array_to_string", vexaCommandArrayToString},
+    {"is_array", vexaCommandIsArray},
+    {"list_to_array", vexaCommandListToArray},
+    {"string_to_array", vexaCommandStringToArray},
 
     // Substitution and list counting.
     {"lcount", vexaCommandLcount},
@@ -205,6 +230,11 @@ const Builtin builtins[] = {
     {"lsort", vexaCommandLSort},
     {"ltail", vexaCommandLStack},
     {"split", vexaCommandSplit},
+    // Dictionaries.
+    {"dict", vexaCommandDict},
+    // Stack variables and text stores.
+    {"stack", vexaCommandStack},
+    {"store", vexaCommandStore},
     // Structs, pointers and raw memory.
     {"->", vexaCommandStructItem},
     {"<=>", vexaCommandCompare3Way},
@@ -225,6 +255,57 @@ const Builtin builtins[] = {
     {"strptr", vexaCommandAddressOfb},
     {"struct", vexaCommandStruct},
     {"sysfree", vexaCommandSysFree},
+    // String commands: search, cut, edit.
+    {".", vexaCommandFirstChar},
+    {"charcount", vexaCommandCharcount},
+    {"chartok", vexaCommandChartok},
+    {"chomp", vexaCommandChomp},
+    {"cmp", vexaCommandCmp},
+    {"content", vexaCommandContent},
+    {"extract", vexaCommandExtract},
+    {"index", vexaCommandIndex},
+    {"instr", vexaCommandInstr},
+    {"lastchar", vexaCommandLastChar},
+    {"left", vexaCommandLeft},
+    {"makestr", vexaCommandMakestr},
+    {"map", vexaCommandMap},
+    {"mid", vexaCommandMid},
+    {"mids", vexaCommandMids},
+    {"right", vexaCommandRight},
+    {"rinstr", vexaCommandStrstr},
+    {"sc", vexaCommandSc},
+    {"setc", vexaCommandSetc},
+    {"setl", vexaCommandSetl},
+    {"setr", vexaCommandSetr},
+    {"strchr", vexaCommandStrchr},
+    {"stripto", vexaCommandStripto},
+    {"striptor", vexaCommandStripto},
+    {"strsplit", vexaCommandStrsplit},
+    {"strstr", vexaCommandStrstr},
+    {"strstrr", vexaCommandStrstr},
+    {"strto", vexaCommandStrto},
+    {"strtok", vexaCommandStrtok},
+    {"strtor", vexaCommandStrto},
+    {"wrap", vexaCommandWrap},
+    // The string ensemble.
+    {"addslash", vexaCommandAddSlash},
+    {"filter", vexaCommandFilter},
+    {"len", vexaCommandLen},
+    {"match", vexaCommandMatch},
+    {"md5", vexaCommandMd5},
+    {"md5_file", vexaCommandMd5File},
+    {"randomstr", vexaCommandRandomStr},
+    {"range", vexaCommandRange},
+    {"replacechar", vexaCommandReplaceChar},
+    {"slice", vexaCommandSlice},
+    {"string", vexaCommandString},
+    {"tolower", vexaCommandToLower},
+    {"toupper", vexaCommandToUpper},
+    {"trim", vexaCommandTrim},
+    {"trimprefix", vexaCommandTrimPrefix},
+    {"trimsuffix", vexaCommandTrimSuffix},
+    {"wchar_length", vexaCommandWcharLength},
+    {"wchar_to_string", vexaCommandWcharToString},
     // Format, printf and scan.
     {"format", vexaCommandFormat},
     {"printf", vexaCommandPrintf},
@@ -286,6 +367,34 @@ const Builtin builtins[] = {
     {"read", vexaCommandRead},
     {"rewind", vexaCommandRewind},
     {"tell", vexaCommandTell},
+    // Files and directories.
+    {"cd", vexaCommandChdir},
+    {"chdir", vexaCommandChdir},
+    {"copyfile", vexaCommandCopyFile},
+    {"filesize", vexaCommandFileSize},
+    {"get_fileopen", vexaCommandGetFile},
+    {"get_filesave", vexaCommandGetFile},
+    {"get_folder", vexaCommandGetFolder},
+    {"getcwd", vexaCommandGetCwd},
+    {"glob", vexaCommandGlob},
+    {"link_to_path", vexaCommandLinkToPath},
+    {"ls", vexaCommandLs},
+    {"md", vexaCommandMkdir},
+    {"mkdir", vexaCommandMkdir},
+    {"mkdirs", vexaCommandMkdirs},
+    {"mktemp", vexaCommandMktemp},
+    {"movefile", vexaCommandMoveFile},
+    {"normal_path", vexaCommandNormalPath},
+    {"pwd", vexaCommandGetCwd},
+    {"readfile", vexaCommandReadFile},
+    {"ren", vexaCommandRen},
+    {"rmdir", vexaCommandRmdir},
+    {"unlink", vexaCommandUnlink},
+    {"writefile", vexaCommandWriteFile},
+
+    // The file command.
+    {"file", vexaCommandFile},
+
     // Interactive shell and CLI commands.
     {"cli", vexaCommandCli},
     {"load", vexaCommandLoad},
@@ -294,6 +403,20 @@ const Builtin builtins[] = {
     {"result", vexaCommandResult},
     {"run", vexaCommandRun},
     {"util", vexaCommandUtil},
+    // Debugging aids.
+    {"assert", vexaCommandAssert},
+    {"checkheap", vexaCommandCheckHeap},
+    {"dummy", vexaCommandDummy},
+    {"dump", vexaCommandDump},
+    {"dumpmem", vexaCommandDumpMem},
+    {"explain", vexaCommandExplain},
+    {"halt", vexaCommandHalt},
+    {"resume", vexaCommandHalt},
+    {"trace", vexaCommandTrace},
+    {"watch", vexaCommandWatch},
+    // Help viewer.
+    {"find", vexaCommandFind},
+    {"help", vexaCommandHelp},
     // Error trapping, script combinators and ending.
     {"K", vexaCommandK},
     {"after", vexaCommandAfter},
@@ -307,6 +430,83 @@ const Builtin builtins[] = {
     {"stop", vexaCommandStop},
     {"try", vexaCommandTry},
     {"vwait", vexaCommandVwait},
+    // Introspection and predicates.
+    {"commands", vexaCommandCommands},
+    {"functions", vexaCommandFunctions},
+    {"is_admin", vexaCommandIsAdmin},
+    {"is_alnum", vexaCommandIsCharClass},
+    {"is_alpha", vexaCommandIsCharClass},
+    {"is_command", vexaCommandIsCommand},
+    {"is_const", vexaCommandIsConst},
+    {"is_digit", vexaCommandIsCharClass},
+    {"is_dir", vexaCommandIsDir},
+    {"is_empty", vexaCommandIsEmpty},
+    {"is_file", vexaCommandIsFile},
+    {"is_list", vexaCommandIsList},
+    {"is_lower", vexaCommandIsCharClass},
+    {"is_mod", vexaCommandIsMod},
+    {"is_null", vexaCommandIsNull},
+    {"is_numeric", vexaCommandIsNumeric},
+    {"is_pointer", vexaCommandIsPointer},
+    {"is_proc", vexaCommandIsProc},
+    {"is_punct", vexaCommandIsCharClass},
+    {"is_set", vexaCommandIsSet},
+    {"is_space", vexaCommandIsCharClass},
+    {"is_static", vexaCommandIsStatic},
+    {"is_upper", vexaCommandIsCharClass},
+    {"is_xdigit", vexaCommandIsCharClass},
+    {"procs", vexaCommandProcs},
+    // The info command.
+    {"elevate", vexaCommandElevate},
+    {"hostname", vexaCommandHostname},
+    {"info", vexaCommandInfo},
+    {"is_elevated", vexaCommandIsElevated},
+    {"username", vexaCommandUsername},
+    // Binary data, Base64, encrypt and decrypt.
+    {"base64", vexaCommandBase64},
+    {"binary", vexaCommandBinary},
+    {"decrypt", vexaCommandDecrypt},
+    {"encrypt", vexaCommandEncrypt},
+    // Date and time commands.
+    {"date", vexaCommandDate},
+    {"date_to_ctime", vexaCommandDateToCtime},
+    {"dateserial", vexaCommandDateSerial},
+    {"day_of_week", vexaCommandDayOfWeek},
+    {"is_date", vexaCommandIsDate},
+    {"is_dst", vexaCommandIsDst},
+    {"is_leapyear", vexaCommandIsLeapYear},
+    {"now", vexaCommandNow},
+    {"time", vexaCommandTime},
+    // System queries.
+    {"diskfree", vexaCommandDiskFree},
+    {"diskstat", vexaCommandDiskStat},
+    {"disktype", vexaCommandDiskType},
+    {"get_win_error", vexaCommandGetWinError},
+    {"getenv", vexaCommandGetEnv},
+    {"getsid", vexaCommandGetSid},
+    {"mem_used", vexaCommandMemUsed},
+    {"pid", vexaCommandPid},
+    {"screen", vexaCommandScreen},
+    {"setenv", vexaCommandSetEnv},
+    {"tid", vexaCommandPid},
+    {"win_error", vexaCommandWinError},
+    // HTTP client and URL coding.
+    {"http", vexaCommandHttp},
+    {"urldecode", vexaCommandUrlDecode},
+    {"urlencode", vexaCommandUrlEncode},
+    // External processes.
+    {"@", vexaCommandExec},
+    {"exec", vexaCommandExec},
+    {"shell", vexaCommandShell},
+    {"spawn", vexaCommandSpawn},
+    // Dialogs, clipboard, message pump and sound commands.
+    {"beep", vexaCommandBeep},
+    {"clipboard", vexaCommandClipboard},
+    {"doevents", vexaCommandDoEvents},
+    {"inputbox", vexaCommandInputBox},
+    {"msgbox", vexaCommandMsgBox},
+    {"play_wav", vexaCommandPlayWav},
+    {"stop_wav", vexaCommandStopWav},
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/dictionaries.h"
 #include "commands/language/structs.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
@@ -160,6 +161,12 @@ int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
       text = "<struct>";
     else if (var->type == VAR_FIELD)
       return read_member_text(interp, name);
+    else if (var->type == VAR_DICTIONARY) {
+      char *list = vexaDictToList(interp, var);
+      vexaSetResult(interp, list ? list : "", 0);
+      free(list);
+      return VEXA_OK;
+    }
     vexaSetResult(interp, text, 0);
     return VEXA_OK;
   }

@@ -28,9 +28,12 @@ endfunction()
 set(VEXA_WIN_FOUNDATION
   incw/console.cpp          # console_colour_index, console_set_attr, console_reset_attr
   incw/dynamic_strings.cpp  # fatal_exit, strcpy_n, strcat_n, makestr, append_dynamic ...
+  incw/files.cpp            # file_exists, full_path, shell_folder_path
   incw/number_text.cpp      # round_places, is_number_chars
   incw/radix.cpp            # hex_digit_value, hex_text_to_int64
+  incw/paths.cpp            # the path pieces the file routines use
   incw/random.cpp           # mt_seed, mt_seed_from_clock, mt_random_range
+  incw/sound.cpp            # WAV images for the bell player
   incw/source_line.cpp      # the plug-in's own _source_line
   incw/splitters.cpp        # split_strtok
   incw/string_edit.cpp      # ltrim_set, rtrim_set, ltrim_char, rtrim_char
@@ -38,8 +41,10 @@ set(VEXA_WIN_FOUNDATION
   platform/console.cpp
   platform/cp437.cpp
   platform/entropy.cpp
+  platform/files.cpp
   platform/library.cpp      # keeping the drawing libraries resident
-  platform/process.cpp)
+  platform/process.cpp
+  platform/sound.cpp)
 list(TRANSFORM VEXA_WIN_FOUNDATION PREPEND ${CMAKE_SOURCE_DIR}/)
 
 file(GLOB PLUGIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/*.cpp)

@@ -16,10 +16,8 @@ namespace {
 const char *const kCommandList[] = {"win", "get_csidl", "ini", "bellcode", "rgb", nullptr};
 const char *const kFunctionList[] = {"nemboCommandWin", "nemboGetCSIDL", "nemboINI", "nemboCommandBellcode",
                                      "nemboCommandRGB"};
-// Entries of both lists the loader registers: only those whose handlers this
-// library has. get_csidl, ini, bellcode and rgb follow win in the lists and
-// arrive together; the count is 5 from then on.
-constexpr int32_t kExportCount = 1;
+// Entries of both lists the loader registers.
+constexpr int32_t kExportCount = 5;
 static_assert(kExportCount <= static_cast<int32_t>(sizeof kFunctionList / sizeof kFunctionList[0]));
 
 constexpr int32_t kVersion = 109;

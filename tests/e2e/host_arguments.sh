@@ -26,8 +26,9 @@ check "eleven plain words" 1 "Too many parameters: use Driftglow /? for help" 1 
 check "slash words are not counted" 1 "Too many parameters: use Driftglow /? for help" /a 1 2 3 4 5 6 7 8 9 10 /b 11
 
 out=$("$exe" '/?' 'x"' </dev/null 2>&1); code=$?
-if [ $code -ne 0 ] || ! grep -q "Panewander. A demonstration Vexa Tcl Graphics screensaver" <<<"$out"; then
-  echo "FAIL /? shows the usage text and exits 0 (got $code)"; failures=$((failures + 1))
+if [ $code -ne 0 ] || ! grep -q "Panewander. A demonstration Vexa Tcl Graphics screensaver" <<<"$out" \
+   || ! grep -q "https://driftglow.example.org/" <<<"$out" || grep -q -e "-- More" -e "-- End" <<<"$out"; then
+  echo "FAIL /? shows the whole usage text unpaged and exits 0 (got $code)"; failures=$((failures + 1))
 fi
 
 out=$("$exe" /ECHO </dev/null 2>&1); code=$?
@@ -35,5 +36,10 @@ if [ $code -ne 0 ] || ! grep -q "win create -fullscreen" <<<"$out" || ! grep -q 
   echo "FAIL /ECHO prints the prepared script (got $code)"; failures=$((failures + 1))
 fi
 
-echo "$((6 - failures)) passed, $failures failed"
+out=$("$exe" /echo </dev/null 2>&1); code=$?
+if [ $code -ne 0 ] || ! grep -q "254" <<<"$out" || grep -qi "0xfe" <<<"$out"; then
+  echo "FAIL /echo shows the radix literals rewritten into decimal (got $code)"; failures=$((failures + 1))
+fi
+
+echo "$((7 - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

@@ -41,6 +41,36 @@ TEST_F(EvalFixture, KeepVariablesLeavesReferencesUnsubstituted) {
   EXPECT_STREQ(vexaResultText(&interp), "x $nothere y");
 }
 
+// Rules of the evaluator itself, on text that has not been through the
+// preprocessor (which strips comments and checks brackets before a script runs).
+struct RawRule {
+  const char *script;
+  int status;
+  const char *result;
+};
+
+struct RawEvaluatorRules : ::testing::TestWithParam<RawRule>, InterpFixture {
+  void SetUp() override { open(); }
+  void TearDown() override { close(); }
+};
+
+TEST_P(RawEvaluatorRules, GiveTheirStatusAndResult) {
+  const RawRule &rule = GetParam();
+  EXPECT_EQ(eval(rule.script), rule.status) << rule.script;
+  EXPECT_STREQ(vexaResultText(&interp), rule.result) << rule.script;
+}
+
+INSTANTIATE_TEST_SUITE_P(Evaluator, RawEvaluatorRules,
+                         ::testing::Values(RawRule{"   # a comment\n\t# another ; still a comment\n", VEXA_OK, ""},
+                                           RawRule{"set a a#b", VEXA_OK, "a#b"},
+                                           RawRule{"set a 5\nset b $a(", VEXA_OK, "5("},
+                                           RawRule{"set a 1; # note\nset b $a", VEXA_OK, "1"}));
+
+TEST_F(EvalFixture, ParseErrorQuotesTheCommandUpToItsLineEnd) {
+  EXPECT_EQ(eval("set a {*} b\n"), VEXA_ERROR);
+  EXPECT_NE(output.find("'set a {*} b\n'...: Syntax error"), std::string::npos) << output;
+}
+
 TEST(EvalResult, SetResultCopiesExactBytesIncludingNul) {
   vexaInterp interp{};
   vexaInterpInit(&interp);

@@ -332,7 +332,7 @@ TEST_F(LibTest, VexaWinLoadsAndStartsFreshAfterAnUnload) {
   for (const char *name : {"eval", "vars", "subst", "set", "expr", "run"})
     if (!vexaGetCommand(&host.interp, name)) vexaRegisterCommand(&host.interp, name, host_command, nullptr, 0);
   ASSERT_EQ(lib({"vexa_win", "-list"}), VEXA_OK) << host.output;
-  EXPECT_EQ(result(), "win");
+  EXPECT_EQ(result(), "win get_csidl ini bellcode rgb");
   ASSERT_EQ(lib({"vexa_win", "-info"}), VEXA_OK);
   EXPECT_TRUE(std::regex_match(result(), std::regex("1\\.09 20230512 0x[0-9a-f]+"))) << result();
   ASSERT_EQ(lib({"vexa_win", "-description"}), VEXA_OK);
@@ -340,7 +340,7 @@ TEST_F(LibTest, VexaWinLoadsAndStartsFreshAfterAnUnload) {
   EXPECT_EQ(eval_result("win instances"), "1");
   EXPECT_EQ(eval_result("win instances"), "2");
   ASSERT_EQ(lib({"vexa_win", "-unload"}), VEXA_OK) << host.output;
-  EXPECT_EQ(result(), "1");
+  EXPECT_EQ(result(), "5");
   EXPECT_EQ(vexaGetCommand(&host.interp, "win"), nullptr);
   ASSERT_EQ(lib({"vexa_win"}), VEXA_OK) << host.output;
   EXPECT_EQ(eval_result("win instances"), "1");

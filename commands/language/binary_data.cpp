@@ -1,0 +1,450 @@
+// Binary data: the base64 command, the binary command's byte strings (hex, Base64,
+// escapes, memory copies and whole files kept in plain variables with their byte
+// count in the variable's size) and encrypt/decrypt over the value scrambler.
+#include "commands/language/binary_data.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+#include "commands/language/memory_blocks.h"
+#include "incw/base64.h"
+#include "incw/buffer.h"
+#include "incw/files.h"
+#include "incw/number_text.h"
+#include "incw/radix.h"
+#include "incw/random.h"
+#include "interp/errors.h"
+#include "interp/host.h"
+#include "interp/variables.h"
+
+namespace {
+
+int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
+
+int set_text(vexaInterp *interp, const char *text, int32_t length) {
+  vexaSetResult(interp, text, length);
+  return VEXA_OK;
+}
+
+int set_number(vexaInterp *interp, int64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%" PRId64, value);
+  vexaSetResult(interp, text, 0);
+  return VEXA_OK;
+}
+
+// A heap block freed when it goes out of scope.
+struct HeapBytes {
+  unsigned char *bytes = nullptr;
+  ~HeapBytes() { free(bytes); }
+};
+
+struct HeapText {
+  char *text = nullptr;
+  ~HeapText() { free(text); }
+};
+
+// The value each variable held when binary last stored its byte count. Only that
+// value is read by its size: a value replaced since (by set and the like) may be
+// shorter than the size it left behind, and is read no further than its text.
+std::unordered_map<const vexaVar *, const char *> stored_values;
+
+// The record that holds what var shows (var itself when not a link).
+vexaVar *holder_of(vexaVar *var) {
+  vexaVar *target = vexaVarTarget(var);
+  return target ? target : var;
+}
+
+// The byte count of a variable's value as binary may read it.
+int32_t byte_count(vexaVar *var) {
+  vexaVar *holder = holder_of(var);
+  if (!holder->val || holder->size < 1) return 0;
+  auto it = stored_values.find(holder);
+  if (it != stored_values.end() && it->second == holder->val) return holder->size;
+  size_t length = strlen(holder->val);
+  return length < static_cast<size_t>(holder->size) ? static_cast<int32_t>(length) : holder->size;
+}
+
+void mark_stored(vexaVar *holder, int32_t size) {
+  holder->size = size;
+  holder->changed = 1;
+  stored_values[holder] = holder->val;
+}
+
+// Replaces the variable's value by count bytes and a terminator; its size becomes
+// count. An element link can only hold text: it gets the bytes up to the first zero.
+// False when memory runs out.
+bool store_bytes(vexaVar *var, const unsigned char *bytes, int32_t count) {
+  if (var->subscript) {
+    std::string text(reinterpret_cast<const char *>(bytes), static_cast<size_t>(count));
+    return vexaStoreValue(var, text.c_str()) == 0;
+  }
+  vexaVar *holder = vexaPrepareWrite(var);
+  if (!holder) holder = var;
+  char *block = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
+  if (!block) return false;
+  if (count > 0) memcpy(block, bytes, static_cast<size_t>(count));
+  block[count] = 0;
+  free(holder->val);
+  holder->val = block;
+  mark_stored(holder, count);
+  if (holder != var) var->size = count;
+  return true;
+}
+
+// Makes or resets the variable to "" and answers it; null when it cannot be made.
+vexaVar *fresh_variable(vexaInterp *interp, const char *name) {
+  if (set_var(interp, name, "", nullptr) != 0) return nullptr;
+  return vexaGetVar(interp, name, -1);
+}
+
+int report_not_found(vexaInterp *interp, char **argv, const char *name) {
+  return vexaReportError(interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1], name,
+                         level_of(interp), vexaProcName(interp));
+}
+
+int report_failed_encode(vexaInterp *interp, char **argv) {
+  return vexaReportError(interp, "%s %s: Failed to encode at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                         vexaProcName(interp));
+}
+
+int report_unexpected(vexaInterp *interp, char **argv) {
+  return vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                         vexaProcName(interp));
+}
+
+int report_cannot_create(vexaInterp *interp, char **argv, const char *name) {
+  return vexaReportError(interp, "%s %s: Can't create new variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
+                         level_of(interp), vexaProcName(interp));
+}
+
+int report_exception_text(vexaInterp *interp, char **argv) {
+  return vexaReportError(interp, "Exception in %s %s %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                         level_of(interp), vexaProcName(interp));
+}
+
+// A count word: negative gives 0, beyond 32 bits saturates.
+int32_t count_word(const char *word) {
+  int64_t value = read_int64(word);
+  if (value < 0) return 0;
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
+// ---- binary tohex / fromhex / update ----
+
+int binary_tohex(vexaInterp *interp, int32_t argc, char **argv) {
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(argv[2]);
+  int32_t count = static_cast<int32_t>(strlen(argv[2]));
+  if (argc > 3 && strcmp(argv[3], "-var") == 0) {
+    vexaVar *var = vexaGetVar(interp, argv[2], -1);
+    if (!var) return report_not_found(interp, argv, argv[2]);
+    vexaVar *holder = holder_of(var);
+    count = byte_count(var);
+    if (holder->type != VAR_AUTO || !holder->val || count < 1) return report_failed_encode(interp, argv);
+    bytes = reinterpret_cast<const unsigned char *>(holder->val);
+  }
+  Buffer hex;
+  char pair[4];
+  for (int32_t k = 0; k < count; ++k) {
+    snprintf(pair, sizeof pair, "%2.2x", bytes[k]);
+    hex.addstr(pair);
+  }
+  HeapText text{hex.detach()};
+  if (!text.text) throw std::bad_alloc();
+  return set_text(interp, text.text, 0);
+}
+
+int binary_fromhex(vexaInterp *interp, int32_t argc, char **argv) {
+  const char *hex = argv[2];
+  size_t length = strlen(hex);
+  vexaVar *var = argc > 3 && length >= 2 && length % 2 == 0 ? fresh_variable(interp, argv[3]) : nullptr;
+  if (!var) {
+    set_text(interp, "0", 1);
+    return report_failed_encode(interp, argv);
+  }
+  std::string bytes;
+  for (size_t k = 0; k < length; k += 2) {
+    char digits[3] = {hex[k], hex[k + 1], 0};
+    int32_t used = 0;
+    bytes += static_cast<char>(parse_hex_escape(digits, &used));
+  }
+  if (!store_bytes(var, reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int32_t>(bytes.size())))
+    throw std::bad_alloc();
+  return set_text(interp, "1", 1);
+}
+
+int binary_update(vexaInterp *interp, int32_t, char **argv) {
+  vexaVar *var = vexaGetVar(interp, argv[2], -1);
+  if (!var) {
+    set_text(interp, "0", 1);
+    return report_not_found(interp, argv, argv[2]);
+  }
+  vexaVar *holder = holder_of(var);
+  if (!holder->val || holder->type != VAR_AUTO) return set_text(interp, "0", 1);
+  if (holder->size == 0) mark_stored(holder, static_cast<int32_t>(strlen(holder->val)));
+  return set_text(interp, "1", 1);
+}
+
+// ---- binary set / length / memcpy / readfile ----
+
+// The escapes of binary set: "\\" one backslash, "\xHH" one byte, any other
+// escaped character nothing; a "\x" with fewer than two characters after it ends
+// the text.
+std::string decode_escapes(const char *text) {
+  std::string bytes;
+  for (const char *p = text; *p;) {
+    if (*p != '\\') {
+      bytes += *p++;
+      continue;
+    }
+    char next = p[1];
+    if (next == '\\') {
+      bytes += '\\';
+      p += 2;
+    } else if (next == 'x' || next == 'X') {
+      if (!p[2] || !p[3]) break;
+      int32_t used = 0;
+      bytes += static_cast<char>(parse_hex_escape(p + 2, &used));
+      p += 2 + used;
+    } else if (next) {
+      p += 2;
+    } else {
+      break;
+    }
+  }
+  return bytes;
+}
+
+int binary_set(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
+  if (argc < 4) return vexaWrongArgs(interp, argc, argv);
+  std::string bytes = decode_escapes(argv[3]);
+  for (int32_t k = 4; k + 1 < argc; ++k) {
+    if (strcmp(argv[k], "-length") != 0) continue;
+    int32_t limit = count_word(argv[k + 1]);
+    if (limit > 0 && static_cast<size_t>(limit) < bytes.size()) bytes.resize(static_cast<size_t>(limit));
+    break;
+  }
+  if (!store_bytes(var, reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int32_t>(bytes.size())))
+    throw std::bad_alloc();
+  return set_text(interp, "1", 1);
+}
+
+int binary_length(vexaInterp *interp, vexaVar *var) {
+  vexaVar *holder = holder_of(var);
+  int32_t count = byte_count(var);
+  if (holder->size < 1) count = holder->val ? static_cast<int32_t>(strlen(holder->val)) : 0;
+  return set_number(interp, count);
+}
+
+int binary_memcpy(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
+  if (argc < 5) return vexaWrongArgs(interp, argc, argv);
+  int64_t reference = read_int64(argv[3]);
+  int32_t length = count_word(argv[4]);
+  VexaMemView view{};
+  if (length < 1 || !vexaMemResolve(reference, length, &view) || !view.bytes) return report_exception_text(interp, argv);
+  // A copy first: the source may be the variable's own value.
+  std::string bytes(reinterpret_cast<const char *>(view.bytes + view.offset), static_cast<size_t>(length));
+  if (!store_bytes(var, reinterpret_cast<const unsigned char *>(bytes.data()), length)) throw std::bad_alloc();
+  return set_text(interp, "1", 1);
+}
+
+int binary_readfile(vexaInterp *interp, int32_t argc, char **argv) {
+  if (argc < 4) return vexaWrongArgs(interp, argc, argv);
+  int64_t size = file_size_stream(argv[2]);
+  if (size <= 0 || size >= INT32_MAX) return report_unexpected(interp, argv);
+  vexaVar *var = fresh_variable(interp, argv[3]);
+  if (!var) return report_cannot_create(interp, argv, argv[3]);
+  FILE *file = open_with_retries(argv[2], "rb", 0);
+  if (!file) return report_unexpected(interp, argv);
+  HeapBytes buffer{static_cast<unsigned char *>(calloc(static_cast<size_t>(size) + 1, 1))};
+  size_t got = buffer.bytes ? fread(buffer.bytes, 1, static_cast<size_t>(size), file) : 0;
+  fclose(file);
+  if (!buffer.bytes) throw std::bad_alloc();
+  if (got > 0 && !store_bytes(var, buffer.bytes, static_cast<int32_t>(size))) throw std::bad_alloc();
+  return set_text(interp, "1", 1);
+}
+
+// set, length, memcpy and anything else but readfile work on the variable named by
+// the third word, made when missing.
+int binary_on_variable(vexaInterp *interp, int32_t argc, char **argv) {
+  const char *sub = argv[1];
+  const char *name = argv[2];
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) {
+    if (strcmp(sub, "length") == 0) return set_number(interp, static_cast<int64_t>(strlen(name)));
+    var = fresh_variable(interp, name);
+    if (!var) return report_cannot_create(interp, argv, name);
+  }
+  vexaVar *holder = holder_of(var);
+  if (holder->type != VAR_AUTO)
+    return vexaReportError(interp, "%s %s: Requires a simple variable, Found %li (%s) at level %i in %s\r\n", argv[0],
+                           sub, static_cast<long>(holder->type), var_type_name(holder->type), level_of(interp),
+                           vexaProcName(interp));
+  if (strcmp(sub, "set") == 0) return binary_set(interp, argc, argv, var);
+  if (strcmp(sub, "length") == 0) return binary_length(interp, var);
+  if (strcmp(sub, "memcpy") == 0) return binary_memcpy(interp, argc, argv, var);
+  return report_exception_text(interp, argv);
+}
+
+// ---- binary base64 ----
+
+int binary_base64(vexaInterp *interp, int32_t argc, char **argv) {
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(argv[2]);
+  int32_t count = static_cast<int32_t>(strlen(argv[2]));
+  if (argc > 3 && strcmp(argv[3], "-var") == 0) {
+    vexaVar *var = vexaGetVar(interp, argv[2], -1);
+    if (!var) return report_not_found(interp, argv, argv[2]);
+    vexaVar *holder = holder_of(var);
+    if (!holder->val || holder->type != VAR_AUTO)
+      return vexaReportError(interp, "%s %s: Invalid variable '%s' at level %i in %s\r\n", argv[0], argv[1], argv[2],
+                             level_of(interp), vexaProcName(interp));
+    bytes = reinterpret_cast<const unsigned char *>(holder->val);
+    count = byte_count(var);
+  }
+  const char *output = nullptr;
+  bool decode = false;
+  for (int32_t k = 3; k + 1 < argc && !output; ++k) {
+    if (strcmp(argv[k], "-encode") == 0 || strcmp(argv[k], "-decode") == 0) {
+      output = argv[k + 1];
+      decode = argv[k][1] == 'd';
+    }
+  }
+  if (count < 1) return set_text(interp, "", 0);
+  if (decode) {
+    std::string text(reinterpret_cast<const char *>(bytes), static_cast<size_t>(count));
+    HeapBytes decoded;
+    size_t got = DecodeString64(text.c_str(), &decoded.bytes);
+    vexaVar *var = got > 0 && got < INT32_MAX ? fresh_variable(interp, output) : nullptr;
+    if (var && store_bytes(var, decoded.bytes, static_cast<int32_t>(got))) return set_text(interp, "1", 1);
+    set_text(interp, "0", 1);
+    return vexaReportError(interp, "%s %s: Failed to decode at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                           vexaProcName(interp));
+  }
+  HeapText encoded;
+  if (!EncodeString64(bytes, &encoded.text, static_cast<size_t>(count), 0, 0)) return set_text(interp, "", 0);
+  if (!output) return set_text(interp, encoded.text, 0);
+  vexaVar *var = fresh_variable(interp, output);
+  if (!var) return VEXA_OK;
+  if (!store_bytes(var, reinterpret_cast<const unsigned char *>(encoded.text), static_cast<int32_t>(strlen(encoded.text))))
+    throw std::bad_alloc();
+  return set_text(interp, "1", 1);
+}
+
+int binary_dispatch(vexaInterp *interp, int32_t argc, char **argv) {
+  const char *sub = argv[1];
+  if (strcmp(sub, "tohex") == 0) return binary_tohex(interp, argc, argv);
+  if (strcmp(sub, "fromhex") == 0) return binary_fromhex(interp, argc, argv);
+  if (strcmp(sub, "update") == 0) return binary_update(interp, argc, argv);
+  if (strcmp(sub, "base64") == 0) return binary_base64(interp, argc, argv);
+  // readfile fills the variable named by its fourth word; the third is the file.
+  if (strcmp(sub, "readfile") == 0) return binary_readfile(interp, argc, argv);
+  return binary_on_variable(interp, argc, argv);
+}
+
+// ---- encrypt / decrypt ----
+
+// The key (the last word from the third on that is not "-var") and the input:
+// the first word, or with "-var" the value of the variable it names. VEXA_OK, or
+// the status of a report.
+int scramble_input(vexaInterp *interp, int32_t argc, char **argv, const char *verb, const char **text,
+                   const char **key) {
+  bool by_variable = false;
+  *key = "";
+  for (int32_t k = 2; k < argc; ++k) {
+    if (strcmp(argv[k], "-var") == 0)
+      by_variable = true;
+    else
+      *key = argv[k];
+  }
+  *text = argv[1];
+  if (!by_variable) return VEXA_OK;
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var)
+    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
+                           level_of(interp), vexaProcName(interp));
+  if (var->type != VAR_AUTO)
+    return vexaReportError(interp, "%s: Can't %s type '%s' at level %i in %s\r\n", argv[0], verb,
+                           var_type_name(var->type), level_of(interp), vexaProcName(interp));
+  *text = var->val ? var->val : "";
+  return VEXA_OK;
+}
+
+}  // namespace
+
+int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  bool decode = false;
+  bool by_variable = false;
+  int32_t width = 0;
+  for (int32_t k = 2; k < argc; ++k) {
+    if (strcmp(argv[k], "-decode") == 0) decode = true;
+    if (strcmp(argv[k], "-var") == 0) by_variable = true;
+    if ((strcmp(argv[k], "-wrap") == 0 || strcmp(argv[k], "-format") == 0) && k + 1 < argc) width = count_word(argv[k + 1]);
+  }
+  const char *text = argv[1];
+  if (by_variable) {
+    vexaVar *var = vexaGetVar(interp, argv[1], -1);
+    if (!var)
+      return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
+                             level_of(interp), vexaProcName(interp));
+    if (var->type != VAR_AUTO)
+      return vexaReportError(interp, "%s: Can't encode type '%s' at level %i in %s\r\n", argv[0],
+                             var_type_name(var->type), level_of(interp), vexaProcName(interp));
+    text = var->val ? var->val : "";
+  }
+  if (!*text) return set_text(interp, "", 0);
+  if (decode) {
+    HeapBytes decoded;
+    if (DecodeString64(text, &decoded.bytes) == 0) return set_text(interp, "", 0);
+    return set_text(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
+  }
+  HeapText encoded;
+  if (!EncodeString64(reinterpret_cast<const unsigned char *>(text), &encoded.text, strlen(text), width, 1))
+    return vexaReportError(interp, "%s: Unexpected error at level %i in %s\r\n", argv[0], level_of(interp),
+                           vexaProcName(interp));
+  return set_text(interp, encoded.text, 0);
+}
+
+int vexaCommandBinary(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  try {
+    return binary_dispatch(interp, argc, argv);
+  } catch (const std::bad_alloc &) {
+    report_exception("vexaCommandBinary", argv[0]);
+    return VEXA_ERROR;
+  }
+}
+
+int vexaCommandEncrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *text = nullptr;
+  const char *key = nullptr;
+  if (int status = scramble_input(interp, argc, argv, "encrypt", &text, &key)) return status;
+  seed_c_rand(key_seed(key));
+  std::string bytes = text;
+  scramble_bytes(reinterpret_cast<unsigned char *>(bytes.data()), static_cast<int32_t>(bytes.size()), key);
+  HeapText encoded;
+  if (!EncodeString64(reinterpret_cast<const unsigned char *>(bytes.data()), &encoded.text, bytes.size(), 0, 0)) {
+    set_text(interp, "", 0);
+    return VEXA_ERROR;
+  }
+  return set_text(interp, encoded.text, 0);
+}
+
+int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *text = nullptr;
+  const char *key = nullptr;
+  if (int status = scramble_input(interp, argc, argv, "decrypt", &text, &key)) return status;
+  HeapBytes decoded;
+  size_t count = DecodeString64(text, &decoded.bytes);
+  if (count == 0 || count >= INT32_MAX) return set_text(interp, "", 0);
+  seed_c_rand(key_seed(key));
+  scramble_bytes(decoded.bytes, static_cast<int32_t>(count), key);
+  return set_text(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
+}

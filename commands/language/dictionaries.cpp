@@ -1,0 +1,724 @@
+// Dictionaries: dictionary variables (a 100-bucket hash_table behind the marker
+// "<dict>"), their list text, the key-path rewriter and the twenty-two
+// subcommands of dict. Subcommands whose result is dictionary text tag it so
+// that a set taking the result directly makes a dictionary variable.
+#include "commands/language/dictionaries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "commands/language/lists.h"
+#include "incw/console.h"
+#include "incw/dynamic_strings.h"
+#include "incw/hash_table.h"
+#include "incw/wildcard.h"
+#include "interp/errors.h"
+#include "interp/subst.h"
+#include "interp/variable_commands.h"
+#include "interp/variables.h"
+
+namespace {
+
+constexpr int32_t kDictBuckets = 100;  // below the growth threshold: never grows
+constexpr int32_t kTempBuckets = 50;   // the working tables of merge, remove, replace and map
+constexpr const char *kMarker = "<dict>";
+
+// One dict call: the words and the level texts every message ends with.
+struct Call {
+  vexaInterp *interp;
+  int32_t argc;
+  char **argv;
+  const char *cmd() const { return argv[0]; }
+  const char *sub() const { return argv[1]; }
+  const char *word(int32_t k) const { return k < argc && argv[k] ? argv[k] : ""; }
+  int level() const { return vexaCurrentLevel(interp); }
+  const char *proc() const { return vexaProcName(interp); }
+};
+
+// An item by the list rule: "{}" when empty, braced when it holds a character
+// of the bracing set (no exception for a leading brace), otherwise as it is.
+void append_item(std::string &out, const char *text, const char *bracing) {
+  if (!text || !*text) {
+    out += "{}";
+    return;
+  }
+  if (strpbrk(text, bracing)) {
+    out += '{';
+    out += text;
+    out += '}';
+    return;
+  }
+  out += text;
+}
+
+// Dictionary text: items by the list rule with one blank between each two.
+struct DictWriter {
+  std::string text;
+  const char *bracing = kBraceBlankTab;
+  void add(const char *item) {
+    if (!text.empty()) text += ' ';
+    append_item(text, item, bracing);
+  }
+};
+
+// The items of a dictionary text as TclTokenised3 splits them.
+void split_items(const char *text, ListItems &items) {
+  items.count = TclTokenised3(text ? text : "", &items.items, 0, nullptr);
+}
+
+// The first pair whose key equals key exactly: the key's index, or -1.
+int32_t find_pair(const ListItems &items, const char *key) {
+  for (int32_t k = 0; k + 1 < items.count; k += 2)
+    if (strcmp(items.at(k), key) == 0) return k;
+  return -1;
+}
+
+// The pairs of a table in its listing order.
+std::string table_text(const hash_table *table) {
+  DictWriter out;
+  if (!table || table->count() == 0) return out.text;
+  char **keys = nullptr;
+  char **values = nullptr;
+  int32_t count = table->keys_and_values(&keys, &values);
+  if (count == 0) throw std::bad_alloc();
+  for (int32_t k = 0; k < count; ++k) {
+    out.add(keys[k]);
+    out.add(values[k]);
+  }
+  free_string_array(&keys, count);
+  free_string_array(&values, count);
+  return out.text;
+}
+
+std::unique_ptr<hash_table> new_table(int32_t buckets) {
+  std::unique_ptr<hash_table> table(vexaNewTable(buckets));
+  if (!table) throw std::bad_alloc();
+  return table;
+}
+
+void put(hash_table &table, const char *key, const char *value) {
+  if (!table.set(key, value, 1)) throw std::bad_alloc();
+}
+
+// Fills a working table with the pairs of a text; a key without a value gets
+// missing_value. Later pairs replace earlier ones of the same key.
+void load_pairs(hash_table &table, const ListItems &items, const char *missing_value) {
+  for (int32_t k = 0; k < items.count; k += 2)
+    put(table, items.at(k), k + 1 < items.count ? items.at(k + 1) : missing_value);
+}
+
+int give(const Call &call, const std::string &text, bool tagged) {
+  vexaSetResult(call.interp, text.c_str(), static_cast<int32_t>(text.size()));
+  call.interp->result_type = tagged ? VAR_DICTIONARY : 0;
+  return VEXA_OK;
+}
+
+int give_count(const Call &call, int32_t count) {
+  char text[16];
+  snprintf(text, sizeof text, "%li", static_cast<long>(count));
+  return give(call, text, false);
+}
+
+// An error report followed by an empty result.
+int fail_empty(const Call &call, int status) {
+  vexaSetResult(call.interp, "", 0);
+  return status;
+}
+
+unsigned record_id(const void *record) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(record)); }
+
+void mark_changed(vexaVar *var) {
+  var->changed = 1;
+  if (vexaVar *owner = vexaVarTarget(var)) owner->changed = 1;
+}
+
+bool is_dictionary(const vexaVar *var) { return var && var->type == VAR_DICTIONARY; }
+
+// Makes a missing variable a new, empty dictionary variable (in the global
+// frame for a "::" name); the record as found afterwards, or null.
+vexaVar *make_dictionary(vexaInterp *interp, const char *name) {
+  if (set_var(interp, name, kMarker, nullptr) != 0) return nullptr;
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  vexaVar *owner = var ? vexaVarTarget(var) : nullptr;
+  if (!owner) return var;
+  hash_table *table = vexaNewTable(kDictBuckets);
+  if (!table) return var;  // found without a table: the caller reports it
+  vexaSetVarTable(owner, table, VAR_DICTIONARY);
+  owner->changed = 1;
+  return vexaGetVar(interp, name, -1);
+}
+
+// The nested form of a key path: "K1 {K2 {K3 V}}".
+std::string nested_text(const char *const *keys, int32_t count, const char *value) {
+  std::string out;
+  append_item(out, keys[0], kBraceBlankTab);
+  out += ' ';
+  for (int32_t k = 1; k < count; ++k) {
+    out += '{';
+    append_item(out, keys[k], kBraceBlankTab);
+    out += ' ';
+  }
+  append_item(out, value, kBraceBlankTab);
+  out.append(static_cast<size_t>(count - 1), '}');
+  return out;
+}
+
+std::string set_path_text(const char *text, const char *const *keys, int32_t count, const char *value) {
+  ListItems items;
+  split_items(text, items);
+  int32_t found = find_pair(items, keys[0]);
+  DictWriter out;
+  out.bracing = kBraceBlank;
+  for (int32_t k = 0; k < items.count; ++k) {
+    if (found < 0 || k != found + 1) {
+      out.add(items.at(k));
+    } else if (count == 1) {
+      out.add(value);
+    } else {
+      std::string inner = set_path_text(items.at(k), keys + 1, count - 1, value);
+      out.add(inner.c_str());
+    }
+  }
+  if (found < 0) {
+    if (!out.text.empty()) out.text += ' ';
+    out.text += nested_text(keys, count, value);
+  }
+  return out.text;
+}
+
+// ---- Subcommands ----
+
+int dict_create(const Call &call) {
+  if (call.argc == 3) return vexaWrongArgs(call.interp, call.argc, call.argv);
+  if (call.argc == 2) return give(call, "", false);
+  if ((call.argc - 2) % 2 != 0)
+    return vexaReportError(call.interp, "%s %s: Mismatched key/value pair at level %i in %s\r\n", call.cmd(),
+                           call.sub(), call.level(), call.proc());
+  DictWriter out;
+  for (int32_t k = 2; k < call.argc; ++k) out.add(call.argv[k]);
+  return give(call, out.text, true);
+}
+
+int dict_set(const Call &call) {
+  const char *name = call.argv[2];
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  if (var && !is_dictionary(var))
+    return vexaReportError(call.interp, "%s %s: Variable '%s' is not a dictionary at level %i in %s\r\n", call.cmd(),
+                           call.sub(), name, call.level(), call.proc());
+  if (!var) {
+    var = make_dictionary(call.interp, name);
+    if (!var)
+      return vexaReportError(call.interp, "%s %s: Can't create dictionary var '%s' at level %i in %s\r\n", call.cmd(),
+                             call.sub(), name, call.level(), call.proc());
+  }
+  if (!var->table)
+    return vexaReportError(call.interp, "%s set:Unexpected error setting '%s' at level %i in %s\r\n", call.cmd(), name,
+                           call.level(), call.proc());
+  const char *key = call.argv[3];
+  const char *value = call.argv[call.argc - 1];
+  std::string stored;
+  if (call.argc == 5) {
+    stored = value;
+  } else {
+    const char *const *path = call.argv + 4;
+    int32_t depth = call.argc - 5;
+    char *old = nullptr;
+    if (var->table->get(key, &old)) {
+      char *rebuilt = vexaDictSetPath(old, path, depth, value);
+      if (!rebuilt) throw std::bad_alloc();
+      stored = rebuilt;
+      free(rebuilt);
+    } else {
+      stored = nested_text(path, depth, value);
+    }
+  }
+  put(*var->table, key, stored.c_str());
+  mark_changed(var);
+  std::string result = key;
+  result += ' ';
+  append_item(result, stored.c_str(), kBraceBlank);
+  return give(call, result, false);
+}
+
+int dict_get(const Call &call, bool filter) {
+  if (call.argc == 3) return give(call, call.argv[2], false);
+  std::string current = call.argv[2];
+  int32_t key = 3;
+  while (key < call.argc) {
+    ListItems items;
+    split_items(current.c_str(), items);
+    if (items.count == 1) break;
+    if (items.count % 2 != 0)
+      return vexaReportError(call.interp,
+                             filter ? "%s %s: Missing value to go with key at level %i in %s\r\n"
+                                    : "%s %s: Missing key value at level %i in %s\r\n",
+                             call.cmd(), call.sub(), call.level(), call.proc());
+    int32_t found = find_pair(items, call.argv[key]);
+    if (found < 0) break;
+    if (key == call.argc - 1) return give(call, items.at(found + 1), false);
+    current = items.at(found + 1);
+    ++key;
+  }
+  const char *failed = call.word(key);
+  int status;
+  if (vexaGetVar(call.interp, call.argv[2], -1))
+    status =
+        vexaReportError(call.interp, "%s %s: Received varname '%s', expected dict list rvalue at level %i in %s\r\n",
+                        call.cmd(), call.sub(), call.argv[2], call.level(), call.proc());
+  else if (filter)
+    status = vexaReportError(call.interp, "%s %s: Key '%s' not known in dictionary at level %i in %s\r\n", call.cmd(),
+                             call.sub(), failed, call.level(), call.proc());
+  else
+    status = vexaReportError(call.interp, "%s %s: Key '%s' not in dictionary at level %i in %s\r\n", call.cmd(),
+                             call.sub(), failed, call.level(), call.proc());
+  return fail_empty(call, status);
+}
+
+int dict_get(const Call &call) { return dict_get(call, false); }
+int dict_filter(const Call &call) { return dict_get(call, true); }
+
+int dict_item(const Call &call) {
+  bool nocase = false, glob = false;
+  const char *fallback = "";
+  for (int32_t k = 4; k < call.argc; ++k) {
+    if (strcmp(call.argv[k], "-nocase") == 0)
+      nocase = true;
+    else if (strcmp(call.argv[k], "-glob") == 0)
+      glob = true;
+    else
+      fallback = call.argv[k];
+  }
+  const char *wanted = call.argv[3];
+  ListItems items;
+  split_items(call.argv[2], items);
+  for (int32_t k = 0; k < items.count; k += 2) {
+    const char *key = items.at(k);
+    bool match = glob ? wildcard_match(key, wanted, nocase ? 1 : 0) != 0
+                      : (nocase ? str_icmp(key, wanted) : strcmp(key, wanted)) == 0;
+    if (match) return give(call, k + 1 < items.count ? items.at(k + 1) : "", false);
+  }
+  return give(call, fallback, false);
+}
+
+int dict_walk(const Call &call) {
+  bool brief = false;
+  int32_t limit = 0;
+  for (int32_t k = 3; k < call.argc; ++k) {
+    if (strcmp(call.argv[k], "-bare") == 0) {
+      brief = true;
+    } else {
+      limit = list_read_long(call.argv[k]);
+      if (limit < 0) limit = 0;
+    }
+  }
+  vexaVar *var = vexaGetVar(call.interp, call.argv[2], -1);
+  if (!is_dictionary(var))
+    return vexaReportError(call.interp, "%s %s: Dictionary variable '%s' not found at level %i in %s\r\n", call.cmd(),
+                           call.sub(), call.argv[2], call.level(), call.proc());
+  if (var->table) var->table->dump(limit, 0, brief ? 1 : 0);
+  return VEXA_OK;
+}
+
+void print_rule() {
+  console_set_fg(13);
+  console_printf("%s\r\n", std::string(70, '-').c_str());
+}
+
+int dict_debug(const Call &call) {
+  int32_t limit = call.argc > 3 ? list_read_long(call.argv[3]) : 0;
+  if (limit < 0) limit = 0;
+  const char *name = call.argv[2];
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  print_rule();
+  console_printf("Dict object\t0x%x (%.40s)\r\n", var ? record_id(var) : 0u, name);
+  print_rule();
+  console_reset_attr();
+  if (var) {
+    console_printf("this->next\t0x%x\r\n", var->next ? record_id(var->next) : 0u);
+    console_printf("this->parent\t0x%x\r\n", var->parent ? record_id(var->parent) : 0u);
+    console_printf("this->val\t%.50s\r\n", var->val ? var->val : "");
+    console_printf("this->table\t0x%x\r\n", var->table ? record_id(var->table) : 0u);
+    if (var->table) var->table->print_config(limit);
+  }
+  print_rule();
+  console_reset_attr();
+  return VEXA_OK;
+}
+
+int dict_info(const Call &call) {
+  const char *name = call.word(2);
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  if (!is_dictionary(var) || !var->table) return VEXA_ERROR;
+  console_printf("Dictionary '%s' at address 0x%x %i item(s)\r\n", name, record_id(var),
+                 static_cast<int>(var->table->count()));
+  var->table->print_statistics();
+  return VEXA_OK;
+}
+
+int dict_exists(const Call &call) {
+  vexaVar *var = vexaGetVar(call.interp, call.word(2), -1);
+  bool found = false;
+  if (is_dictionary(var) && var->table) {
+    found = call.argc <= 3;
+    char *value = nullptr;
+    for (int32_t k = 3; k < call.argc && !found; ++k) found = var->table->get(call.argv[k], &value) != 0;
+  }
+  return give(call, found ? "1" : "0", false);
+}
+
+int dict_size(const Call &call) {
+  const char *name = call.argv[2];
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  if (!var) {
+    char **none = nullptr;
+    int32_t count = TclTokenised3(name, &none, 1, nullptr);
+    free_string_array(&none, count > 0 && none ? count : 0);
+    if (count % 2 != 0)
+      return vexaReportError(call.interp, "%s %s: Mismatched key/value pair in '%s' at level %i in %s\r\n", call.cmd(),
+                             call.sub(), name, call.level(), call.proc());
+    return give_count(call, count / 2);
+  }
+  if (is_dictionary(var) && var->table) return give_count(call, var->table->count());
+  return vexaReportError(call.interp, "%s %s: Not a dictionary at level %i in %s\r\n", call.cmd(), call.sub(),
+                         call.level(), call.proc());
+}
+
+int dict_unset(const Call &call) {
+  const char *name = call.word(2);
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  if (!is_dictionary(var))
+    return vexaReportError(call.interp, "%s %s: Variable '%s' is not a dictionary at level %i in %s\r\n", call.cmd(),
+                           call.sub(), name, call.level(), call.proc());
+  if (!var->table) return VEXA_OK;
+  for (int32_t k = 3; k < call.argc; ++k) var->table->remove(call.argv[k]);
+  mark_changed(var);
+  return give(call, table_text(var->table), true);
+}
+
+int dict_merge(const Call &call) {
+  if (call.argc == 3) return give(call, call.argv[2], true);
+  std::unique_ptr<hash_table> table = new_table(kTempBuckets);
+  for (int32_t k = 2; k < call.argc; ++k) {
+    ListItems items;
+    split_items(call.argv[k], items);
+    if (items.count % 2 != 0)
+      return vexaReportError(call.interp, "%s %s: Missing value to go with key in '%s' at level %i in %s\r\n",
+                             call.cmd(), call.sub(), call.argv[k], call.level(), call.proc());
+    load_pairs(*table, items, "");
+  }
+  return give(call, table_text(table.get()), true);
+}
+
+// The two iterator names of for and map; false when the word holds another count.
+bool iterator_names(const char *word, ListItems &names) {
+  split_items(word, names);
+  return names.count == 2;
+}
+
+int set_iterators(const Call &call, const ListItems &names, const char *key, const char *value) {
+  if (set_var(call.interp, names.at(0), key, nullptr) != 0)
+    return fail_empty(call, vexaReportError(call.interp, "%s %s: Failed to set keyVariable '%s' at level %i in %s\r\n",
+                                            call.cmd(), call.sub(), names.at(0), call.level(), call.proc()));
+  if (set_var(call.interp, names.at(1), value, nullptr) != 0)
+    return fail_empty(
+        call, vexaReportError(call.interp, "%s %s: Failed to set valueVariable '%s' at level %i in %s\r\n", call.cmd(),
+                              call.sub(), names.at(1), call.level(), call.proc()));
+  return VEXA_OK;
+}
+
+int dict_for(const Call &call) {
+  ListItems names;
+  if (!iterator_names(call.argv[2], names))
+    return fail_empty(
+        call, vexaReportError(call.interp, "%s %s: Incorrect number of iterator variables (%li) at level %i in %s\r\n",
+                              call.cmd(), call.sub(), static_cast<long>(names.count), call.level(), call.proc()));
+  vexaVar *key_var = vexaGetVar(call.interp, names.at(0), -1);
+  if (key_var && key_var->type != VAR_AUTO)
+    return fail_empty(
+        call, vexaReportError(call.interp, "%s %s: keyVariable exists and is not an auto type at level %i in %s\r\n",
+                              call.cmd(), call.sub(), call.level(), call.proc()));
+  vexaVar *value_var = vexaGetVar(call.interp, names.at(1), -1);
+  if (value_var && value_var->type != VAR_AUTO)
+    return fail_empty(
+        call, vexaReportError(call.interp, "%s %s: valueVariable exists and is not an auto type at level %i in %s\r\n",
+                              call.cmd(), call.sub(), call.level(), call.proc()));
+  ListItems items;
+  split_items(call.argv[3], items);
+  int status = VEXA_ERROR;  // a dictionary without pairs
+  for (int32_t k = 0; k + 1 < items.count; k += 2) {
+    int set = set_iterators(call, names, items.at(k), items.at(k + 1));
+    if (set != VEXA_OK) return set;
+    status = vexaEval(call.interp, call.argv[4], 0, 0, nullptr);
+    if (status == VEXA_RETURN || status == VEXA_BREAK || status == VEXA_EXIT || status == VEXA_STOP) break;
+  }
+  vexaSetResult(call.interp, "", 0);
+  return status;
+}
+
+int dict_keys_or_values(const Call &call, bool keys) {
+  ListItems items;
+  split_items(call.word(2), items);
+  if (items.count % 2 != 0)
+    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
+                           call.sub(), static_cast<long>(items.count), call.level(), call.proc());
+  const char *pattern = call.argc > 3 ? call.argv[3] : nullptr;
+  DictWriter out;
+  for (int32_t k = 0; k + 1 < items.count; k += 2) {
+    if (pattern && !wildcard_match(items.at(k), pattern, 1)) continue;
+    out.add(items.at(keys ? k : k + 1));
+  }
+  return give(call, out.text, false);
+}
+
+int dict_keys(const Call &call) { return dict_keys_or_values(call, true); }
+int dict_values(const Call &call) { return dict_keys_or_values(call, false); }
+
+int dict_remove(const Call &call) {
+  if (call.argc == 3) return give(call, call.argv[2], false);
+  ListItems items;
+  split_items(call.argv[2], items);
+  if (items.count % 2 != 0)
+    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
+                           call.sub(), static_cast<long>(items.count), call.level(), call.proc());
+  std::unique_ptr<hash_table> table = new_table(kTempBuckets);
+  load_pairs(*table, items, "");
+  for (int32_t k = 3; k < call.argc; ++k) {
+    if (!table->remove(call.argv[k]))
+      return vexaReportError(call.interp, "%s %s: Failed to remove key '%s' at level %i in %s\r\n", call.cmd(),
+                             call.sub(), call.argv[k], call.level(), call.proc());
+  }
+  return give(call, table_text(table.get()), true);
+}
+
+int dict_replace(const Call &call) {
+  if (call.argc == 3) return give(call, call.argv[2], false);
+  int32_t further = call.argc - 3;
+  if (further % 2 != 0)
+    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
+                           call.sub(), static_cast<long>(further), call.level(), call.proc());
+  ListItems items;
+  split_items(call.argv[2], items);
+  std::unique_ptr<hash_table> table = new_table(kTempBuckets);
+  load_pairs(*table, items, "");
+  for (int32_t k = 3; k + 1 < call.argc; k += 2) put(*table, call.argv[k], call.argv[k + 1]);
+  return give(call, table_text(table.get()), true);
+}
+
+// The dictionary variable that lappend and append change, made when missing;
+// null after a report (status in *status).
+vexaVar *changeable_dictionary(const Call &call, int *status) {
+  const char *name = call.argv[2];
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  if (!var) var = make_dictionary(call.interp, name);
+  if (!var) {
+    *status = vexaReportError(call.interp, "%s %s: Dictionary variable '%s' not found at level %i in %s\r\n",
+                              call.cmd(), call.sub(), name, call.level(), call.proc());
+    return nullptr;
+  }
+  if (!is_dictionary(var)) {
+    *status = vexaReportError(call.interp, "%s %s: Variable '%s' is not a dictionary at level %i in %s\r\n", call.cmd(),
+                              call.sub(), name, call.level(), call.proc());
+    return nullptr;
+  }
+  return var;
+}
+
+int dict_lappend(const Call &call) {
+  int status = VEXA_ERROR;
+  vexaVar *var = changeable_dictionary(call, &status);
+  if (!var) return status;
+  if (!var->table) return VEXA_ERROR;
+  const char *key = call.argv[3];
+  char *old = nullptr;
+  std::string value = var->table->get(key, &old) && old ? old : "";
+  if (!value.empty()) value += ' ';
+  DictWriter added;
+  for (int32_t k = 4; k < call.argc; ++k) added.add(call.argv[k]);
+  value += added.text;
+  if (!var->table->set(key, value.c_str(), 1)) return VEXA_ERROR;
+  mark_changed(var);
+  return give(call, table_text(var->table), true);
+}
+
+int dict_append(const Call &call) {
+  int status = VEXA_ERROR;
+  vexaVar *var = changeable_dictionary(call, &status);
+  if (!var) return status;
+  if (!var->table) return fail_empty(call, VEXA_ERROR);
+  const char *key = call.argv[3];
+  char *old = nullptr;
+  std::string value = var->table->get(key, &old) && old ? old : "";
+  for (int32_t k = 4; k < call.argc; ++k) value += call.argv[k];
+  if (!var->table->set(key, value.c_str(), 1))
+    return fail_empty(
+        call, vexaReportError(call.interp, "%s %s: Failed to set key '%s' in dictionary '%s' at level %i in %s\r\n",
+                              call.cmd(), call.sub(), key, call.argv[2], call.level(), call.proc()));
+  mark_changed(var);
+  return give(call, std::string(key) + " " + value, true);
+}
+
+int dict_map(const Call &call) {
+  ListItems names;
+  if (!iterator_names(call.argv[2], names))
+    return vexaReportError(call.interp,
+                           "%s %s: Expected keyVariable + valueVariable pair (found %li) at level %i in %s\r\n",
+                           call.cmd(), call.sub(), static_cast<long>(names.count), call.level(), call.proc());
+  ListItems items;
+  split_items(call.argv[3], items);
+  std::unique_ptr<hash_table> table = new_table(kTempBuckets);
+  load_pairs(*table, items, "{}");
+  for (int32_t k = 0; k < items.count; k += 2) {
+    int set = set_iterators(call, names, items.at(k), k + 1 < items.count ? items.at(k + 1) : "{}");
+    if (set != VEXA_OK) return set;
+    int status = vexaEval(call.interp, call.argv[4], 0, 0, nullptr);
+    if (status == VEXA_CONTINUE) continue;
+    if (status != VEXA_OK) return status;
+    vexaVar *key_var = vexaGetVar(call.interp, names.at(0), -1);
+    if (!key_var)
+      return vexaReportError(call.interp, "%s %s: Failed to access keyVariable '%s' at level %i in %s\r\n", call.cmd(),
+                             call.sub(), names.at(0), call.level(), call.proc());
+    vexaVar *value_var = vexaGetVar(call.interp, names.at(1), -1);
+    if (!value_var)
+      return vexaReportError(call.interp, "%s %s: Failed to access valueVariable '%s' at level %i in %s\r\n",
+                             call.cmd(), call.sub(), names.at(1), call.level(), call.proc());
+    put(*table, key_var->val ? key_var->val : "", value_var->val ? value_var->val : "");
+  }
+  return give(call, table_text(table.get()), true);
+}
+
+// Runs unset with the words "unset", name, "-nocomplain"; its status.
+int unset_quietly(vexaInterp *interp, const char *name) {
+  std::string words[] = {"unset", name, "-nocomplain"};
+  char *argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+  return vexaCommandUnset(interp, 3, argv, nullptr);
+}
+
+int dict_with(const Call &call) {
+  bool unset_after = false;
+  const char *body = "";
+  for (int32_t k = 3; k < call.argc; ++k) {
+    if (strcmp(call.argv[k], "-unset") == 0)
+      unset_after = true;
+    else
+      body = call.argv[k];
+  }
+  const char *name = call.argv[2];
+  vexaVar *var = vexaGetVar(call.interp, name, -1);
+  if (!var)
+    return vexaReportError(call.interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", call.cmd(), call.sub(),
+                           name, call.level(), call.proc());
+  if (!var->val)
+    return fail_empty(call, vexaReportError(call.interp, "%s %s: Unexpected error at level %i in %s\r\n", call.cmd(),
+                                            call.sub(), call.level(), call.proc()));
+  ListItems items;
+  split_items(var->val, items);  // copies: the body may change the variable
+  if (items.count % 2 != 0)
+    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
+                           call.sub(), static_cast<long>(items.count), call.level(), call.proc());
+  for (int32_t k = 0; k + 1 < items.count; k += 2) {
+    if (set_var(call.interp, items.at(k), items.at(k + 1), nullptr) != 0)
+      return vexaReportError(call.interp, "%s %s: Failed to set '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
+                             items.at(k), call.level(), call.proc());
+  }
+  int status = vexaEval(call.interp, body, 0, 0, nullptr);
+  if (!unset_after) return status;
+  for (int32_t k = 0; k + 1 < items.count; k += 2) {
+    if (unset_quietly(call.interp, items.at(k)) != VEXA_OK)
+      return vexaReportError(call.interp, "%s %s: Failed to unset '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
+                             items.at(k), call.level(), call.proc());
+  }
+  return VEXA_OK;
+}
+
+int dict_clear(const Call &call) {
+  bool complain = true;
+  for (int32_t k = 2; k < call.argc; ++k)
+    if (strcmp(call.argv[k], "-nocomplain") == 0) complain = false;
+  int32_t processed = 0;
+  for (int32_t k = 2; k < call.argc; ++k) {
+    if (!vexaDictClear(call.interp, call.argv[k]) && complain) {
+      int status = vexaReportError(call.interp, "%s %s: Failed to clear dictionary '%s' at level %i in %s\r\n",
+                                   call.cmd(), call.sub(), call.argv[k], call.level(), call.proc());
+      give_count(call, processed);
+      return status;
+    }
+    ++processed;
+  }
+  return give_count(call, processed);
+}
+
+struct Subcommand {
+  const char *name;
+  int (*run)(const Call &call);
+  int32_t min_words;  // fewer words: wrong arguments
+  bool exact;         // and no more either
+};
+
+// In the order the subcommand word is compared.
+const Subcommand subcommands[] = {
+    {"create", dict_create, 2, false},   {"set", dict_set, 5, false},         {"get", dict_get, 3, false},
+    {"item", dict_item, 4, false},       {"walk", dict_walk, 3, false},       {"debug", dict_debug, 3, false},
+    {"info", dict_info, 0, false},       {"exists", dict_exists, 0, false},   {"size", dict_size, 3, true},
+    {"unset", dict_unset, 0, false},     {"merge", dict_merge, 3, false},     {"for", dict_for, 5, true},
+    {"keys", dict_keys, 0, false},       {"values", dict_values, 0, false},   {"remove", dict_remove, 3, false},
+    {"replace", dict_replace, 3, false}, {"lappend", dict_lappend, 4, false}, {"append", dict_append, 4, false},
+    {"filter", dict_filter, 3, false},   {"map", dict_map, 5, false},         {"with", dict_with, 4, false},
+    {"clear", dict_clear, 3, false},
+};
+
+}  // namespace
+
+char *vexaDictToList(vexaInterp *, vexaVar *var) {
+  if (!var || var->type != VAR_DICTIONARY || !var->table || var->table->count() == 0) return nullptr;
+  std::string text = table_text(var->table);
+  return strdup(text.c_str());
+}
+
+int vexaDictClear(vexaInterp *interp, const char *name) {
+  if (!name || !*name) return 0;
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!is_dictionary(var) || !var->table) return 0;
+  var->table->clear();
+  mark_changed(var);
+  return 1;
+}
+
+char *vexaDictSetPath(const char *text, const char *const *keys, int32_t count, const char *value) {
+  if (!keys || count < 1) return nullptr;
+  std::string rebuilt = set_path_text(text, keys, count, value ? value : "");
+  return strdup(rebuilt.c_str());
+}
+
+int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  interp->result_type = 0;
+  const Subcommand *chosen = nullptr;
+  for (const Subcommand &sub : subcommands) {
+    if (str_icmp(argv[1], sub.name) == 0) {
+      chosen = &sub;
+      break;
+    }
+  }
+  if (!chosen)
+    return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (argc < chosen->min_words || (chosen->exact && argc != chosen->min_words))
+    return vexaWrongArgs(interp, argc, argv);
+  Call call{interp, argc, argv};
+  try {
+    return chosen->run(call);
+  } catch (const VexaFault &) {
+    report_exception(argv[0], argv[1]);
+  } catch (const std::bad_alloc &) {
+    report_exception(argv[0], argv[1]);
+  }
+  if (chosen->run != dict_size) return VEXA_ERROR;
+  int status = vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], argv[1],
+                               vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaSetResult(interp, "", 0);
+  return status;
+}

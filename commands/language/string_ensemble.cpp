@@ -1,0 +1,752 @@
+// The string command and its subcommands, the stand-alone case, trim, filter,
+// match, slice and replacement commands, wide (UTF-16) values held in variables,
+// MD5 digests, random texts, character ranges and path separators.
+#include "commands/language/string_ensemble.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/language/lists.h"
+#include "commands/language/number_commands.h"
+#include "commands/language/string_commands.h"
+#include "commands/system/options.h"
+#include "incw/dynamic_strings.h"
+#include "incw/md5.h"
+#include "incw/random.h"
+#include "incw/splitters.h"
+#include "incw/string_edit.h"
+#include "incw/string_search.h"
+#include "incw/wildcard.h"
+#include "interp/arrays.h"
+#include "interp/errors.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+
+namespace {
+
+int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
+
+int32_t length_of(const char *text) { return static_cast<int32_t>(strlen(text)); }
+
+int set_text(vexaInterp *interp, const std::string &text) {
+  return string_set_piece(interp, text.data(), static_cast<int64_t>(text.size()));
+}
+
+char lower_char(char c) { return downcase_char(c); }
+char upper_char(char c) { return upcase_char(c); }
+
+// ---- Values that hold bytes past a zero byte ----
+// The variable store keeps a value's text only up to its terminator and does not
+// keep a byte count in step with later assignments, so the values written here
+// with a byte count (random bytes, wide text) are remembered together with the
+// block they were stored in. A value is read past its terminator only while the
+// variable still holds that very block unchanged; the bytes are then read from
+// the remembered copy, never beyond the variable's own text.
+struct StoredBytes {
+  const char *block = nullptr;
+  std::string bytes;
+};
+std::unordered_map<const vexaVar *, StoredBytes> stored_bytes;
+
+// Stores count bytes (and a terminator) as var's value; its size is the count.
+void store_bytes(vexaVar *var, const char *bytes, int32_t count) {
+  char *block = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
+  if (!block) throw std::bad_alloc();
+  memcpy(block, bytes, static_cast<size_t>(count));
+  block[count] = 0;
+  free(var->val);
+  var->val = block;
+  var->size = count;
+  var->changed = 1;
+  StoredBytes &entry = stored_bytes[var];
+  entry.block = block;
+  entry.bytes.assign(bytes, static_cast<size_t>(count));
+}
+
+// The bytes var holds: its remembered bytes while it still holds them, else its
+// text with the terminator counted when with_terminator is set.
+std::string bytes_of(const vexaVar *var, bool with_terminator) {
+  const char *val = var->val ? var->val : "";
+  size_t text_length = strlen(val);
+  auto found = stored_bytes.find(var);
+  if (found != stored_bytes.end() && found->second.block == var->val &&
+      var->size == static_cast<int32_t>(found->second.bytes.size()) && found->second.bytes.size() > text_length &&
+      memcmp(found->second.bytes.data(), val, text_length + 1) == 0)
+    return found->second.bytes;
+  return std::string(val, text_length + (with_terminator ? 1 : 0));
+}
+
+// ---- The subject of a subcommand: a word or a plain variable's value ----
+
+struct Subject {
+  const char *text = "";
+  vexaVar *var = nullptr;  // the plain variable when the value came from one
+};
+
+// The word, or with use_var the value of the plain variable it names (the word
+// itself when it names none).
+Subject subject_of(vexaInterp *interp, const char *word, bool use_var) {
+  Subject subject;
+  subject.text = word;
+  if (!use_var) return subject;
+  vexaVar *var = vexaGetVar(interp, word, -1);
+  if (!string_var_is_plain(var)) return subject;
+  vexaPrepareWrite(var);
+  subject.var = var;
+  subject.text = var->val ? var->val : "";
+  return subject;
+}
+
+// Gives the edited text as the result, and to the subject's variable when there is one.
+int finish_edit(vexaInterp *interp, const Subject &subject, const std::string &text) {
+  if (subject.var) string_replace_value(subject.var, text.data(), static_cast<int64_t>(text.size()));
+  return set_text(interp, text);
+}
+
+int invalid_argument(vexaInterp *interp, char **argv) {
+  return vexaReportError(interp, "%s %s: Invalid argument at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                         vexaProcName(interp));
+}
+
+std::string mapped(const char *text, char (*convert)(char)) {
+  std::string out(text);
+  for (char &c : out) c = convert(c);
+  return out;
+}
+
+// The part of the text left after removing set members from the chosen ends.
+void trimmed_bounds(const char *text, const char *set, bool left, bool right, int32_t *start, int32_t *count) {
+  int32_t begin = 0, end = length_of(text);
+  if (left)
+    while (begin < end && strchr(set, text[begin])) ++begin;
+  if (right)
+    while (end > begin && strchr(set, text[end - 1])) --end;
+  *start = begin;
+  *count = end - begin;
+}
+
+// A wide value: the UTF-16 units before the first zero unit (little-endian).
+std::u16string wide_units(const std::string &bytes) {
+  std::u16string units;
+  for (size_t k = 0; k + 1 < bytes.size(); k += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[k]) |
+                                          (static_cast<unsigned char>(bytes[k + 1]) << 8));
+    if (!unit) break;
+    units += unit;
+  }
+  return units;
+}
+
+// UTF-8 text to UTF-16 units; false for a malformed sequence.
+bool utf8_to_units(const char *text, std::u16string *units) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p) {
+    uint32_t code = *p;
+    int extra = code < 0x80 ? 0 : (code & 0xE0) == 0xC0 ? 1 : (code & 0xF0) == 0xE0 ? 2 : (code & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra < 0) return false;
+    if (extra) code &= 0x3Fu >> extra;
+    ++p;
+    for (int k = 0; k < extra; ++k, ++p) {
+      if ((*p & 0xC0) != 0x80) return false;
+      code = (code << 6) | (*p & 0x3Fu);
+    }
+    static const uint32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < smallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      *units += static_cast<char16_t>(0xD800 + (code >> 10));
+      *units += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      *units += static_cast<char16_t>(code);
+    }
+  }
+  return true;
+}
+
+// The variable of that exact name among the current frame's own variables.
+vexaVar *frame_var(vexaInterp *interp, const char *name) {
+  for (vexaVar *var = interp->callframe ? interp->callframe->vars : nullptr; var; var = var->next)
+    if (var->name && strcmp(var->name, name) == 0) return vexaGetVar(interp, name, -1);
+  return nullptr;
+}
+
+// ---- string subcommands ----
+
+int string_to_wchar(vexaInterp *interp, char **argv) {
+  const char *text = argv[2];
+  if (vexaVar *source = frame_var(interp, argv[2])) text = source->val ? source->val : "";
+  std::u16string units;
+  bool converted = *text && utf8_to_units(text, &units);
+  vexaVar *target = nullptr;
+  if (converted) {
+    target = vexaGetVar(interp, argv[3], -1);
+    if (!target && set_var(interp, argv[3], "", nullptr) == 0) target = vexaGetVar(interp, argv[3], -1);
+    if (target) vexaPrepareWrite(target);
+  }
+  if (!converted || !string_var_is_plain(target))
+    return vexaReportError(interp, "%s: %s getting string length at level %i in %s\r\n", argv[1], "Error",
+                           level_of(interp), vexaProcName(interp));
+  std::string bytes;
+  bytes.reserve(units.size() * 2 + 2);
+  for (char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  bytes.append(2, '\0');
+  store_bytes(target, bytes.data(), static_cast<int32_t>(bytes.size()));
+  return VEXA_OK;
+}
+
+int string_trim(vexaInterp *interp, int32_t argc, char **argv, const Subject &subject, bool left, bool right) {
+  const char *fallback = left && right ? " \t" : " ";
+  const char *set = argc > 3 && *argv[3] ? argv[3] : fallback;
+  if (subject.var && !subject.var->val) return VEXA_ERROR;
+  int32_t start = 0, count = 0;
+  trimmed_bounds(subject.text, set, left, right, &start, &count);
+  if (subject.var) {
+    if (start || count != length_of(subject.text)) {
+      memmove(subject.var->val, subject.var->val + start, static_cast<size_t>(count));
+      subject.var->val[count] = 0;
+      vexaPropagateLinks(subject.var);
+    }
+    return string_set_piece(interp, subject.var->val, count);
+  }
+  return string_set_piece(interp, subject.text + start, count);
+}
+
+int string_totitle(vexaInterp *interp, char **argv, const Subject &subject) {
+  if (!*subject.text) return invalid_argument(interp, argv);
+  std::string text = mapped(subject.text, lower_char);
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos) text[first] = upcase_char(text[first]);
+  return finish_edit(interp, subject, text);
+}
+
+int string_initcaps(vexaInterp *interp, const Subject &subject) {
+  std::string text = mapped(subject.text, lower_char);
+  for (size_t k = 0; k < text.size(); ++k)
+    if (k == 0 || !isalnum(static_cast<unsigned char>(text[k - 1]))) text[k] = upcase_char(text[k]);
+  return finish_edit(interp, subject, text);
+}
+
+int string_repeat(vexaInterp *interp, int32_t argc, char **argv) {
+  char c = argv[2][0];
+  int32_t count = argc > 3 ? read_long_word(argv[3]) : 1;
+  if (count < 1 || !c) return string_set_piece(interp, "", 0);
+  const char *separator = argc > 4 ? argv[4] : "";
+  std::string out;
+  out.reserve(static_cast<size_t>(count) * (1 + strlen(separator)));
+  for (int32_t k = 0; k < count; ++k) {
+    if (k) out += separator;
+    out += c;
+  }
+  return set_text(interp, out);
+}
+
+int string_toarray(vexaInterp *interp, char **argv, const char *text) {
+  const char *name = argv[3];
+  if (vexaGetVar(interp, name, -1))
+    return vexaReportError(interp, "%s %s: Array '%s' exists at level %i in %s\r\n", argv[0], argv[1], name,
+                           level_of(interp), vexaProcName(interp));
+  ListItems lines;
+  lines.count = split_by_text(text, &lines.items, "\n", 1);
+  if (lines.count <= 0) return VEXA_ERROR;
+  char subscript[16];
+  for (int32_t k = 0; k < lines.count; ++k) {
+    snprintf(subscript, sizeof subscript, "%d", static_cast<int>(k));
+    if (vexaArraySet(interp, name, subscript, lines.at(k), 0, 0, 0) != 0) {
+      string_set_number(interp, k);
+      return VEXA_ERROR;
+    }
+  }
+  return string_set_number(interp, lines.count);
+}
+
+int string_replace(vexaInterp *interp, int32_t argc, char **argv, const char *text) {
+  if (string_has_word(argc, argv, 2, "-glob"))
+    return vexaReportError(interp, "%s %s: %s not implemented\r\n", argv[0], argv[1], argv[argc - 1]);
+  if (!string_has_word(argc, argv, 5, "-noescape")) {
+    vexaUnescape(argv[3]);
+    vexaUnescape(argv[4]);
+  }
+  char *copy = strdup(text);
+  if (!copy) throw std::bad_alloc();
+  replaces_all_dynamic(&copy, argv[3], argv[4]);
+  string_set_piece(interp, copy, static_cast<int64_t>(strlen(copy)));
+  free(copy);
+  return VEXA_OK;
+}
+
+int string_range(vexaInterp *interp, char **argv, const char *text) {
+  int32_t length = length_of(text);
+  int32_t first = read_long_word(argv[3]);
+  if (first < 0)
+    return vexaReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", argv[0], argv[3],
+                           level_of(interp), vexaProcName(interp));
+  const char *word = argv[4];
+  int32_t last;
+  if (str_icmp(word, "end") == 0) {
+    last = length - 1;
+  } else if (str_nicmp(word, "end-", 4) == 0) {
+    int32_t back = read_long_word(word + 4);
+    last = back > length ? 0 : length - back;
+  } else {
+    last = read_long_word(word);
+  }
+  if (last < 0)
+    return vexaReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
+                           vexaProcName(interp));
+  if (last > length - 1) last = length - 1;
+  if (last < first || first >= length) return string_set_piece(interp, "", 0);
+  return string_set_piece(interp, text + first, last - first + 1);
+}
+
+// Runs a stand-alone handler on the words after the subcommand.
+int shifted(vexaCmdFunc handler, vexaInterp *interp, int32_t argc, char **argv) {
+  return handler(interp, argc - 1, argv + 1, nullptr);
+}
+
+// Minimum word counts: most subcommands need the subcommand and one more word.
+int32_t minimum_words(const char *sub) {
+  static const char *const four[] = {"equal", "to_wchar", "slice", "index", "left",
+                                     "mids",  "match",    "right", "map",   "toarray"};
+  static const char *const five[] = {"replace", "range"};
+  for (const char *word : five)
+    if (str_icmp(sub, word) == 0) return 5;
+  for (const char *word : four)
+    if (str_icmp(sub, word) == 0) return 4;
+  return 3;
+}
+
+}  // namespace
+
+int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *sub = argv[1];
+  auto is = [sub](const char *word) { return str_icmp(sub, word) == 0; };
+  if (is("length")) {
+    // The most used subcommand answers before the table of word counts is read.
+    bool use_var = argc > 3 && strcmp(argv[argc - 1], "-var") == 0;
+    const char *text = use_var ? subject_of(interp, argv[2], true).text : argv[2];
+    return string_set_number(interp, static_cast<int64_t>(strlen(text)));
+  }
+  int32_t minimum = minimum_words(sub);
+  if (argc < minimum) return vexaWrongArgs(interp, argc, argv);
+  bool use_var = argc > minimum && strcmp(argv[argc - 1], "-var") == 0;
+
+  if (is("tolower") || is("toupper")) {
+    bool var_first = is("tolower") && argc > 3 && strcmp(argv[2], "-var") == 0;
+    Subject subject = subject_of(interp, argv[var_first ? 3 : 2], use_var || var_first);
+    return finish_edit(interp, subject, mapped(subject.text, is("tolower") ? lower_char : upper_char));
+  }
+  if (is("isempty")) {
+    Subject subject = subject_of(interp, argv[2], use_var);
+    return string_set_number(interp, *subject.text ? 0 : 1);
+  }
+  if (is("trim") || is("trimleft") || is("trimright")) {
+    Subject subject = subject_of(interp, argv[2], use_var);
+    return string_trim(interp, argc, argv, subject, !is("trimright"), !is("trimleft"));
+  }
+  if (is("totitle")) return string_totitle(interp, argv, subject_of(interp, argv[2], use_var));
+  if (is("initcaps")) return string_initcaps(interp, subject_of(interp, argv[2], use_var));
+  if (is("is_alpha")) return string_set_number(interp, is_all_alpha(subject_of(interp, argv[2], use_var).text));
+  if (is("is_alnum")) return string_set_number(interp, is_all_alnum(subject_of(interp, argv[2], use_var).text));
+  if (is("repeat")) return string_repeat(interp, argc, argv);
+  if (is("reverse")) {
+    Subject subject = subject_of(interp, argv[2], use_var);
+    std::string text(subject.text);
+    return finish_edit(interp, subject, std::string(text.rbegin(), text.rend()));
+  }
+  if (is("equal"))
+    return string_set_number(interp, strcmp(subject_of(interp, argv[2], use_var).text, argv[3]) == 0 ? 1 : 0);
+  if (is("to_wchar")) return string_to_wchar(interp, argv);
+  if (is("slice")) return shifted(vexaCommandSlice, interp, argc, argv);
+  if (is("index")) {
+    const char *text = subject_of(interp, argv[2], use_var).text;
+    int32_t position = read_long_word(argv[3]);
+    if (position < 0 || position >= length_of(text)) return invalid_argument(interp, argv);
+    return string_set_piece(interp, text + position, 1);
+  }
+  if (is("left")) return shifted(vexaCommandLeft, interp, argc, argv);
+  if (is("mids")) return shifted(vexaCommandMids, interp, argc, argv);
+  if (is("match")) return shifted(vexaCommandMatch, interp, argc, argv);
+  if (is("right")) return shifted(vexaCommandRight, interp, argc, argv);
+  if (is("map")) return shifted(vexaCommandMap, interp, argc, argv);
+  if (is("toarray")) return string_toarray(interp, argv, subject_of(interp, argv[2], use_var).text);
+  if (is("replace")) return string_replace(interp, argc, argv, subject_of(interp, argv[2], use_var).text);
+  if (is("range")) return string_range(interp, argv, subject_of(interp, argv[2], use_var).text);
+  if (argc < 5) return vexaWrongArgs(interp, argc, argv);
+  return vexaReportError(interp, "%s %s: Unhandled command at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                         vexaProcName(interp));
+}
+
+// ---- Case, length and trimming ----
+
+int vexaCommandToLower(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  return set_text(interp, mapped(argv[1], lower_char));
+}
+
+int vexaCommandToUpper(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  return set_text(interp, mapped(argv[1], upper_char));
+}
+
+int vexaCommandLen(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  return string_set_number(interp, static_cast<int64_t>(strlen(argv[1])));
+}
+
+int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  const char *set = argc > 2 && *argv[2] ? argv[2] : "\t\n\r ";
+  int32_t start = 0, count = 0;
+  if (!string_has_word(argc, argv, 2, "-var")) {
+    trimmed_bounds(argv[1], set, true, true, &start, &count);
+    return string_set_piece(interp, argv[1] + start, count);
+  }
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  vexaPrepareWrite(var);
+  if (!var->val) return VEXA_ERROR;
+  trimmed_bounds(var->val, set, true, true, &start, &count);
+  if (start || count != length_of(var->val)) {
+    memmove(var->val, var->val + start, static_cast<size_t>(count));
+    var->val[count] = 0;
+    vexaPropagateLinks(var);
+  }
+  return string_set_piece(interp, var->val, count);
+}
+
+namespace {
+
+int report_missing_var(vexaInterp *interp, char **argv) {
+  return vexaReportError(interp, "%s: %s not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                         vexaProcName(interp));
+}
+
+bool same_bytes(const char *a, const char *b, size_t n, bool nocase) {
+  return nocase ? str_nicmp(a, b, n) == 0 : memcmp(a, b, n) == 0;
+}
+
+}  // namespace
+
+int vexaCommandTrimPrefix(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var) return report_missing_var(interp, argv);
+  vexaPrepareWrite(var);
+  if (!var->val) return string_set_number(interp, 0);
+  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  size_t length = strlen(var->val), n = strlen(argv[2]);
+  if (n > length || !same_bytes(var->val, argv[2], n, nocase)) return string_set_number(interp, 0);
+  if (n) {
+    memmove(var->val, var->val + n, length - n + 1);
+    vexaPropagateLinks(var);
+  }
+  return string_set_number(interp, static_cast<int64_t>(n));
+}
+
+int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var) return report_missing_var(interp, argv);
+  vexaPrepareWrite(var);
+  if (!var->val) return string_set_number(interp, 0);
+  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  size_t length = strlen(var->val), n = strlen(argv[2]);
+  if (n > length || !same_bytes(var->val + length - n, argv[2], n, nocase)) return string_set_number(interp, 0);
+  if (n) {
+    var->val[length - n] = 0;
+    vexaPropagateLinks(var);
+  }
+  return string_set_number(interp, static_cast<int64_t>(length - n));
+}
+
+// ---- Filter, match and character replacement ----
+
+int vexaCommandFilter(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  bool exclude = string_has_word(argc, argv, 3, "-exclude");
+  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  const char *text = argv[1];
+  if (string_has_word(argc, argv, 3, "-var")) {
+    vexaVar *var = vexaGetVar(interp, argv[1], -1);
+    if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+    text = var->val ? var->val : "";
+  }
+  std::string out;
+  for (const char *p = text; *p; ++p)
+    if (string_in_set(argv[2], *p, nocase) != exclude) out += *p;
+  return set_text(interp, out);
+}
+
+int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  bool nocase = false;
+  int32_t k = 1;
+  for (; k < argc && argv[k][0] == '-'; ++k)
+    if (strcmp(argv[k], "-nocase") == 0) nocase = true;
+  if (k + 1 >= argc) return vexaWrongArgs(interp, argc, argv);
+  const char *pattern = argv[k], *text = argv[k + 1];
+  if (string_has_word(argc, argv, k + 2, "-nocase")) nocase = true;
+  return string_set_number(interp, wildcard_match(text, pattern, nocase ? 1 : 0));
+}
+
+namespace {
+
+int32_t count_members(const char *text, const char *set) {
+  int32_t count = 0;
+  for (const char *p = text; *p; ++p)
+    if (strchr(set, *p)) ++count;
+  return count;
+}
+
+int element_error(vexaInterp *interp, char **argv) {
+  vexaSetResult(interp, "0", 0);
+  return vexaReportError(interp, "%s: Error processing array element '%s' at level %i in %s\r\n", argv[0], argv[1],
+                         level_of(interp), vexaProcName(interp));
+}
+
+}  // namespace
+
+int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 4) return vexaWrongArgs(interp, argc, argv);
+  bool mask = argc > 4 && strcmp(argv[4], "-mask") == 0;
+  char single[2] = {argv[2][0], 0};
+  const char *set = mask ? argv[2] : single;
+  char to = argv[3][0];
+  const char *name = argv[1];
+  const char *open = strchr(name, '(');
+  if (open) {
+    const char *close = strrchr(open, ')');
+    if (!close || close == open + 1) return element_error(interp, argv);
+    std::string array(name, static_cast<size_t>(open - name));
+    std::string subscript(open + 1, static_cast<size_t>(close - open - 1));
+    char *value = nullptr;
+    if (!vexaArrayGet(interp, array.c_str(), subscript.c_str(), &value, 0) || !value)
+      return element_error(interp, argv);
+    int32_t count = count_members(value, set);
+    // The element's stored text is edited where it lies; it never grows.
+    replace_set_chars(value, set, to);
+    if (count) {
+      if (vexaVar *var = vexaGetVar(interp, array.c_str(), -1)) vexaPropagateLinks(var);
+    }
+    return string_set_number(interp, count);
+  }
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var)
+    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], name, level_of(interp),
+                           vexaProcName(interp));
+  vexaPrepareWrite(var);
+  if (!string_var_is_plain(var))
+    return vexaReportError(interp, "%s: Variable '%s' is not a string at level %i in %s\r\n", argv[0], name,
+                           level_of(interp), vexaProcName(interp));
+  if (!var->val) return string_set_number(interp, 0);
+  int32_t count = count_members(var->val, set);
+  if (count) {
+    replace_set_chars(var->val, set, to);
+    vexaPropagateLinks(var);
+  }
+  return string_set_number(interp, count);
+}
+
+// ---- Columns ----
+
+namespace {
+
+// Adds a field: trailing spaces removed when trim is set, "{}" when empty,
+// braces when it holds a blank or TAB; one space after it.
+void add_field(std::string &out, std::string field, bool trim) {
+  if (trim) {
+    size_t end = field.find_last_not_of(' ');
+    field.erase(end == std::string::npos ? 0 : end + 1);
+  }
+  if (field.empty())
+    out += "{}";
+  else if (field.find_first_of(" \t") != std::string::npos)
+    out += "{" + field + "}";
+  else
+    out += field;
+  out += ' ';
+}
+
+}  // namespace
+
+int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  std::vector<int32_t> stops;
+  for (int32_t k = 2; k < argc; ++k) {
+    int32_t stop = read_long_word(argv[k]);
+    if (!stops.empty() && stop < stops.back())
+      return vexaReportError(interp, "%s: stop value %li out of sequence at level %i in %s\r\n", argv[0],
+                             static_cast<long>(stop), level_of(interp), vexaProcName(interp));
+    stops.push_back(stop);
+  }
+  if (stops.empty()) return string_set_piece(interp, argv[1], length_of(argv[1]));
+  std::string out, field;
+  int32_t column = 0;
+  size_t next = 0;
+  for (const char *p = argv[1]; *p; ++p) {
+    char c = *p;
+    if (c == '\n') {
+      if (!field.empty()) add_field(out, field, true);
+      field.clear();
+      column = 0;
+      next = 0;
+      continue;
+    }
+    ++column;
+    if (c == '\r') continue;
+    if (!(field.empty() && (c == ' ' || c == '\t'))) field += c;
+    if (next < stops.size() && column == stops[next]) {
+      add_field(out, field, true);
+      field.clear();
+      ++next;
+    }
+  }
+  if (next < stops.size() && !field.empty()) add_field(out, field, false);
+  size_t end = out.find_last_not_of(' ');
+  out.erase(end == std::string::npos ? 0 : end + 1);
+  return set_text(interp, out);
+}
+
+// ---- MD5 ----
+
+int vexaCommandMd5(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  char digest[33];
+  if (!string_has_word(argc, argv, 2, "-var")) {
+    md5_hex_of_buffer(digest, argv[1], strlen(argv[1]));
+    return string_set_piece(interp, digest, 32);
+  }
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  std::string bytes = bytes_of(var, false);
+  md5_hex_of_buffer(digest, bytes.data(), bytes.size());
+  return string_set_piece(interp, digest, 32);
+}
+
+int vexaCommandMd5File(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  if (opt_escape) vexaUnescape(argv[1]);
+  char digest[33];
+  if (!md5_hex_of_file(argv[1], digest)) return string_set_piece(interp, "0", 1);
+  return string_set_piece(interp, digest, 32);
+}
+
+// ---- Random texts ----
+
+int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  int32_t length = read_long_word(argv[1]);
+  int32_t char_class = argc > 2 && argv[2][0] != '-' ? read_long_word(argv[2]) : 0;
+  if (char_class > 16) char_class = 16;
+  const char *name = nullptr;
+  for (int32_t k = 2; k + 1 < argc; ++k)
+    if (strcmp(argv[k], "-var") == 0) name = argv[k + 1];
+  std::string bytes(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+  random_text(bytes.data(), length, char_class, 1);
+  bytes.resize(length > 0 ? static_cast<size_t>(length) : 0);
+  if (!name) return set_text(interp, bytes);
+  if (vexaGetVar(interp, name, -1) && !string_has_word(argc, argv, 2, "-nocomplain"))
+    return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], name, level_of(interp),
+                           vexaProcName(interp));
+  vexaVar *var = set_var(interp, name, "", nullptr) == 0 ? vexaGetVar(interp, name, -1) : nullptr;
+  if (var) vexaPrepareWrite(var);
+  if (!string_var_is_plain(var)) {
+    vexaSetResult(interp, "0", 0);
+    return vexaReportError(interp, "%s: Failed to set '%s' at level %i in %s\r\n", argv[0], name, level_of(interp),
+                           vexaProcName(interp));
+  }
+  store_bytes(var, bytes.data(), static_cast<int32_t>(bytes.size()));
+  return string_set_number(interp, 1);
+}
+
+// ---- Character ranges ----
+
+int vexaCommandRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  const char *separator = "";
+  int32_t specs = argc;
+  if (argc >= 4 && strcmp(argv[argc - 2], "-separator") == 0) {
+    separator = argv[argc - 1];
+    specs = argc - 2;
+  }
+  std::string out;
+  auto add = [&out, separator](int32_t code) {
+    out += static_cast<char>(code);
+    out += separator;
+  };
+  for (int32_t k = 1; k < specs; ++k) {
+    ListItems items;
+    items.count = split_strtok(argv[k], &items.items, " ");
+    for (int32_t i = 0; i < items.count; ++i) {
+      const char *item = items.at(i);
+      if (item[0] && item[1] == '-') {
+        int32_t from = static_cast<unsigned char>(item[0]);
+        int32_t to = item[2] ? static_cast<unsigned char>(item[2]) : 255;
+        int32_t step = from <= to ? 1 : -1;
+        for (int32_t code = from;; code += step) {
+          add(code);
+          if (code == to) break;
+        }
+      } else if (const char *dash = strchr(item, '-')) {
+        int32_t from = read_long_word(item), to = read_long_word(dash + 1);
+        from = from < 0 ? 0 : from > 255 ? 255 : from;
+        to = to < 0 ? 0 : to > 255 ? 255 : to;
+        for (int32_t code = from; code <= to; ++code) add(code);
+      }
+    }
+  }
+  return set_text(interp, out);
+}
+
+// ---- Path separators ----
+
+int vexaCommandAddSlash(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  bool use_var = string_has_word(argc, argv, 2, "-var");
+  bool unix_style = string_has_word(argc, argv, 2, "-unix");
+  for (int32_t k = 2; k + 1 < argc; ++k)
+    if (strcmp(argv[k], "-separator") == 0) unix_style = true;
+  std::string text = argv[1];
+  if (use_var) {
+    vexaVar *var = vexaGetVar(interp, argv[1], -1);
+    if (!var && set_var(interp, argv[1], "", nullptr)) throw std::bad_alloc();
+    text = var && var->val ? var->val : "";
+  }
+  if (text.empty() || (text.back() != '\\' && text.back() != '/')) text += unix_style ? '/' : '\\';
+  if (use_var && set_var(interp, argv[1], text.c_str(), nullptr)) return VEXA_ERROR;
+  return set_text(interp, text);
+}
+
+// ---- Wide text ----
+
+int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var || !var->val)
+    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
+                           vexaProcName(interp));
+  return string_set_number(interp, static_cast<int64_t>(wide_units(bytes_of(var, true)).size()));
+}
+
+int vexaCommandWcharToString(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  vexaVar *var = frame_var(interp, argv[1]);
+  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var->val) return VEXA_ERROR;
+  std::u16string units = wide_units(bytes_of(var, true));
+  if (units.empty()) return VEXA_ERROR;
+  char *text = wide_to_ansi(units.c_str());
+  if (!text) throw std::bad_alloc();
+  string_set_piece(interp, text, static_cast<int64_t>(strlen(text)));
+  free(text);
+  return VEXA_OK;
+}

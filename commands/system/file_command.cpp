@@ -1,0 +1,348 @@
+// The file ensemble: a table of subcommands, searched in order without regard
+// to case. Delegating rows pass the words from the subcommand on as the named
+// command's own argument vector; the rest are small path and file queries.
+#include "commands/system/file_command.h"
+
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands/language/introspection.h"
+#include "commands/language/string_ensemble.h"
+#include "commands/system/files_and_directories.h"
+#include "commands/system/options.h"
+#include "commands/system/streams.h"
+#include "incw/dynamic_strings.h"
+#include "incw/files.h"
+#include "incw/number_text.h"
+#include "incw/paths.h"
+#include "interp/arrays.h"
+#include "interp/errors.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+#include "platform/directory.h"
+
+namespace {
+
+int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
+
+int set_result(vexaInterp *interp, const std::string &text) {
+  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
+  return VEXA_OK;
+}
+
+int set_flag(vexaInterp *interp, bool value) { return set_result(interp, value ? "1" : "0"); }
+
+std::string decimal(int64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%" PRId64, value);
+  return text;
+}
+
+std::string udecimal(uint64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%" PRIu64, value);
+  return text;
+}
+
+void unescape_if_on(char *path) {
+  if (opt_escape) vexaUnescape(path);
+}
+
+std::string with_slashes(std::string text) {
+  for (char &c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
+std::string full_or_empty(const char *path) {
+  char full[PATH_BUFFER];
+  return full_path(path, full) ? full : "";
+}
+
+bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
+  for (int32_t i = from; i < argc; i++)
+    if (strcmp(argv[i], word) == 0) return true;
+  return false;
+}
+
+std::string braced_if_blank(const std::string &text) {
+  return text.find_first_of(" \t") != std::string::npos ? "{" + text + "}" : text;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// argv[0] is "file", argv[1] the subcommand, argv[2] the path (when needed).
+typedef int (*file_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
+
+// Hands the words from the subcommand on to a command of its own.
+template <vexaCmdFunc handler>
+int delegate(vexaInterp *interp, int32_t argc, char **argv) {
+  return handler(interp, argc - 1, argv + 1, nullptr);
+}
+
+template <vexaCmdFunc handler>
+int unescape_then_delegate(vexaInterp *interp, int32_t argc, char **argv) {
+  unescape_if_on(argv[2]);
+  return handler(interp, argc - 1, argv + 1, nullptr);
+}
+
+int file_seek(vexaInterp *interp, int32_t argc, char **argv) { return vexaStreamSeek(interp, argc - 1, argv + 1); }
+
+// There are no drive letters: the one root is "/".
+int file_volumes(vexaInterp *interp, int32_t, char **) { return set_result(interp, "/"); }
+
+int file_exepath(vexaInterp *interp, int32_t, char **) {
+  char *folder = module_directory(nullptr);
+  std::string full = folder ? full_or_empty(folder) : "";
+  free(folder);
+  return set_result(interp, full);
+}
+
+int file_attributes(vexaInterp *interp, int32_t, char **argv) {
+  unescape_if_on(argv[2]);
+  char name[PATH_BUFFER];
+  path_basename(argv[2], name);
+  fs_dir_entry entry;
+  if (has_wildcards(name) || !fs_entry_info(argv[2], &entry)) return VEXA_OK;
+  auto bit = [&](uint32_t mask) { return entry.attributes & mask ? "1 " : "0 "; };
+  std::string text = std::string("-archive ") + bit(FS_ATTR_ARCHIVE) + "-hidden " + bit(FS_ATTR_HIDDEN) +
+                     "-system " + bit(FS_ATTR_SYSTEM) + "-readonly " + bit(FS_ATTR_READONLY);
+  if (entry.name[0]) text += std::string("-longname ") + entry.name + " ";
+  // This system keeps no short (8.3) names, so the short form is never known.
+  text += "-shortname {}";
+  return set_result(interp, text);
+}
+
+int file_dirname(vexaInterp *interp, int32_t, char **argv) {
+  char folder[PATH_BUFFER];
+  return set_result(interp, path_dirname(argv[2], folder, PATH_LIMIT));
+}
+
+int file_executable(vexaInterp *interp, int32_t, char **argv) {
+  unescape_if_on(argv[2]);
+  if (!file_exists(argv[2])) return VEXA_OK;
+  char ext[PATH_BUFFER];
+  path_get_ext(argv[2], ext);
+  bool program = str_icmp(ext, ".com") == 0 || str_icmp(ext, ".exe") == 0 || str_icmp(ext, ".bat") == 0 ||
+                 str_icmp(ext, ".cmd") == 0;
+  return set_flag(interp, program);
+}
+
+int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
+  if (argc != 3) return vexaWrongArgs(interp, argc, argv);
+  unescape_if_on(argv[2]);
+  std::string path = argv[2];
+  while (path.size() > 1 && is_path_separator(path.back())) path.pop_back();
+  return set_flag(interp, file_exists(path.c_str()) != 0);
+}
+
+int file_extension(vexaInterp *interp, int32_t, char **argv) {
+  if (strcmp(argv[2], ".") == 0) return set_result(interp, "");
+  char ext[PATH_BUFFER];
+  return set_result(interp, path_get_ext(argv[2], ext));
+}
+
+int file_isroot(vexaInterp *interp, int32_t, char **argv) {
+  const char *p = argv[2];
+  size_t n = strlen(p);
+  bool root = (n == 1 && is_path_separator(p[0])) ||
+              (n == 3 && is_letter(p[0]) && p[1] == ':' && is_path_separator(p[2])) ||
+              (n == 4 && is_letter(p[0]) && p[1] == ':' && p[2] == '\\' && p[3] == '\\');
+  return set_flag(interp, root);
+}
+
+int file_name(vexaInterp *interp, int32_t, char **argv) {
+  char name[PATH_BUFFER];
+  return set_result(interp, path_basename(argv[2], name));
+}
+
+int file_normalize(vexaInterp *interp, int32_t, char **argv) {
+  unescape_if_on(argv[2]);
+  return set_result(interp, full_or_empty(argv[2]));
+}
+
+int file_readable(vexaInterp *interp, int32_t, char **argv) {
+  unescape_if_on(argv[2]);
+  return set_flag(interp, fs_access(argv[2], 0) != 0);
+}
+
+int file_writeable(vexaInterp *interp, int32_t, char **argv) { return set_flag(interp, fs_access(argv[2], 1) != 0); }
+
+// Drive, folder, file name and extension, as the standard path splitter cuts them.
+int file_split(vexaInterp *interp, int32_t, char **argv) {
+  std::string path = argv[2];
+  std::string drive;
+  if (path.size() >= 2 && path[1] == ':') {
+    drive = path.substr(0, 2);
+    path.erase(0, 2);
+  }
+  size_t sep = path.find_last_of("/\\");
+  std::string folder = sep == std::string::npos ? "" : path.substr(0, sep + 1);
+  std::string rest = sep == std::string::npos ? path : path.substr(sep + 1);
+  size_t dot = rest.find_last_of('.');
+  std::string name = dot == std::string::npos ? rest : rest.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : rest.substr(dot);
+  return set_result(interp, drive + " " + braced_if_blank(folder) + " " + braced_if_blank(name) + " " + ext);
+}
+
+int file_stat(vexaInterp *interp, int32_t argc, char **argv) {
+  if (argc < 4) return vexaWrongArgs(interp, argc, argv);
+  const char *name = argv[3];
+  if (vexaGetVar(interp, name, -1))
+    return vexaReportError(interp, "%s %s: Variable '%s' already exists at level %i in %s\r\n", "file", "stat", name,
+                           level_of(interp), vexaProcName(interp));
+  fs_status st;
+  if (!fs_file_status(argv[2], &st)) return set_result(interp, "0");
+  // There are no drive letters, so "drive" is empty.
+  const std::pair<const char *, std::string> elements[] = {
+      {"atime", decimal(st.access_time)}, {"ctime", decimal(st.change_time)}, {"dev", udecimal(st.device)},
+      {"gid", udecimal(st.gid)},          {"ino", udecimal(st.inode)},        {"mode", udecimal(st.mode)},
+      {"mtime", decimal(st.modify_time)}, {"nlink", udecimal(st.links)},      {"size", decimal(st.size)},
+      {"drive", ""},                      {"rdev", udecimal(st.rdevice)},     {"uid", udecimal(st.uid)},
+  };
+  for (const auto &element : elements) vexaArraySet(interp, name, element.first, element.second.c_str(), 0, 0, 0);
+  return set_result(interp, "1");
+}
+
+int file_pathcount(vexaInterp *interp, int32_t, char **argv) {
+  char *copy = strdup(argv[2]);
+  if (!copy) return VEXA_ERROR;
+  vexaUnescape(copy);
+  std::string path = with_slashes(copy);
+  free(copy);
+  int64_t count = 0;
+  size_t pos = 0;
+  while (pos < path.size()) {
+    size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    if (next > pos) count++;
+    pos = next + 1;
+  }
+  return set_result(interp, decimal(count));
+}
+
+int file_type(vexaInterp *interp, int32_t, char **argv) {
+  if (!file_exists(argv[2])) return set_result(interp, "");
+  char ext[PATH_BUFFER];
+  if (str_icmp(path_get_ext(argv[2], ext), ".lnk") == 0) return set_result(interp, "link");
+  return set_result(interp, is_directory(argv[2]) ? "directory" : "file");
+}
+
+int file_crc(vexaInterp *interp, int32_t, char **argv) {
+  vexaCmd *command = vexaGetCommand(interp, "file_crc");
+  if (!command)
+    return vexaReportError(interp, "file %s: lib vexa_crc is not loaded\r\n", argv[1]);
+  char word[] = "file_crc";
+  char *words[] = {word, argv[2], nullptr};
+  return command->handler(interp, 2, words, command->privdata);
+}
+
+int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
+  if (!file_exists(argv[2]))
+    return vexaReportError(interp, "%s %s: Error checking file at level %i in %s\r\n", "file", "runtype",
+                           level_of(interp), vexaProcName(interp));
+  int32_t type = fs_binary_type(argv[2]);
+  if (!has_word(argc, argv, 3, "-v")) return set_result(interp, decimal(type));
+  static const char *const names[] = {"32bit", "dos", "wow", "pif", "posix", "os216", "64bit"};
+  return set_result(interp, type >= 0 && type <= 6 ? names[type] : "unknown");
+}
+
+// Paths are written with "/" here, so only the unix form differs in escaping.
+int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
+  int64_t levels = argc > 3 ? read_int64(argv[3]) : 0;
+  if (levels < 0) levels = 0;
+  bool unix_form = has_word(argc, argv, 4, "-unix");
+  std::string text = argv[2];
+  for (size_t pair = text.find("\\\\"); pair != std::string::npos; pair = text.find("\\\\", pair))
+    text.replace(pair, 2, "/");
+  char path[PATH_BUFFER];
+  strcpy_n(path, with_slashes(text).c_str(), PATH_LIMIT);
+  path_strip_levels(path, levels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(levels));
+  if (!path[0]) return set_result(interp, "");
+  if (unix_form) return set_result(interp, path);
+  char *escaped = vexaEscapeString(path);
+  set_result(interp, escaped ? escaped : "");
+  free(escaped);
+  return VEXA_OK;
+}
+
+int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
+  bool add_slash = has_word(argc, argv, 3, "-addslash");
+  bool unix_form = has_word(argc, argv, 3, "-unix");
+  const char *name = nullptr;
+  if (argc > 3 && argv[3][0] && strcmp(argv[3], "-") != 0 && strcmp(argv[3], "-addslash") != 0 &&
+      strcmp(argv[3], "-unix") != 0)
+    name = argv[3];
+  char path[PATH_BUFFER] = "";
+  if (argv[2][0])
+    full_path(argv[2], path);
+  else
+    fs_current_dir(path, sizeof path);
+  std::string result = path;
+  if (name)
+    result += (result.empty() || result.back() != '/' ? "/" : "") + std::string(name);
+  else if (add_slash && !result.empty() && !is_path_separator(result.back()))
+    result += '/';
+  else if (!add_slash)
+    while (result.size() > 1 && is_path_separator(result.back())) result.pop_back();
+  return set_result(interp, unix_form ? with_slashes(result) : result);
+}
+
+struct subcommand_row {
+  const char *word;
+  file_subcommand run;
+};
+
+const subcommand_row subcommands[] = {
+    {"volumes", file_volumes},
+    {"exepath", file_exepath},
+    {"attributes", file_attributes},
+    {"open", delegate<vexaCommandOpen>},
+    {"close", delegate<vexaCommandClose>},
+    {"delete", delegate<vexaCommandUnlink>},
+    {"dirname", file_dirname},
+    {"executable", file_executable},
+    {"eof", delegate<vexaCommandEof>},
+    {"exists", file_exists_sub},
+    {"md5", delegate<vexaCommandMd5File>},
+    {"extension", file_extension},
+    {"flush", delegate<vexaCommandFlush>},
+    {"gets", delegate<vexaCommandGets>},
+    {"isdirectory", delegate<vexaCommandIsDir>},
+    {"isfile", delegate<vexaCommandIsFile>},
+    {"isroot", file_isroot},
+    {"mkdir", delegate<vexaCommandMkdir>},
+    {"normal_path", unescape_then_delegate<vexaCommandNormalPath>},
+    {"name", file_name},
+    {"normalize", file_normalize},
+    {"readable", file_readable},
+    {"rename", delegate<vexaCommandRen>},
+    {"rewind", delegate<vexaCommandRewind>},
+    {"seek", file_seek},
+    {"size", delegate<vexaCommandFileSize>},
+    {"tell", delegate<vexaCommandTell>},
+    {"split", file_split},
+    {"stat", file_stat},
+    {"pathcount", file_pathcount},
+    {"type", file_type},
+    {"unlink", delegate<vexaCommandUnlink>},
+    {"writeable", file_writeable},
+    {"crc", file_crc},
+    {"runtype", file_runtype},
+    {"pathstrip", file_pathstrip},
+    {"resolve", file_resolve},
+};
+
+}  // namespace
+
+int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  bool needs_no_path = str_icmp(argv[1], "volumes") == 0 || str_icmp(argv[1], "exepath") == 0;
+  if (argc < 3 && !needs_no_path) return vexaWrongArgs(interp, argc, argv);
+  for (const subcommand_row &row : subcommands)
+    if (str_icmp(argv[1], row.word) == 0) return row.run(interp, argc, argv);
+  return vexaReportError(interp, "%s: Invalid command '%s' at level %i in %s\r\n", "file", argv[1], level_of(interp),
+                         vexaProcName(interp));
+}

@@ -1,0 +1,9 @@
+// The file command: one word for the file-related operations, most of them
+// handed on to the stream, file and folder, predicate and MD5 commands.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/vexa.h"
+
+int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

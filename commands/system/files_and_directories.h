@@ -1,0 +1,45 @@
+// Files and directories: renaming, writing, copying, moving, sizing, deleting
+// and reading whole files, listing folders (glob, ls), the current folder,
+// folder creation, temporary names, shortcuts, full paths and the dialogs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interp/vexa.h"
+
+int vexaCommandRen(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandFileSize(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// getcwd and pwd.
+int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// md and mkdir.
+int vexaCommandMkdir(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandMkdirs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// cd and chdir (and "cd.." when registered under that word).
+int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandLinkToPath(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandGlob(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandGetFolder(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// get_fileopen and get_filesave.
+int vexaCommandGetFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// What the recursive listing of ls collects and how it writes each entry.
+struct dir_tree_options {
+  uint32_t type_mask;  // 0x10 folders, 0x27 files
+  bool long_form;      // creation time and size before the name
+  bool with_path;      // the entry's folder before the name
+};
+// Collects the entries of folder matching name_pattern, then those of every
+// subfolder below it, depth first after each folder's own entries.
+void vexaListDirTree(const std::string &folder, const std::string &name_pattern, const dir_tree_options &options,
+                     std::vector<std::string> *entries);

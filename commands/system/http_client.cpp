@@ -1,0 +1,310 @@
+// http: builds one GET or HEAD request, sends it over TCP and collects the raw
+// response (status line, headers and body as text), following Content-Length
+// and chunked transfer. urlencode and urldecode apply the URL form coding.
+#include "commands/system/http_client.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "incw/base64.h"
+#include "incw/dynamic_strings.h"
+#include "incw/number_text.h"
+#include "incw/radix.h"
+#include "incw/string_search.h"
+#include "interp/errors.h"
+#include "interp/variables.h"
+#include "interp/vexa.h"
+#include "platform/sockets.h"
+
+namespace {
+
+constexpr size_t kHostMax = 256;
+constexpr size_t kReceiveMax = 32767;  // a received block always fits the buffer with its terminator
+constexpr int32_t kDefaultTimeout = 30;
+
+int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
+
+int32_t read_int32(const char *text) {
+  int64_t value = read_int64(text);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+struct HttpOptions {
+  bool complain = true;
+  bool head = false;
+  bool http10 = false;
+  int32_t timeout = kDefaultTimeout;
+  const char *user = nullptr;
+  const char *password = nullptr;
+  const char *variable = nullptr;
+  const char *port_word = nullptr;
+};
+
+HttpOptions scan_options(int32_t argc, char **argv) {
+  HttpOptions o;
+  for (int32_t k = 2; k < argc; ++k) {
+    const char *word = argv[k];
+    bool more = k + 1 < argc;
+    if (strcmp(word, "-nocomplain") == 0) {
+      o.complain = false;
+    } else if (strcmp(word, "-head") == 0) {
+      o.head = true;
+    } else if (strcmp(word, "-1") == 0) {
+      o.http10 = true;
+    } else if (more && strcmp(word, "-t") == 0) {
+      o.timeout = read_int32(argv[k + 1]);
+      if (o.timeout < 0) o.timeout = 0;
+    } else if (more && strcmp(word, "-u") == 0) {
+      o.user = argv[k + 1];
+    } else if (more && strcmp(word, "-p") == 0) {
+      o.password = argv[k + 1];
+    }
+  }
+  if (argc > 2 && strcmp(argv[2], "-") != 0 && read_int32(argv[2]) > 0) o.port_word = argv[2];
+  if (argc > 3 && argv[3][0] != '-') o.variable = argv[3];
+  return o;
+}
+
+struct Request {
+  std::string text;
+  std::string host;
+  std::string port = "80";
+};
+
+// Builds the request from the URL (scheme already checked).
+Request build_request(const char *rest, const HttpOptions &o) {
+  Request r;
+  r.text = o.head ? "HEAD " : "GET ";
+  const char *colon = strchr(rest, ':');
+  const char *slash = strchr(rest, '/');
+  size_t host_length = colon ? static_cast<size_t>(colon - rest) : slash ? static_cast<size_t>(slash - rest) : strlen(rest);
+  r.host.assign(rest, host_length < kHostMax ? host_length : kHostMax);
+  std::string path = slash ? slash : "/";
+  while (!path.empty() && (path.back() == '\r' || path.back() == '\n')) path.pop_back();
+  // A line break inside the path would end the request line early and let the
+  // rest pass as headers of its own: it travels percent-coded instead.
+  for (char c : path) {
+    if (c == '\r')
+      r.text += "%0D";
+    else if (c == '\n')
+      r.text += "%0A";
+    else
+      r.text += c;
+  }
+  if (o.http10) {
+    r.text += " HTTP/1.0\r\n\r\n";
+  } else {
+    r.text += " HTTP/1.1\r\nHost: " + r.host + "\r\n";
+    r.text += "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.22) Gecko/20090605 SeaMonkey/2.0.12\r\n";
+    if (o.user) {
+      std::string credentials = o.user;
+      if (o.password) credentials += std::string(":") + o.password;
+      char *encoded = nullptr;
+      EncodeString64(reinterpret_cast<const unsigned char *>(credentials.data()), &encoded, credentials.size(), 0, 0);
+      if (encoded && *encoded) r.text += std::string("Authorization: Basic ") + encoded + "\r\n";
+      free_and_null(&encoded);
+    }
+    r.text += "\r\n";
+  }
+  if (colon) {
+    int32_t port = read_int32(colon + 1);
+    if (port > 0) r.port = std::to_string(port);
+  }
+  if (o.port_word) r.port = o.port_word;
+  return r;
+}
+
+// The chunk at the start of the block: its size in hexadecimal (eight digits at
+// most) on the first line, its data after the first CR LF. Size 0 takes all the
+// data; a size larger than the data takes what there is.
+void append_chunk(std::string *response, const char *block) {
+  uint32_t size = 0;
+  for (int k = 0; k < 8 && hex_digit_value(static_cast<unsigned char>(block[k])) >= 0; ++k)
+    size = size * 16 + static_cast<uint32_t>(hex_digit_value(static_cast<unsigned char>(block[k])));
+  const char *line_end = strstr(block, "\r\n");
+  const char *data = line_end ? line_end + 2 : block + strlen(block);
+  size_t available = strlen(data);
+  response->append(data, size == 0 || size > available ? available : size);
+}
+
+bool contains_nocase(const std::string &text, const char *what) { return stripos(text.c_str(), what) > 0; }
+
+// Reads the response until the content length is complete, the last chunk
+// arrives or the server closes the connection.
+std::string receive_response(int fd, bool http10) {
+  std::string response;
+  std::string buffer(kReceiveMax + 1, '\0');
+  char *block = buffer.data();
+  bool first = true, chunked = false;
+  int64_t content_length = 0;
+  size_t header_length = 0;
+  for (;;) {
+    if (content_length > 0 && static_cast<int64_t>(response.size() - header_length) >= content_length) break;
+    if (!net_wait_data(fd)) break;
+    long got = net_receive(fd, block, kReceiveMax);
+    if (got <= 0) break;
+    block[got] = 0;
+    if (chunked && got == 5 && memcmp(block, "0\r\n\r\n", 5) == 0) break;
+    size_t text_length = strlen(block);
+    if (http10 || !first) {
+      if (chunked)
+        append_chunk(&response, block);
+      else
+        response.append(block, text_length);
+      continue;
+    }
+    first = false;
+    const char *end = strstr(block, "\r\n\r\n");
+    if (!end) {
+      response.append(block, text_length);
+      continue;
+    }
+    header_length = static_cast<size_t>(end - block) + 4;
+    std::string header(block, header_length);
+    if (contains_nocase(header, "Transfer-Encoding: chunked")) {
+      chunked = true;
+      response += header;
+      append_chunk(&response, block + header_length);
+    } else {
+      response.append(block, text_length);
+    }
+    int32_t at = stripos(header.c_str(), "Content-Length:");
+    if (at > 0) {
+      // The character after the colon is passed over, as the reader expects a blank there.
+      const char *number = header.c_str() + at - 1 + strlen("Content-Length:");
+      if (*number) ++number;
+      content_length = read_int64(number);
+      if (content_length < 1) break;
+    }
+  }
+  return response;
+}
+
+}  // namespace
+
+int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  HttpOptions o = scan_options(argc, argv);
+  const char *word = argv[0];
+  int level = level_of(interp);
+  const char *proc = vexaProcName(interp);
+  const char *url = argv[1];
+  if (str_nicmp(url, "http://", 7) == 0) {
+    url += 7;
+  } else if (str_nicmp(url, "https://", 8) == 0 || str_nicmp(url, "ftp://", 6) == 0) {
+    if (o.complain)
+      vexaReportError(interp, "%s: %s is not supported at level %i in %s\r\n", word,
+                      url[0] == 'h' || url[0] == 'H' ? "https" : "ftp", level, proc);
+    return VEXA_ERROR;
+  }
+  Request request = build_request(url, o);
+  int fd = -1;
+  int32_t detail = 0;
+  switch (net_connect(request.host.c_str(), request.port.c_str(), o.timeout, &fd, &detail)) {
+    case NET_CONNECTED:
+      break;
+    case NET_RESOLVE_FAILED:
+      if (o.complain)
+        vexaReportError(interp, "http: Connect failed with socket error %d at level %i in %s\r\n", detail, level, proc);
+      return VEXA_ERROR;
+    case NET_SOCKET_FAILED:
+      if (o.complain)
+        vexaReportError(interp, "%s: Socket failed with error %ld at level %i in %s\r\n", word,
+                        static_cast<long>(detail), level, proc);
+      return VEXA_ERROR;
+    case NET_NONBLOCK_FAILED:
+      return VEXA_ERROR;
+    case NET_NO_CONNECTION:
+      if (o.complain)
+        vexaReportError(interp, "%s: Unable to connect to server '%s' at level %i in %s\r\n", word,
+                        request.host.c_str(), level, proc);
+      return VEXA_ERROR;
+  }
+  int32_t send_error = net_send_all(fd, request.text.data(), request.text.size());
+  if (send_error != 0) {
+    net_close(fd);
+    if (o.complain)
+      vexaReportError(interp, "%s: Send failed. error %d at level %i in %s\r\n", word, send_error, level, proc);
+    return VEXA_ERROR;
+  }
+  std::string response = receive_response(fd, o.http10);
+  net_close(fd);
+  if (response.empty()) {
+    if (o.complain) vexaReportError(interp, "%s: Unknown %s at level %i in %s\r\n", word, "Error", level, proc);
+    return VEXA_ERROR;
+  }
+  if (o.variable) {
+    int status = set_var(interp, o.variable, response.c_str(), nullptr);
+    vexaSetResult(interp, "", 0);
+    return status;
+  }
+  vexaSetResult(interp, response.c_str(), 0);
+  return VEXA_OK;
+}
+
+char *url_encode(const char *text) {
+  if (!text) return nullptr;
+  char *out = static_cast<char *>(malloc(strlen(text) * 3 + 1));
+  if (!out) return nullptr;
+  char *w = out;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+    unsigned char c = *p;
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || strchr("$-_.!*'(),", c);
+    if (plain) {
+      *w++ = static_cast<char>(c);
+    } else if (c == ' ') {
+      *w++ = '+';
+    } else {
+      const char *pair = byte_to_hex_pair(c);
+      *w++ = '%';
+      *w++ = pair[0];
+      *w++ = pair[1];
+    }
+  }
+  *w = 0;
+  return out;
+}
+
+char *url_decode(const char *text) {
+  if (!text) return nullptr;
+  size_t length = strlen(text);
+  char *out = static_cast<char *>(malloc(length + 1));
+  if (!out) return nullptr;
+  char *w = out;
+  for (size_t k = 0; k < length; ++k) {
+    char c = text[k];
+    if (c == '+') {
+      *w++ = ' ';
+    } else if (c == '%' && k + 2 < length) {
+      int32_t high = hex_digit_value(static_cast<unsigned char>(text[k + 1]));
+      int32_t low = hex_digit_value(static_cast<unsigned char>(text[k + 2]));
+      int32_t value = high < 0 ? 0 : low < 0 ? high : high * 16 + low;
+      k += 2;
+      if (value == 0) break;  // a zero byte ends the text
+      *w++ = static_cast<char>(value);
+    } else {
+      *w++ = c;
+    }
+  }
+  *w = 0;
+  return out;
+}
+
+int vexaCommandUrlEncode(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  char *coded = url_encode(argv[1]);
+  vexaSetResult(interp, coded ? coded : "", 0);
+  free_and_null(&coded);
+  return VEXA_OK;
+}
+
+int vexaCommandUrlDecode(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  char *coded = url_decode(argv[1]);
+  vexaSetResult(interp, coded ? coded : "", 0);
+  free_and_null(&coded);
+  return VEXA_OK;
+}

@@ -1,0 +1,194 @@
+// shell, exec, "@" and spawn: other programs started through the command
+// interpreter named by COMSPEC (by default /bin/sh, whose "-c" takes the place
+// of "/C"), or directly with their words as the argument vector.
+#include "commands/system/processes.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "commands/system/options.h"
+#include "incw/console.h"
+#include "incw/dynamic_strings.h"
+#include "incw/system_services.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+#include "interp/vexa.h"
+#include "platform/child_process.h"
+
+namespace {
+
+constexpr int32_t kTitleSize = 1025;  // a saved title: 1024 characters and the terminator
+constexpr size_t kPipeChunk = 4096;
+
+// The command interpreter: COMSPEC when set, else the system's shell.
+const char *command_interpreter() {
+  const char *comspec = getenv("COMSPEC");
+  return comspec && *comspec ? comspec : "/bin/sh";
+}
+
+// argv[first..argc-1] joined by single blanks, as a new dynamic string (never null).
+char *join_words(int32_t argc, char **argv, int32_t first) {
+  char *line = nullptr;
+  append_dynamic(&line, "", 0);
+  for (int32_t k = first; k < argc; ++k) {
+    if (k > first) append_char_dynamic(&line, ' ');
+    append_dynamic(&line, argv[k] ? argv[k] : "", 0);
+  }
+  return line;
+}
+
+// Keeps the console title across a child's run.
+struct TitleKeeper {
+  char saved[kTitleSize] = {};
+  int32_t length = console_get_title(saved, kTitleSize);
+  ~TitleKeeper() {
+    char now[kTitleSize];
+    console_get_title(now, kTitleSize);
+    if (length > 0 || strcmp(now, saved) != 0) console_set_title(saved);
+  }
+};
+
+int set_result_long(vexaInterp *interp, int64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%" PRId64, value);
+  vexaSetResult(interp, text, 0);
+  return VEXA_OK;
+}
+
+int not_started(vexaInterp *interp) {
+  vexaSetResult(interp, "", 0);
+  return VEXA_ERROR;
+}
+
+// What the child of spawn runs: its words, each unescaped while the escape
+// option is on, and the command line they stand for (blank-holding words quoted).
+struct SpawnWords {
+  std::vector<char *> words;  // owned, then a null end
+  char *line = nullptr;
+  SpawnWords(int32_t argc, char **argv, int32_t first) {
+    for (int32_t k = first; k < argc; ++k) {
+      char *word = nullptr;
+      append_dynamic(&word, argv[k] ? argv[k] : "", 0);
+      if (opt_escape) vexaUnescape(word);
+      bool quote = strchr(word, ' ') != nullptr;
+      if (k > first) append_char_dynamic(&line, ' ');
+      if (quote) append_char_dynamic(&line, '"');
+      append_dynamic(&line, word, 0);
+      if (quote) append_char_dynamic(&line, '"');
+      words.push_back(word);
+    }
+    words.push_back(nullptr);
+  }
+  ~SpawnWords() {
+    for (char *&word : words) free_and_null(&word);
+    free_and_null(&line);
+  }
+  SpawnWords(const SpawnWords &) = delete;
+  SpawnWords &operator=(const SpawnWords &) = delete;
+};
+
+int spawn_failed(vexaInterp *interp, char **argv, int32_t program, int32_t argc, const char *line) {
+  (void)interp;
+  if (opt_verbose || debug_flag) {
+    console_printf("%s: Error creating child process for:\n'%s'\r\nCommand:'%s'\r\n", argv[0],
+                   program < argc ? argv[program] : "", line ? line : "");
+    console_printf("%s: Try prefixing the command with: cmd.exe /c or $::env(COMSPEC) /c\r\n", argv[0]);
+  }
+  return VEXA_ERROR;
+}
+
+}  // namespace
+
+int vexaCommandShell(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  const char *comspec = command_interpreter();
+  char *words = join_words(argc, argv, 1);
+  // "/K": run the words, then stay in the interpreter. The words travel as an
+  // argument of the interpreter's script, never spliced into it.
+  const char *keep_open = "eval \"$1\"; exec \"$0\"";
+  const char *with_words[] = {comspec, "-c", keep_open, comspec, words, nullptr};
+  const char *alone[] = {comspec, nullptr};
+  TitleKeeper title;
+  int32_t pid = 0;
+  bool started = child_start(argc > 1 ? with_words : alone, &pid);
+  free_and_null(&words);
+  if (!started) return not_started(interp);
+  console_set_title("Command Shell");
+  if (argc < 2) console_printf("Type EXIT to exit the shell and return to %s\r\n\r\n", "Vexa");
+  child_wait(pid, pump_messages);
+  vexaSetResult(interp, "0", 0);
+  return VEXA_OK;
+}
+
+int vexaCommandExec(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  // The command word is dropped for "exec", and for "@": the system's shell
+  // echoes no command anyway and knows no "@" sign.
+  int32_t first = str_icmp(argv[0], "exec") == 0 || strcmp(argv[0], "@") == 0 ? 1 : 0;
+  char *line = join_words(argc, argv, first);
+  if (opt_escape) vexaUnescape(line);
+  const char *child_argv[] = {command_interpreter(), "-c", line, nullptr};
+  TitleKeeper title;
+  int32_t pid = 0;
+  bool started = child_start(child_argv, &pid);
+  free_and_null(&line);
+  if (!started) return not_started(interp);
+  return set_result_long(interp, child_wait(pid, nullptr));
+}
+
+int vexaCommandSpawn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  bool echo = false, nowait = false;
+  int32_t options = 0;
+  for (int32_t k = 2; k < argc && k < 4; ++k) {
+    if (strcmp(argv[k], "-echo") == 0) {
+      echo = true;
+      ++options;
+    } else if (strcmp(argv[k], "-nowait") == 0) {
+      nowait = true;
+      ++options;
+    }
+  }
+  int32_t program = 2 + options;
+  SpawnWords child(argc, argv, program);
+  if (program >= argc) return spawn_failed(interp, argv, program, argc, child.line);
+  TitleKeeper title;
+  int fd = -1;
+  child_start_status started =
+      child_start_detached(const_cast<const char *const *>(child.words.data()), nowait, nowait ? nullptr : &fd);
+  if (started == CHILD_NO_PIPE) return VEXA_ERROR;
+  if (started != CHILD_STARTED) return spawn_failed(interp, argv, program, argc, child.line);
+  char *output = nullptr;
+  if (!nowait) {
+    output = readPipeOutput(fd, echo ? 1 : 0);
+    child_pipe_close(fd);
+  }
+  if (!output) return set_var(interp, argv[1], "", nullptr);
+  char *escaped = vexaEscapeString(output);
+  free_and_null(&output);
+  if (!escaped) return VEXA_ERROR;
+  int status;
+  if (argv[1][0] == '-') {
+    vexaSetResult(interp, escaped, 0);
+    status = VEXA_OK;
+  } else {
+    status = set_var(interp, argv[1], escaped, nullptr);
+    set_result_long(interp, static_cast<int64_t>(strlen(escaped)));
+  }
+  free_and_null(&escaped);
+  return status;
+}
+
+char *readPipeOutput(int handle, int16_t echo) {
+  char *output = nullptr;
+  char chunk[kPipeChunk + 1];
+  for (;;) {
+    long got = child_pipe_read(handle, chunk, kPipeChunk);
+    if (got <= 0) break;
+    chunk[got] = 0;
+    if (chunk[0]) append_dynamic(&output, chunk, 0);
+    if (echo && !SafeWriteFile(chunk, static_cast<size_t>(got))) break;
+  }
+  return output;
+}

@@ -1,0 +1,176 @@
+// pid, tid, screen, diskfree, disktype, diskstat, getsid, mem_used, setenv,
+// getenv, get_win_error and win_error. There are no drive letters here: a drive
+// names the one fixed root, and no drive is ever mapped to a network share.
+#include "commands/system/system_queries.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "incw/dynamic_strings.h"
+#include "incw/files.h"
+#include "incw/identity.h"
+#include "incw/number_text.h"
+#include "incw/system_services.h"
+#include "interp/errors.h"
+#include "interp/subst.h"
+#include "interp/variables.h"
+#include "interp/vexa.h"
+#include "platform/process.h"
+#include "platform/sysinfo.h"
+#include "platform/system_queries.h"
+
+namespace {
+
+// Longest "name=value" text that setenv hands on.
+constexpr size_t kEnvironmentTextMax = 256;
+
+int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
+
+int32_t read_long32(const char *text) {
+  int64_t value = read_int64(text);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+int set_text(vexaInterp *interp, const char *text) {
+  vexaSetResult(interp, text, 0);
+  return VEXA_OK;
+}
+
+int set_int64(vexaInterp *interp, int64_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%" PRId64, value);
+  return set_text(interp, text);
+}
+
+// "X:" for the argument's first character, upper-cased when asked.
+std::string drive_text(const char *argument, bool upper) {
+  char letter = argument[0];
+  if (upper && letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return std::string(1, letter) + ":";
+}
+
+// Drive types of drive_type.
+enum : int32_t { DRIVE_UNKNOWN = 0, DRIVE_NO_ROOT = 1, DRIVE_REMOTE = 4 };
+
+// The value of an environment variable whose name matches ignoring case; null
+// when there is none. An exact match wins.
+const char *find_environment(const char *name) {
+  if (const char *exact = getenv(name)) return exact;
+  size_t length = strlen(name);
+  for (char **entry = platform_environment(); entry && *entry; ++entry)
+    if (str_nicmp(*entry, name, length) == 0 && (*entry)[length] == '=') return *entry + length + 1;
+  return nullptr;
+}
+
+}  // namespace
+
+int vexaCommandPid(vexaInterp *interp, int32_t, char **argv, void *) {
+  if (strcmp(argv[0], "pid") == 0) return set_int64(interp, sysinfo_process_id());
+  return set_int64(interp, query_thread_id());
+}
+
+int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  int32_t width = 0, height = 0;
+  bool wants_width = str_icmp(argv[1], "width") == 0;
+  if (!wants_width && str_icmp(argv[1], "height") != 0)
+    return vexaReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
+                           level_of(interp), vexaProcName(interp));
+  query_screen_size(&width, &height);
+  return set_int64(interp, wants_width ? width : height);
+}
+
+int vexaCommandDiskFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  return set_int64(interp, disk_free_bytes(drive_text(argv[1], false).c_str()));
+}
+
+int vexaCommandDiskType(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  return set_int64(interp, drive_type(argv[1]));
+}
+
+int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  std::string drive = drive_text(argv[1], true);
+  if (drive[0] < 'A' || drive[0] > 'Z')
+    return vexaReportError(interp, "%s: Invalid drive %s at level %i in %s\r\n", argv[0], drive.c_str(),
+                           level_of(interp), vexaProcName(interp));
+  bool name_form = false;
+  for (int32_t k = 2; k < argc; ++k)
+    if (strcmp(argv[k], "-name") == 0) name_form = true;
+  // No drive has a remote name: the name form answers the drive text, and a drive
+  // that is not local counts as "not connected".
+  if (name_form) return set_text(interp, drive.c_str());
+  int32_t type = drive_type(drive.c_str());
+  bool local = type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT && type != DRIVE_REMOTE;
+  return set_text(interp, local ? "1" : "0");
+}
+
+int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  char *sid = account_sid_text(argv[1]);
+  if (!sid) {
+    vexaSetResult(interp, "", 0);
+    return vexaReportError(interp, "%s: Failed at level %i in %s\r\n", argv[0], level_of(interp),
+                           vexaProcName(interp));
+  }
+  set_text(interp, sid);
+  free_and_null(&sid);
+  return VEXA_OK;
+}
+
+int vexaCommandMemUsed(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  for (int32_t k = 1; k < argc; ++k)
+    if (strcmp(argv[k], "-ws") == 0)
+      return set_int64(interp, static_cast<uint32_t>(get_private_working_set_kb(0)));
+  int32_t pid = sysinfo_process_id();
+  if (argc > 1) {
+    pid = read_long32(argv[1]);
+    if (pid < 0) pid = 0;
+  }
+  return set_int64(interp, get_process_memory(pid));
+}
+
+int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  std::string text = std::string(argv[1]) + "=" + argv[2];
+  // A longer text is refused rather than cut into a different value.
+  if (text.size() > kEnvironmentTextMax) return set_text(interp, "0");
+  size_t equals = text.find('=');
+  std::string name = text.substr(0, equals), value = text.substr(equals + 1);
+  if (name.empty()) return set_text(interp, "0");
+  int failed = value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+  return set_text(interp, failed ? "0" : "1");
+}
+
+int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  const char *value = find_environment(argv[1]);
+  if (!value) return set_text(interp, "");
+  char *escaped = vexaEscapeString(value);
+  set_text(interp, escaped ? escaped : "");
+  free_and_null(&escaped);
+  return VEXA_OK;
+}
+
+int vexaCommandGetWinError(vexaInterp *interp, int32_t, char **, void *) {
+  return set_int64(interp, last_error_code());
+}
+
+int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  if (strcmp(argv[1], "clear") == 0) {
+    set_last_error_code(0);
+    return VEXA_OK;
+  }
+  char *text = last_error_text(read_long32(argv[1]));
+  set_text(interp, text ? text : "");
+  free_and_null(&text);
+  return VEXA_OK;
+}
