@@ -80,6 +80,11 @@ TEST_F(RegistrationFixture, EveryRegisteredWordIsABuiltinAndFindsItsHandler) {
   }
 }
 
+TEST_F(RegistrationFixture, EveryBuiltinWordIsRegistered) {
+  EXPECT_EQ(interp.cmd_count, 433);
+  for (const char *word : kBuiltinWords) EXPECT_NE(vexaGetCommand(&interp, word), nullptr) << word;
+}
+
 TEST_F(RegistrationFixture, SecondRegistrationOfABuiltinKeepsTheFirstHandler) {
   vexaCmdFunc first = vexaGetCommand(&interp, "set")->handler;
   EXPECT_EQ(vexaRegisterCommand(&interp, "set", dummy_handler, nullptr, 0), VEXA_DEFINED);
