@@ -55,7 +55,7 @@ struct ColourWriter {
   }
   void glyph(unsigned char byte) {
     char bytes[4];
-    put(bytes, utf8_encode(cp437_to_unicode(byte), bytes));
+    put(bytes, utf8_encode(cp437_glyph(byte), bytes));
   }
 };
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "commands/language/dictionaries.h"
 #include "commands/language/structs.h"
@@ -37,13 +40,62 @@ constexpr long kNoDerefValue = 11397;
 constexpr long kNoReference = 11443;
 constexpr long kNoElementReference = 11627;
 
+char *copy_text(const char *text, size_t len) {
+  char *copy = static_cast<char *>(malloc(len + 1));
+  if (!copy) throw std::bad_alloc();
+  memcpy(copy, text, len);
+  copy[len] = 0;
+  return copy;
+}
+
+constexpr size_t kArena = 256;  // bytes of one evaluation's word arena
+
+// Word arenas not in use. Each evaluation borrows one and gives it back, so
+// that deeply nested evaluations do not hold them on the stack.
+struct ArenaPool {
+  static constexpr size_t kKept = 64;
+  std::vector<char *> spare;
+  ArenaPool() = default;
+  ArenaPool(const ArenaPool &) = delete;
+  ArenaPool &operator=(const ArenaPool &) = delete;
+  ~ArenaPool() {
+    for (char *block : spare) free(block);
+  }
+  char *take() {
+    if (spare.empty()) {
+      char *block = static_cast<char *>(malloc(kArena));
+      if (!block) throw std::bad_alloc();
+      return block;
+    }
+    char *block = spare.back();
+    spare.pop_back();
+    return block;
+  }
+  void give(char *block) {
+    if (spare.size() >= kKept) {
+      free(block);
+      return;
+    }
+    try {
+      spare.push_back(block);
+    } catch (const std::bad_alloc &) {
+      free(block);
+    }
+  }
+};
+ArenaPool arena_pool;
+
 // The argument words of the command being collected; owned by one evaluation.
+// Short word texts are kept in a borrowed arena instead of a heap block each;
+// a word is either in the arena or a heap block of its own.
 struct Words {
   static constexpr int32_t kInline = 16;  // most commands fit without a heap vector
   char *inline_words[kInline];
   char **v = inline_words;
   int32_t n = 0;
   int32_t cap = kInline;
+  size_t used = 0;          // arena bytes taken by the current command's words
+  char *arena = nullptr;    // borrowed on the first word
 
   Words() = default;
   Words(const Words &) = delete;
@@ -51,21 +103,45 @@ struct Words {
   ~Words() {
     clear();
     if (v != inline_words) free(v);
+    if (arena) arena_pool.give(arena);
+  }
+  bool in_arena(const char *word) const {
+    if (!arena) return false;
+    uintptr_t at = reinterpret_cast<uintptr_t>(word), from = reinterpret_cast<uintptr_t>(arena);
+    return at >= from && at < from + kArena;
+  }
+  void release(char *word) {
+    if (!in_arena(word)) free(word);
   }
   void clear() {
-    for (int32_t k = 0; k < n; ++k) free(v[k]);
+    for (int32_t k = 0; k < n; ++k) release(v[k]);
     n = 0;
+    used = 0;
   }
+  // Takes a word text made by malloc (or one of this arena).
   void push(char *word) {
     if (n + 2 > cap) grow(word);
     v[n++] = word;
     v[n] = nullptr;
   }
+  // Adds a copy of len characters of text as a new word.
+  void push_copy(const char *text, size_t len) {
+    if (!arena) arena = arena_pool.take();
+    if (len < kArena - used) {
+      char *word = arena + used;
+      memcpy(word, text, len);
+      word[len] = 0;
+      used += len + 1;
+      push(word);
+      return;
+    }
+    push(copy_text(text, len));
+  }
   void grow(char *pending) {
     int32_t grown = cap * 2;
     char **nv = static_cast<char **>(malloc(sizeof(char *) * grown));
     if (!nv) {
-      free(pending);
+      release(pending);
       throw std::bad_alloc();
     }
     memcpy(nv, v, sizeof(char *) * n);
@@ -74,23 +150,32 @@ struct Words {
     cap = grown;
   }
   void append_to_last(const char *text, size_t len) {
-    size_t old = strlen(v[n - 1]);
+    char *last = v[n - 1];
+    size_t old = strlen(last);
     if (old + len >= (size_t)INT32_MAX) throw std::bad_alloc();
-    char *grown = static_cast<char *>(realloc(v[n - 1], old + len + 1));
+    if (in_arena(last)) {
+      if (last + old + 1 == arena + used && len < kArena - used) {
+        // The last arena word: it grows in place.
+        memcpy(last + old, text, len);
+        last[old + len] = 0;
+        used += len;
+        return;
+      }
+      char *grown = static_cast<char *>(malloc(old + len + 1));
+      if (!grown) throw std::bad_alloc();
+      memcpy(grown, last, old);
+      memcpy(grown + old, text, len);
+      grown[old + len] = 0;
+      v[n - 1] = grown;
+      return;
+    }
+    char *grown = static_cast<char *>(realloc(last, old + len + 1));
     if (!grown) throw std::bad_alloc();
     memcpy(grown + old, text, len);
     grown[old + len] = 0;
     v[n - 1] = grown;
   }
 };
-
-char *copy_text(const char *text, size_t len) {
-  char *copy = static_cast<char *>(malloc(len + 1));
-  if (!copy) throw std::bad_alloc();
-  memcpy(copy, text, len);
-  copy[len] = 0;
-  return copy;
-}
 
 inline char *copy_text(const char *text) { return copy_text(text ? text : "", text ? strlen(text) : 0); }
 
@@ -180,9 +265,30 @@ int read_struct_member(vexaInterp *interp, char *name, char **out) {
   return VEXA_OK;
 }
 
+// Reads a variable without subscript (name: its text) into a new word text in *out.
+// With view given, a plain value is not copied: *view shows it and *out stays null.
+int read_variable(vexaInterp *interp, const vexaParser &parser, const char *token, const char *name, char **out,
+                  const char **view = nullptr) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (!var) return report_missing_variable(interp, parser, token, name, kNoVariable);
+  if (var->type == VAR_FIELD) return read_struct_member(interp, copy_text(name), out);
+  if (var->type == VAR_DICTIONARY) {
+    char *list = vexaDictToList(interp, var);
+    *out = list ? list : copy_text("");
+    return VEXA_OK;
+  }
+  if (view) {
+    *view = var->val ? var->val : "";
+    return VEXA_OK;
+  }
+  *out = copy_text(var->val);
+  return VEXA_OK;
+}
+
 // Turns a variable token into its word text in *out; VEXA_OK or VEXA_ERROR.
+// A plain variable's value may come back as a view instead (see read_variable).
 int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text, size_t len, int16_t keep_vars,
-                        char **out) {
+                        char **out, const char **view) {
   if (text[0] == '$' || text[0] == '{') {
     if (parser.is_subscript) {
       size_t dollars = 1;
@@ -228,6 +334,12 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     *out = kept;
     return VEXA_OK;
   }
+  char short_name[64];  // most names: no heap copy just to look them up
+  if (!parser.is_subscript && len < sizeof short_name) {
+    memcpy(short_name, text, len);
+    short_name[len] = 0;
+    return read_variable(interp, parser, text - 1, short_name, out, view);
+  }
   char *name = copy_text(text, len);
   if (parser.is_subscript) {
     char *value = nullptr;
@@ -242,22 +354,9 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     *out = value ? value : copy_text("");
     return VEXA_OK;
   }
-  vexaVar *var = vexaGetVar(interp, name, -1);
-  if (!var) {
-    int status = report_missing_variable(interp, parser, text - 1, name, kNoVariable);
-    free(name);
-    return status;
-  }
-  if (var->type == VAR_FIELD) return read_struct_member(interp, name, out);
-  if (var->type == VAR_DICTIONARY) {
-    free(name);
-    char *list = vexaDictToList(interp, var);
-    *out = list ? list : copy_text("");
-    return VEXA_OK;
-  }
+  int status = read_variable(interp, parser, text - 1, name, out);
   free(name);
-  *out = copy_text(var->val);
-  return VEXA_OK;
+  return status;
 }
 
 // Splits an expanded word into separate argument words; an empty element becomes "{}".
@@ -296,11 +395,8 @@ int run_missing_command(vexaInterp *interp, Words &words) {
   void *privdata = unknown->privdata;
   Words call;
   call.push(copy_text("unknown", 7));
-  for (int32_t k = 0; k < words.n; ++k) {
-    call.push(words.v[k]);
-    words.v[k] = nullptr;
-  }
-  words.n = 0;
+  for (int32_t k = 0; k < words.n; ++k) call.push_copy(words.v[k], strlen(words.v[k]));
+  words.clear();
   interp->exec_count++;
   interp->callframe->argc = call.n;
   interp->callframe->argv = call.v;
@@ -350,6 +446,29 @@ bool is_number_word(const char *word) {
   return ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') && is_numeric_text(word);
 }
 
+// Where recent command words were found in the table, by a hash of the name.
+// A hint is only used while the record at that place still bears the name;
+// names in the table are unique, so a stale hint just falls back to the search.
+struct CommandHint {
+  uint32_t hash;
+  int32_t index;
+};
+CommandHint command_hints[256];
+
+vexaCmd *find_command(vexaInterp *interp, const char *word) {
+  const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
+  uint32_t hash = 2166136261u;
+  for (const char *c = name; *c; ++c) hash = (hash ^ (unsigned char)*c) * 16777619u;
+  CommandHint &hint = command_hints[hash & 255];
+  if (hint.hash == hash && interp->cmd_sorted && hint.index < interp->cmd_count) {
+    vexaCmd *cmd = &interp->cmd_table[hint.index];
+    if (strcmp(cmd->name, name) == 0) return cmd;
+  }
+  vexaCmd *cmd = vexaGetCommand(interp, word);
+  if (cmd) hint = CommandHint{hash, (int32_t)(cmd - interp->cmd_table)};
+  return cmd;
+}
+
 // Runs one complete command; sets *done when the evaluation must end.
 int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done) {
   FrameGuard frame(interp);
@@ -359,7 +478,7 @@ int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done)
     vexaSetResult(interp, word, 0);
     return VEXA_OK;
   }
-  vexaCmd *cmd = vexaGetCommand(interp, word);
+  vexaCmd *cmd = find_command(interp, word);
   if (!cmd) {
     int status = run_missing_command(interp, words);
     done = status != VEXA_OK;
@@ -420,6 +539,11 @@ int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
     interp->result_len = 0;
     return 0;
   }
+  if (!text[0] && len < 1 && interp->result && interp->result_cap > 0 && interp->result_cap <= 4096) {
+    interp->result[0] = 0;  // the frequent clearing: the block is kept
+    interp->result_len = 0;
+    return 0;
+  }
   size_t length = len < 1 ? strlen(text) : (size_t)len;
   if (length >= (size_t)INT32_MAX) throw std::bad_alloc();  // a result text is counted in 32 bits
   int32_t stored = (int32_t)length;
@@ -474,6 +598,135 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
 
 namespace {
 
+// ---- Token lists of scripts evaluated again and again ----
+// A script's tokens depend on its text alone, so the parser's state after each
+// token is recorded once and replayed on later evaluations of the same text
+// (procedure bodies, loop bodies, conditions). A script is recorded on its
+// second sight; one with a subscripted variable is never replayed, since a
+// member after the subscript moves the parser by the element's value.
+
+constexpr int32_t kNoOffset = INT32_MIN;  // a null parser pointer
+constexpr int32_t kTokenSlots = 256;
+constexpr int32_t kMinRecordedScript = 32;  // shorter ones parse faster than they are found
+constexpr int32_t kMaxRecordedScript = 4096;
+
+struct TokenStep {
+  int32_t p, len, start, end, sub_start, sub_end, sub_len;  // offsets from the script's start
+  int type, insidequote, is_subscript, failed;
+};
+
+struct TokenList {
+  uint64_t hash = 0;
+  std::string text;
+  std::vector<TokenStep> steps;
+  bool usable = false;
+  int32_t users = 0;  // evaluations replaying it now: it is not replaced meanwhile
+};
+
+std::unique_ptr<TokenList> token_lists[kTokenSlots];
+uint64_t token_seen[kTokenSlots];  // the hash of the script last seen once in each slot
+
+uint64_t script_hash(const char *text, int32_t len) {
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ (uint64_t)len;
+  int32_t k = 0;
+  for (; k + 8 <= len; k += 8) {
+    uint64_t chunk;
+    memcpy(&chunk, text + k, 8);
+    hash = (hash ^ chunk) * 0x100000001B3ull;
+    hash ^= hash >> 29;
+  }
+  for (; k < len; ++k) hash = (hash ^ (unsigned char)text[k]) * 0x100000001B3ull;
+  return hash ^ (hash >> 32);
+}
+
+inline int32_t offset_of(const char *at, const char *text) { return at ? (int32_t)(at - text) : kNoOffset; }
+inline const char *at_offset(int32_t offset, const char *text) { return offset == kNoOffset ? nullptr : text + offset; }
+
+TokenStep snapshot(const vexaParser &parser, const char *text, int failed) {
+  return TokenStep{offset_of(parser.p, text),
+                   parser.len,
+                   offset_of(parser.start, text),
+                   offset_of(parser.end, text),
+                   offset_of(parser.sub_start, text),
+                   offset_of(parser.sub_end, text),
+                   parser.sub_len,
+                   parser.type,
+                   parser.insidequote,
+                   parser.is_subscript,
+                   failed};
+}
+
+// Sets the parser as vexaGetToken left it at this step; its return value.
+int replay_step(vexaParser &parser, const TokenStep &step, const char *text) {
+  parser.p = at_offset(step.p, text);
+  parser.len = step.len;
+  parser.start = at_offset(step.start, text);
+  parser.end = at_offset(step.end, text);
+  parser.sub_start = at_offset(step.sub_start, text);
+  parser.sub_end = at_offset(step.sub_end, text);
+  parser.sub_len = step.sub_len;
+  parser.type = step.type;
+  parser.insidequote = step.insidequote;
+  parser.is_subscript = step.is_subscript;
+  return step.failed;
+}
+
+// Tokenizes a whole script as eval_text does (an expansion prefix not followed
+// by a quote reads as a separator); false when it holds a subscripted variable.
+bool record_tokens(const char *script, int32_t len, std::vector<TokenStep> &steps) {
+  vexaParser parser;
+  vexaParserInit(&parser, nullptr);
+  parser.text = parser.p = script;
+  parser.len = len;
+  for (;;) {
+    int failed = vexaGetToken(&parser);
+    steps.push_back(snapshot(parser, script, failed));
+    if (failed || parser.type == PT_EOF) return true;
+    if (parser.type == PT_VAR && parser.is_subscript) return false;
+    if (parser.type == PT_EXPAND && !(parser.len > 0 && *parser.p == '"')) parser.type = PT_SEP;
+  }
+}
+
+// The recorded tokens of a script, or null when it is parsed as it runs.
+TokenList *recorded_tokens(const char *script, int32_t len) {
+  if (len < kMinRecordedScript || len > kMaxRecordedScript) return nullptr;
+  uint64_t hash = script_hash(script, len);
+  int32_t at = (int32_t)(hash % kTokenSlots);
+  std::unique_ptr<TokenList> &slot = token_lists[at];
+  if (slot && slot->hash == hash && slot->text.size() == (size_t)len && memcmp(slot->text.data(), script, len) == 0)
+    return slot->usable ? slot.get() : nullptr;
+  if (token_seen[at] != hash) {
+    token_seen[at] = hash;  // first sight: parsed as it runs
+    return nullptr;
+  }
+  if (slot && slot->users > 0) return nullptr;
+  auto list = std::make_unique<TokenList>();
+  list->hash = hash;
+  list->text.assign(script, (size_t)len);
+  list->usable = record_tokens(script, len, list->steps);
+  if (!list->usable) std::vector<TokenStep>().swap(list->steps);
+  slot = std::move(list);
+  return slot->usable ? slot.get() : nullptr;
+}
+
+// The token source of one evaluation: a recorded list or the live parser.
+struct TokenSource {
+  TokenList *list;
+  size_t next = 0;
+  explicit TokenSource(TokenList *recorded) : list(recorded) {
+    if (list) ++list->users;
+  }
+  TokenSource(const TokenSource &) = delete;
+  TokenSource &operator=(const TokenSource &) = delete;
+  ~TokenSource() {
+    if (list) --list->users;
+  }
+  int get(vexaParser &parser, const char *script) {
+    if (list && next < list->steps.size()) return replay_step(parser, list->steps[next++], script);
+    return vexaGetToken(&parser);
+  }
+};
+
 // Evaluates len characters of a script in place (bracketed commands are not copied).
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars) {
   vexaSetResult(interp, "", 0);
@@ -486,17 +739,18 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
   vexaParserInit(&parser, nullptr);
   parser.text = parser.p = script;
   parser.len = len;
+  TokenSource tokens(recorded_tokens(script, len));
   Words words;
   int status = VEXA_OK;
   bool expand = false;
   int32_t value_tag = 0;  // dictionary tag of word 2 when one bracketed command made it whole
   for (;;) {
     int prev = parser.type;
-    if (vexaGetToken(&parser)) return report_parse_error(interp, parser);
+    if (tokens.get(parser, script)) return report_parse_error(interp, parser);
     int type = parser.type;
     if (type == PT_EXPAND) {
       if (parser.len > 0 && *parser.p == '"') {
-        words.push(copy_text("", 0));  // an empty word that the quoted text joins
+        words.push_copy("", 0);  // an empty word that the quoted text joins
         continue;
       }
       expand = true;
@@ -505,23 +759,28 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
     }
     if (type == PT_EOF) return status;
     size_t len = parser.end >= parser.start ? (size_t)(parser.end - parser.start + 1) : 0;
+    // The token's word text: a heap block in text, or else the len characters at
+    // view, copied into the words at once (nothing runs between).
     char *text = nullptr;
+    const char *view = nullptr;
     bool from_command = false;
     switch (type) {
       case PT_VAR:
-        status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text);
+        status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text, &view);
         if (status != VEXA_OK) return status;
+        if (view) len = strlen(view);
         break;
       case PT_CMD:
         if (len > 0 && parser.start[0] >= '0' && parser.start[0] <= '9') {
-          text = copy_text(parser.start, len);
-          vexaSetResult(interp, text, 0);
+          vexaSetResult(interp, parser.start, (int32_t)len);
+          view = parser.start;
           status = VEXA_OK;
         } else {
           status = len > 0 ? eval_text(interp, parser.start, (int32_t)len, 0, 0) : VEXA_OK;
           if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
           interp->last_code = status;
-          text = copy_text(vexaResultText(interp));
+          view = vexaResultText(interp);
+          len = strlen(view);
           from_command = true;
         }
         break;
@@ -530,7 +789,7 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
       case PT_EOL:
         break;
       default:
-        text = copy_text(parser.start, len);
+        view = parser.start;
         break;
     }
     if (type == PT_EOL) {
@@ -554,19 +813,28 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
     if (prev == PT_SEP || prev == PT_EOL) {
       if (expand && type != PT_ESC) {
         expand = false;
+        if (!text) text = copy_text(view, len);
         expand_word(interp, words, text);
         free(text);
         continue;
       }
       expand = false;
-      words.push(text);
+      if (text)
+        words.push(text);
+      else
+        words.push_copy(view, len);
       if (words.n == 3) value_tag = from_command ? interp->result_type : 0;
     } else {
       if (words.n == 0) {
-        words.push(text);
-      } else {
+        if (text)
+          words.push(text);
+        else
+          words.push_copy(view, len);
+      } else if (text) {
         words.append_to_last(text, strlen(text));
         free(text);
+      } else {
+        words.append_to_last(view, len);
       }
       if (words.n == 3) value_tag = 0;
     }

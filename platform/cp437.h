@@ -8,6 +8,10 @@
 // The Unicode code point of a code-page-437 byte (bytes below 128 map to themselves).
 uint32_t cp437_to_unicode(uint8_t byte);
 
+// The glyph a code-page-437 byte shows when drawn as a character: like
+// cp437_to_unicode, but the control bytes 1-31 and 127 give their pictures.
+uint32_t cp437_glyph(uint8_t byte);
+
 // Writes the UTF-8 form of a code point into out (room for 4 bytes); returns its length.
 size_t utf8_encode(uint32_t code_point, char *out);
 

@@ -498,6 +498,14 @@ TEST(ConsoleText, Cp437GlyphsMapToUnicode) {
   }
 }
 
+TEST(ConsoleText, Cp437ControlBytesDrawAsTheirPictures) {
+  EXPECT_EQ(cp437_glyph(17), 0x25C4u);  // the pager's end arrow
+  EXPECT_EQ(cp437_glyph(1), 0x263Au);
+  EXPECT_EQ(cp437_glyph(127), 0x2302u);
+  EXPECT_EQ(cp437_glyph('A'), static_cast<uint32_t>('A'));
+  EXPECT_EQ(cp437_glyph(217), cp437_to_unicode(217));
+}
+
 TEST(ConsoleText, Utf8SequenceLengthsRefuseMalformedBytes) {
   const struct {
     const char *bytes;

@@ -114,7 +114,7 @@ TEST_F(DebuggingAids, DumpPagesTheProgramWithItsProceduresHighlighted) {
 TEST_F(DebuggingAids, DumpCrlfMarksTheLineEnds) {
   loaded_program = strdup("a\r\nb");
   EXPECT_EQ(eval("dump -crlf"), VEXA_OK);
-  EXPECT_TRUE(shown("a\x11\u2518\r\nb\x11\u2518\r\n"));
+  EXPECT_TRUE(shown("a\u25C4\u2518\r\nb\u25C4\u2518\r\n"));
 }
 
 TEST(ScriptListing, LongerTextsSortFirst) {

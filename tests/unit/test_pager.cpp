@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PagerConsole, EndMarkerFollowsTheTextInWhite) {
   highlight_line(0, nullptr, 0, "x", 1, 11, 0, 14, 0);
   highlight_line(0, nullptr, 0, "", 1, 11, 0, 14, 0);
-  EXPECT_EQ(output, "x\x11\u2518\r\n\x11\u2518\r\n");
-  EXPECT_EQ(row_text(0, 2), "x\u2518");
-  EXPECT_EQ(row_colours(0, 2), "7f");
-  EXPECT_EQ(row_text(1, 1), "\u2518");
+  EXPECT_EQ(output, "x\u25C4\u2518\r\n\u25C4\u2518\r\n");
+  EXPECT_EQ(row_text(0, 3), "x\u25C4\u2518");
+  EXPECT_EQ(row_colours(0, 3), "7ff");
+  EXPECT_EQ(row_text(1, 2), "\u25C4\u2518");
 }
 
 TEST_F(PagerConsole, ResetClearsTheOpenStringAndComment) {

@@ -1,0 +1,101 @@
+// The evaluator's reuse of earlier work: recorded tokens of scripts run again,
+// remembered places of command words, and the word arena. Whatever is reused,
+// every run must behave as a fresh one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/unit/interp_fixture.h"
+
+namespace {
+
+struct ReuseFixture : ::testing::Test, InterpFixture {
+  void SetUp() override { open(); }
+  void TearDown() override { close(); }
+};
+
+// Each script is run several times: the first run parses live, later runs
+// replay recorded tokens; the result must not change.
+struct RepeatCase {
+  const char *setup;
+  const char *script;
+  const char *result;
+};
+
+struct RepeatedScripts : ::testing::TestWithParam<RepeatCase>, InterpFixture {
+  void SetUp() override { open(); }
+  void TearDown() override { close(); }
+};
+
+TEST_P(RepeatedScripts, GiveTheSameResultEveryRun) {
+  const RepeatCase &c = GetParam();
+  for (int run = 0; run < 4; ++run) {
+    ASSERT_EQ(eval(c.setup), VEXA_OK) << c.setup;
+    EXPECT_EQ(eval(c.script), VEXA_OK) << c.script << " run " << run;
+    EXPECT_EQ(result(), c.result) << c.script << " run " << run;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Evaluator, RepeatedScripts,
+    ::testing::Values(
+        // Expansion prefix (before a quote it joins an empty word), quoted words, brackets.
+        RepeatCase{"set l {a b c}", "set out [list {*}$l \"x$l\" {*}\"q r\" [+ 1 2]] ;# long enough to record", "a b c {xa b c} {q r} 3"},
+        // A subscripted variable: its tokens depend on values, never recorded.
+        RepeatCase{"set arr(1) one; set arr(2) two; set k 2", "set out \"$arr(1)-$arr($k)-$k\" ;# long enough to record it",
+                   "one-two-2"},
+        // Comments, separators and several commands on lines.
+        RepeatCase{"set n 5", "# leading comment line\nset a [+ $n 1]; set b [- $n 1]\n  set c \"$a,$b\"", "6,4"}));
+
+TEST_F(ReuseFixture, ParseErrorIsReportedOnEveryRun) {
+  const std::string script = "set good 1\nset broken {*} word ;# a script long enough to be recorded";
+  for (int run = 0; run < 3; ++run) {
+    output.clear();
+    EXPECT_EQ(eval(script), VEXA_ERROR) << "run " << run;
+    EXPECT_NE(output.find("Syntax error"), std::string::npos) << "run " << run << ": " << output;
+  }
+}
+
+TEST_F(ReuseFixture, LoopBodySeesChangedValuesOnEveryPass) {
+  ASSERT_EQ(eval("proc step {v} {return [+ $v 10]}\n"
+                 "set i 0; set out {}\n"
+                 "while {< $i 4} {set out \"$out[step $i],\"; set i [+ $i 1]}\n"
+                 "set out"),
+            VEXA_OK);
+  EXPECT_EQ(result(), "10,11,12,13,");
+}
+
+TEST_F(ReuseFixture, CommandWordFollowsTableChanges) {
+  ASSERT_EQ(eval("proc zz {} {return first}"), VEXA_OK);
+  ASSERT_EQ(eval("zz"), VEXA_OK);
+  EXPECT_EQ(result(), "first");
+  // New commands sorted before it move its place in the table.
+  ASSERT_EQ(eval("proc aa1 {} {return a1}; proc aa2 {} {return a2}"), VEXA_OK);
+  ASSERT_EQ(eval("zz"), VEXA_OK);
+  EXPECT_EQ(result(), "first");
+  // Removed and defined again, renamed away: the word finds what is there now.
+  ASSERT_EQ(eval("rename zz {}; proc zz {} {return second}"), VEXA_OK);
+  ASSERT_EQ(eval("zz"), VEXA_OK);
+  EXPECT_EQ(result(), "second");
+  ASSERT_EQ(eval("rename zz yy"), VEXA_OK);
+  ASSERT_EQ(eval("yy"), VEXA_OK);
+  EXPECT_EQ(result(), "second");
+  ASSERT_EQ(eval("::yy"), VEXA_OK);
+  EXPECT_EQ(result(), "second");
+  ASSERT_EQ(eval("aa1"), VEXA_OK);
+  EXPECT_EQ(result(), "a1");
+}
+
+TEST_F(ReuseFixture, LongWordsAndJoinedPartsKeepEveryCharacter) {
+  const std::string long_word(300, 'w');
+  ASSERT_EQ(eval("set a " + long_word), VEXA_OK);
+  EXPECT_EQ(result(), long_word);
+  // Parts joined into one word across the arena's end, then more words after it.
+  const std::string part(120, 'p');
+  ASSERT_EQ(eval("set b " + part + "; set c \"$b-$b-$b\"; set d [list $c short]"), VEXA_OK);
+  EXPECT_EQ(result(), part + "-" + part + "-" + part + " short");
+  ASSERT_EQ(eval("set e \"$a$b\""), VEXA_OK);
+  EXPECT_EQ(result(), long_word + part);
+}
+
+}  // namespace
