@@ -30,7 +30,7 @@ const char *const kDenied[] = {
     "cd", "chdir", "copyfile", "filesize", "get_fileopen", "get_filesave", "get_folder", "getcwd", "glob",
     "link_to_path", "ls", "md", "mkdir", "mkdirs", "mktemp", "movefile", "normal_path", "pwd", "readfile", "ren",
     "rmdir", "unlink", "writefile", "file", "md5_file", "is_dir", "is_file", "diskfree", "diskstat", "disktype",
-    "help", "find", "trace",
+    "help", "find", "trace", "binary",
     // Streams and console input.
     "open", "close", "eof", "flush", "gets", "input_csv", "read", "rewind", "tell", "getkey", "inkey", "input",
     "pause", "waitkey", "inputbox", "msgbox", "halt", "console",

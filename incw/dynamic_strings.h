@@ -38,6 +38,18 @@ int32_t append_string_array(char*** slot, int32_t count, const char* const* item
 int32_t remove_string_array_item(char*** slot, int32_t* count, const char* text, int16_t nocase);
 int32_t free_string_array(char*** slot, int32_t count);
 
+// A string array and its count, released when it goes out of scope; at() reads a
+// null item as "".
+struct OwnedWords {
+  char** items = nullptr;
+  int32_t count = 0;
+  OwnedWords() = default;
+  OwnedWords(const OwnedWords&) = delete;
+  OwnedWords& operator=(const OwnedWords&) = delete;
+  ~OwnedWords() { free_string_array(&items, count); }
+  const char* at(int32_t k) const { return items[k] ? items[k] : ""; }
+};
+
 // UTF-16 to a new heap UTF-8 string (one spare byte after the terminator);
 // null for null text or allocation failure. Unpaired surrogates become U+FFFD.
 char* wide_to_ansi(const char16_t* text);

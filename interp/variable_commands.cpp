@@ -24,6 +24,14 @@
 #include "interp/subst.h"
 #include "interp/variables.h"
 
+std::string clean_subscript(std::string subscript) {
+  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
+  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
+  for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
+    subscript.erase(at, 1);
+  return subscript;
+}
+
 namespace {
 
 const char *const kRule = "----------------------------------------------------------------------";  // 70
@@ -40,15 +48,6 @@ struct FrameSwitch {
   FrameSwitch(const FrameSwitch &) = delete;
   FrameSwitch &operator=(const FrameSwitch &) = delete;
 };
-
-// Double quotes off both ends, then every backslash-blank pair becomes a blank.
-std::string clean_subscript(std::string subscript) {
-  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
-  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
-  for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
-    subscript.erase(at, 1);
-  return subscript;
-}
 
 // "name(sub)" as set reads it: the subscript runs to the first ")" after "(".
 // False with no such subscript.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class hash_table;
 class Stack;
@@ -160,6 +161,10 @@ extern int32_t _call_depth;
 // ---- Interpreter record, parser and evaluator ----
 void vexaInterpInit(vexaInterp *interp);
 int vexaSetResult(vexaInterp *interp, const char *text, int32_t len);
+// Sets the result to value as decimal text; returns VEXA_OK.
+int vexaSetIntResult(vexaInterp *interp, int64_t value);
+// Sets the result to text, embedded zero bytes included; returns VEXA_OK.
+int vexaSetTextResult(vexaInterp *interp, const std::string &text);
 const char *vexaProcName(vexaInterp *interp);
 const char *vexaStatusName(vexaInterp *interp, int code);
 void vexaParserInit(vexaParser *p, const char *text);

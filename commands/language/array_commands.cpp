@@ -55,11 +55,6 @@ std::string number_text(int64_t value) {
   return text;
 }
 
-int set_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
 // A count word read as a 32-bit number; negative counts as 0.
 int32_t read_count(const char *word) {
   int32_t value = read_long_word(word);
@@ -123,13 +118,13 @@ int array_exists(vexaInterp *interp, const ArrayCall &c) {
   }
   bool found = table_of(interp, name.c_str()) != nullptr;
   if (found && open) found = vexaArrayGet(interp, name.c_str(), subscript.c_str(), nullptr, 0) == 1;
-  return set_result(interp, found ? "1" : "0");
+  return vexaSetTextResult(interp, found ? "1" : "0");
 }
 
 int array_size(vexaInterp *interp, const ArrayCall &c) {
   hash_table *table = table_of(interp, c.name());
   if (!table) return VEXA_OK;
-  return set_result(interp, number_text(table->count()));
+  return vexaSetIntResult(interp, table->count());
 }
 
 int array_trim(vexaInterp *interp, const ArrayCall &c) {
@@ -221,7 +216,7 @@ int list_keys(vexaInterp *interp, const ArrayCall &c, bool with_values) {
       add_element(out, values.at(k));
     }
   }
-  return set_result(interp, out);
+  return vexaSetTextResult(interp, out);
 }
 
 int array_get(vexaInterp *interp, const ArrayCall &c) { return list_keys(interp, c, true); }
@@ -280,18 +275,18 @@ int array_sort(vexaInterp *interp, const ArrayCall &c) {
         return vexaReportError(interp, "array sort: Failed to write %s(%li) at level %i in %s\r\n", target,
                                static_cast<long>(k), level_of(interp), vexaProcName(interp));
     }
-    return set_result(interp, number_text(items.count));
+    return vexaSetIntResult(interp, items.count);
   }
   std::string out;
   for (int32_t k = 0; k < items.count; ++k) {
     if (k) out += ' ';
     add_element(out, items.at(k));
   }
-  if (counted < 4) return set_result(interp, out);
+  if (counted < 4) return vexaSetTextResult(interp, out);
   // A variable that cannot take the text (an array, a constant) has been
   // reported by set_var; the sort then fails instead of claiming a count.
   if (set_var(interp, c.argv[3], out.c_str(), nullptr) != 0) return VEXA_ERROR;
-  return set_result(interp, number_text(items.count));
+  return vexaSetIntResult(interp, items.count);
 }
 
 // ---- foreach ----
@@ -368,7 +363,7 @@ int array_unset(vexaInterp *interp, const ArrayCall &c) {
       return VEXA_ERROR;
     }
   }
-  return set_result(interp, number_text(removed));
+  return vexaSetIntResult(interp, removed);
 }
 
 // ---- swap, walk ----
@@ -394,7 +389,7 @@ int array_swap(vexaInterp *interp, const ArrayCall &c) {
       vexaArraySet(interp, c.name(), second, text1.c_str(), 0, 0, 0) != VEXA_OK)
     return vexaReportError(interp, "%s %s: Failed to update %s at level %i in %s\r\n", c.command(), c.sub(), c.name(),
                            level_of(interp), vexaProcName(interp));
-  return set_result(interp, "1");
+  return vexaSetTextResult(interp, "1");
 }
 
 int array_walk(vexaInterp *interp, const ArrayCall &c) {
@@ -437,7 +432,7 @@ int array_item(vexaInterp *interp, const ArrayCall &c) {
   vexaSetResult(interp, "", 0);
   vexaVar *var = vexaGetVar(interp, c.name(), -1);
   if (!var) {
-    if (!c.complain) return set_result(interp, fallback);
+    if (!c.complain) return vexaSetTextResult(interp, fallback);
     if (verbose())
       return vexaReportError(interp, "%s %s: Array '%s' not found (Use -nocomplain) at level %i in %s\r\n",
                              c.command(), c.sub(), c.name(), level_of(interp), vexaProcName(interp));
@@ -447,8 +442,8 @@ int array_item(vexaInterp *interp, const ArrayCall &c) {
     return vexaReportError(interp, "array item: Empty variable at level %i in %s\r\n", level_of(interp),
                            vexaProcName(interp));
   char *value = nullptr;
-  if (var->table->find_key(c.argv[3], &value, c.nocase ? 1 : 0)) return set_result(interp, value ? value : "");
-  return set_result(interp, fallback);
+  if (var->table->find_key(c.argv[3], &value, c.nocase ? 1 : 0)) return vexaSetTextResult(interp, value ? value : "");
+  return vexaSetTextResult(interp, fallback);
 }
 
 int array_find(vexaInterp *interp, const ArrayCall &c) {
@@ -465,7 +460,7 @@ int array_find(vexaInterp *interp, const ArrayCall &c) {
     return vexaReportError(interp, "%s %s: Array '%s' not found at level %i in %s\r\n", c.command(), c.sub(), c.name(),
                            level_of(interp), vexaProcName(interp));
   const char *key = table->find_by_value(c.argv[3], c.nocase ? 1 : 0, length, occurrence);
-  return set_result(interp, key ? key : "");
+  return vexaSetTextResult(interp, key ? key : "");
 }
 
 // ---- set, setint, append, blank ----
@@ -524,7 +519,7 @@ int array_append(vexaInterp *interp, const ArrayCall &c) {
     std::string text = value ? value : "";  // the write may replace the source's own text
     vexaArraySet(interp, target, number_text(int64_t{target_count} + k).c_str(), text.c_str(), 0, 0, 0);
   }
-  return set_result(interp, number_text(int64_t{target_count} + count));
+  return vexaSetIntResult(interp, int64_t{target_count} + count);
 }
 
 int array_blank(vexaInterp *interp, const ArrayCall &c) {
@@ -545,7 +540,7 @@ int array_blank(vexaInterp *interp, const ArrayCall &c) {
     if (status != VEXA_OK) break;
     ++set;
   }
-  set_result(interp, number_text(set));
+  vexaSetIntResult(interp, set);
   return status;
 }
 
@@ -748,7 +743,7 @@ int vexaCommandArrayToString(vexaInterp *interp, int32_t argc, char **argv, void
     return vexaReportError(interp, "%s: Error accessing array '%s' at level %i in %s\r\n", argv[0], argv[1],
                            level_of(interp), vexaProcName(interp));
   int32_t n = var->table->count();
-  if (n <= 0) return set_result(interp, "");
+  if (n <= 0) return vexaSetTextResult(interp, "");
   int32_t start = options.start > n - 1 ? n - 1 : options.start;
   int32_t end = options.stop > 0 && options.stop <= n ? options.stop : n;
   Buffer text;
@@ -814,7 +809,7 @@ int vexaCommandStringToArray(vexaInterp *interp, int32_t argc, char **argv, void
         return status;
       }
     }
-    return set_result(interp, number_text(written));
+    return vexaSetIntResult(interp, written);
   }
   ListItems lines;
   lines.count = split_strtok(text, &lines.items, "\r\n");
@@ -827,7 +822,7 @@ int vexaCommandStringToArray(vexaInterp *interp, int32_t argc, char **argv, void
       return status;
     }
   }
-  return set_result(interp, number_text(written));
+  return vexaSetIntResult(interp, written);
 }
 
 int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -855,7 +850,7 @@ int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *
   ListItems keys, values;
   keys.count = var->table->keys_and_values(&keys.items, &values.items);
   values.count = keys.count;
-  if (keys.count <= 0) return set_result(interp, "{}");
+  if (keys.count <= 0) return vexaSetTextResult(interp, "{}");
   std::string out;
   for (int32_t k = 0; k < keys.count; ++k) {
     if (k) out += ' ';
@@ -869,7 +864,7 @@ int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *
     add_element(out, values.at(k));
     out += '}';
   }
-  set_result(interp, out);
+  vexaSetTextResult(interp, out);
   if (target && set_var(interp, target, out.c_str(), nullptr) != 0)
     return vexaReportError(interp, "%s: Failed to set variable '%s' at level %i in %s\r\n", argv[0], target, level,
                            vexaProcName(interp));
@@ -889,11 +884,11 @@ int vexaCommandListToArray(vexaInterp *interp, int32_t argc, char **argv, void *
       return status;
     }
   }
-  return set_result(interp, number_text(items.count < 0 ? 0 : items.count));
+  return vexaSetIntResult(interp, items.count < 0 ? 0 : items.count);
 }
 
 int vexaCommandIsArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  return set_result(interp, var && var->type == VAR_ARRAY ? "1" : "0");
+  return vexaSetTextResult(interp, var && var->type == VAR_ARRAY ? "1" : "0");
 }

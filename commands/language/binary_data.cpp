@@ -31,13 +31,6 @@ int set_text(vexaInterp *interp, const char *text, int32_t length) {
   return VEXA_OK;
 }
 
-int set_number(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 // A heap block freed when it goes out of scope.
 struct HeapBytes {
   unsigned char *bytes = nullptr;
@@ -238,7 +231,7 @@ int binary_length(vexaInterp *interp, vexaVar *var) {
   vexaVar *holder = holder_of(var);
   int32_t count = byte_count(var);
   if (holder->size < 1) count = holder->val ? static_cast<int32_t>(strlen(holder->val)) : 0;
-  return set_number(interp, count);
+  return vexaSetIntResult(interp, count);
 }
 
 int binary_memcpy(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
@@ -276,7 +269,7 @@ int binary_on_variable(vexaInterp *interp, int32_t argc, char **argv) {
   const char *name = argv[2];
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (!var) {
-    if (strcmp(sub, "length") == 0) return set_number(interp, static_cast<int64_t>(strlen(name)));
+    if (strcmp(sub, "length") == 0) return vexaSetIntResult(interp, static_cast<int64_t>(strlen(name)));
     var = fresh_variable(interp, name);
     if (!var) return report_cannot_create(interp, argv, name);
   }

@@ -30,17 +30,6 @@ int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->ca
 
 bool expression_mode() { return opt_flow_eval == 0; }
 
-// A string array and its count, released when it goes out of scope.
-struct OwnedWords {
-  char **items = nullptr;
-  int32_t count = 0;
-  OwnedWords() = default;
-  OwnedWords(const OwnedWords &) = delete;
-  OwnedWords &operator=(const OwnedWords &) = delete;
-  ~OwnedWords() { free_string_array(&items, count); }
-  const char *at(int32_t k) const { return items[k] ? items[k] : ""; }
-};
-
 // A heap text released when it goes out of scope (null: none).
 struct OwnedText {
   char *text = nullptr;

@@ -31,17 +31,6 @@ int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->ca
 
 int run(vexaInterp *interp, const char *script) { return vexaEval(interp, script, 0, 0, nullptr); }
 
-// A string array and its count, released when it goes out of scope.
-struct OwnedWords {
-  char **items = nullptr;
-  int32_t count = 0;
-  OwnedWords() = default;
-  OwnedWords(const OwnedWords &) = delete;
-  OwnedWords &operator=(const OwnedWords &) = delete;
-  ~OwnedWords() { free_string_array(&items, count); }
-  const char *at(int32_t k) const { return items[k] ? items[k] : ""; }
-};
-
 // Quiet code: the one-shot quiet flag is set while it runs and clear afterwards,
 // whether or not a report used it up.
 struct QuietGuard {
@@ -71,12 +60,6 @@ void clear_error_vars(vexaInterp *interp) {
 
 std::string result_copy(const vexaInterp *interp) {
   return interp->result ? std::string(interp->result, (size_t)interp->result_len) : std::string();
-}
-
-void set_result_int(vexaInterp *interp, int32_t value) {
-  char number[16];
-  snprintf(number, sizeof number, "%" PRId32, value);
-  vexaSetResult(interp, number, 0);
 }
 
 // A fresh GUID as 36 upper-case hexadecimal digits with hyphens (a random,
@@ -301,7 +284,7 @@ int vexaCommandCatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   } else if (var_name && !result.empty()) {
     set_var(interp, var_name, result.c_str(), nullptr);
   }
-  set_result_int(interp, status);
+  vexaSetIntResult(interp, status);
   return VEXA_OK;
 }
 
@@ -317,7 +300,7 @@ int vexaCommandError(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc == 1) {
-    set_result_int(interp, interp->exec_count);
+    vexaSetIntResult(interp, interp->exec_count);
     return VEXA_OK;
   }
   if (has_word_from(argc, argv, 1, "-reset")) {
@@ -344,6 +327,6 @@ int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, void *) {
       set_var(interp, var_name, text, nullptr);
     }
   }
-  set_result_int(interp, count);
+  vexaSetIntResult(interp, count);
   return VEXA_OK;
 }

@@ -31,11 +31,6 @@ int set_bool(vexaInterp *interp, bool value) {
   return VEXA_OK;
 }
 
-int set_text(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
 // "name(sub)": an element reference rather than a plain name.
 bool names_element(const char *name) {
   size_t length = strlen(name);
@@ -63,7 +58,7 @@ int list_commands(vexaInterp *interp, int32_t argc, char **argv, bool procs_only
     if (!procs_only || cmd.is_proc) add_listed(text, cmd.name, pattern);
   }
   trim_trailing_blanks(text);
-  return set_text(interp, text);
+  return vexaSetTextResult(interp, text);
 }
 
 // Reads a path word in place the way the file commands do: unescaped while the
@@ -118,7 +113,7 @@ int vexaCommandFunctions(vexaInterp *interp, int32_t argc, char **argv, void *) 
   std::string text;
   for (int32_t k = 0; const char *name = vexaMathFunctionName(k); ++k) add_listed(text, name, pattern);
   trim_trailing_blanks(text);
-  return set_text(interp, text);
+  return vexaSetTextResult(interp, text);
 }
 
 // ---- Commands ----

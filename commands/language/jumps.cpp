@@ -21,17 +21,6 @@ constexpr int32_t kGosubDepth = 1000;
 
 int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
 
-// A string array and its count, released when it goes out of scope.
-struct OwnedWords {
-  char **items = nullptr;
-  int32_t count = 0;
-  OwnedWords() = default;
-  OwnedWords(const OwnedWords &) = delete;
-  OwnedWords &operator=(const OwnedWords &) = delete;
-  ~OwnedWords() { free_string_array(&items, count); }
-  const char *at(int32_t k) const { return items[k] ? items[k] : ""; }
-};
-
 // Runs one pair's code as the eval command runs a single word.
 // Once eval is in the tree this becomes:
 //   char *words[] = {const_cast<char *>("eval"), code}; return vexaCommandEval(interp, 2, words, nullptr);

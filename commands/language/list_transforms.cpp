@@ -26,11 +26,6 @@
 
 namespace {
 
-int set_text_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
 bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
   for (int32_t k = from; k < argc; ++k)
     if (strcmp(argv[k], word) == 0) return true;
@@ -149,7 +144,7 @@ int queue_push(vexaInterp *interp, int32_t argc, char **argv) {
   add_elements(out, items, 0, items.count);
   out.add(argv[2], kBraceBlankTab);
   if (use_var) return set_var(interp, argv[1], out.text.c_str(), nullptr) == 0 ? VEXA_OK : VEXA_ERROR;
-  return set_text_result(interp, out.text);
+  return vexaSetTextResult(interp, out.text);
 }
 
 int queue_pop(vexaInterp *interp, int32_t argc, char **argv) {
@@ -171,14 +166,14 @@ int queue_pop(vexaInterp *interp, int32_t argc, char **argv) {
   std::string popped = write_elements(items, 0, count);
   if (use_var && set_var(interp, argv[1], write_elements(items, count, items.count).c_str(), nullptr) != 0)
     return VEXA_ERROR;
-  return set_text_result(interp, popped);
+  return vexaSetTextResult(interp, popped);
 }
 
 int queue_tail(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   ListItems items;
   items.count = vexaSplitQuotedList(argv[1], &items.items, 0);
-  return set_text_result(interp, write_elements(items, 1, items.count));
+  return vexaSetTextResult(interp, write_elements(items, 1, items.count));
 }
 
 int queue_peek(vexaInterp *interp, int32_t argc, char **argv) {
@@ -305,7 +300,7 @@ int vexaCommandJoin(vexaInterp *interp, int32_t argc, char **argv, void *) {
     parts.count = TclTokenised3(element, &parts.items, 0, nullptr);
     for (int32_t p = 0; p < parts.count; ++p) join_piece(out, first, parts.at(p), separator);
   }
-  return set_text_result(interp, out);
+  return vexaSetTextResult(interp, out);
 }
 
 // ---- split ----
@@ -373,7 +368,7 @@ int split_fields(vexaInterp *interp, const SplitRequest &req) {
     else
       out.add_verbatim("{}");
   }
-  return set_text_result(interp, out.text);
+  return vexaSetTextResult(interp, out.text);
 }
 
 int split_characters(vexaInterp *interp, const SplitRequest &req) {
@@ -405,7 +400,7 @@ int split_characters(vexaInterp *interp, const SplitRequest &req) {
       out += c;
     }
   }
-  return set_text_result(interp, out);
+  return vexaSetTextResult(interp, out);
 }
 
 }  // namespace
@@ -447,7 +442,7 @@ int vexaCommandLMap(vexaInterp *interp, int32_t argc, char **argv, void *) {
     else
       out.add_verbatim("{}");
   }
-  return set_text_result(interp, out.any ? out.text : std::string("{}"));
+  return vexaSetTextResult(interp, out.any ? out.text : std::string("{}"));
 }
 
 // ---- lrand ----
@@ -521,7 +516,7 @@ int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (k < items.count - 1) out += ' ';  // so dropping the last element leaves a blank
   }
   if (use_var && set_var(interp, argv[1], out.c_str(), nullptr) != 0) return VEXA_ERROR;
-  return set_text_result(interp, out);
+  return vexaSetTextResult(interp, out);
 }
 
 // ---- lreplace ----
@@ -546,7 +541,7 @@ int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, void *) {
                       vexaCurrentLevel(interp), vexaProcName(interp));
       return VEXA_ERROR;
     }
-    return set_text_result(interp, added.text);
+    return vexaSetTextResult(interp, added.text);
   }
   if (!insert && last < start) {
     vexaReportError(interp, "%s: Error, start index (%li) > end index (%li) at level %i in %s\r\n", argv[0],
@@ -581,7 +576,7 @@ int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, void *) {
     }
   }
   out.erase(0, out.find_first_not_of(' '));
-  return set_text_result(interp, out);
+  return vexaSetTextResult(interp, out);
 }
 
 // ---- lreverse ----
@@ -598,5 +593,5 @@ int vexaCommandLReverse(vexaInterp *interp, int32_t argc, char **argv, void *) {
     else
       out.add(element, kBraceBlankTab);
   }
-  return set_text_result(interp, out.text);
+  return vexaSetTextResult(interp, out.text);
 }

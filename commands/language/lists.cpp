@@ -60,11 +60,6 @@ int32_t list_read_long(const char *word) {
 
 namespace {
 
-int set_text_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
 std::string trimmed(const char *text, const char *set) {
   std::string s = text ? text : "";
   size_t first = s.find_first_not_of(set);
@@ -167,7 +162,7 @@ int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (k > 1) joined += ' ';
     joined += trimmed(argv[k], " \t");
   }
-  if (!joined.empty()) set_text_result(interp, joined);
+  if (!joined.empty()) vexaSetTextResult(interp, joined);
   return VEXA_OK;
 }
 
@@ -247,7 +242,7 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
       current = index < 0 || index >= elements.count ? std::string() : std::string(elements.at(index));
     }
   }
-  return set_text_result(interp, current);
+  return vexaSetTextResult(interp, current);
 }
 
 }  // namespace
@@ -304,7 +299,7 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
     else
       out.add(element, kBraceBlankTab);
   }
-  return set_text_result(interp, out.text);
+  return vexaSetTextResult(interp, out.text);
 }
 
 // ---- lassign ----
@@ -459,7 +454,7 @@ int search_list(vexaInterp *interp, const char *list, const char *pattern, const
     return VEXA_OK;
   }
   found.erase(found.find_last_not_of(' ') + 1);
-  return set_text_result(interp, found.empty() ? std::string("{}") : found);
+  return vexaSetTextResult(interp, found.empty() ? std::string("{}") : found);
 }
 
 }  // namespace

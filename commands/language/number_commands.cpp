@@ -66,37 +66,9 @@ namespace {
 
 int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
 
-int set_text_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
-int set_signed_result(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
-// "%15.15f": never narrower than its fifteen decimals, so the same as "%.15f".
-int set_decimal_result(vexaInterp *interp, double value) {
-  char text[kDouble15TextSize];
-  format_double15(value, text, sizeof text);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 int report_unknown_type(vexaInterp *interp, const char *word, const char *text) {
   return vexaReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", word, text, level_of(interp),
                          vexaProcName(interp));
-}
-
-// Reads a prefixed integer ("0x", "&h", "0b", "&b", "0o" or decimal); reports
-// an unknown "&" prefix. VEXA_OK or the error status.
-int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
-  if (parse_int_prefixed(interp, text, value) == 0) return VEXA_OK;
-  report_unknown_type(interp, word, text);
-  return VEXA_ERROR;
 }
 
 bool looks_numeric(const char *text) { return is_number_chars(text) || is_numeric_text(text); }
@@ -220,6 +192,20 @@ bool counts_down(const char *word) { return strcmp(word, "--") == 0 || str_icmp(
 
 }  // namespace
 
+// "%15.15f": never narrower than its fifteen decimals, so the same as "%.15f".
+int set_decimal_result(vexaInterp *interp, double value) {
+  char text[kDouble15TextSize];
+  format_double15(value, text, sizeof text);
+  vexaSetResult(interp, text, 0);
+  return VEXA_OK;
+}
+
+int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
+  if (parse_int_prefixed(interp, text, value) == 0) return VEXA_OK;
+  report_unknown_type(interp, word, text);
+  return VEXA_ERROR;
+}
+
 int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[0], *name = argv[1];
@@ -260,7 +246,7 @@ int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *) {
     case Target::kNumber:
       break;
   }
-  return set_text_result(interp, text);
+  return vexaSetTextResult(interp, text);
 }
 
 int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -349,7 +335,7 @@ int vexaCommandMean(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandCeil(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_signed_result(interp, trunc_to_int64(std::ceil(read_decimal(argv[1]))));
+  return vexaSetIntResult(interp, trunc_to_int64(std::ceil(read_decimal(argv[1]))));
 }
 
 int vexaCommandAtof(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -359,7 +345,7 @@ int vexaCommandAtof(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandFtoa(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_text_result(interp, format_exponent15(read_decimal(argv[1])));
+  return vexaSetTextResult(interp, format_exponent15(read_decimal(argv[1])));
 }
 
 // ---- Integer tests ----
@@ -374,7 +360,7 @@ int vexaCommandMinMax(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (status != VEXA_OK) return status;
     if (k == 1 || (want_min ? value < best : value > best)) best = value;
   }
-  return set_signed_result(interp, best);
+  return vexaSetIntResult(interp, best);
 }
 
 int vexaCommandInRange(vexaInterp *interp, int32_t argc, char **argv, void *) {

@@ -45,3 +45,9 @@ std::string format_fixed(double value, int32_t places);
 // value in exponent form with fifteen decimals ("%.15e"); infinities and NaN as
 // format_fixed writes them.
 std::string format_exponent15(double value);
+// The result as "%.15f" text (the infinities and NaN as format_double15 writes
+// them); VEXA_OK.
+int set_decimal_result(vexaInterp *interp, double value);
+// Reads a prefixed integer ("0x", "&h", "0b", "&b", "0o" or decimal); reports an
+// unknown "&" prefix as "Unknown type". VEXA_OK or VEXA_ERROR.
+int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value);

@@ -37,42 +37,11 @@ bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
   return false;
 }
 
-int set_text_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
-int set_signed_result(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 int set_unsigned_result(vexaInterp *interp, uint64_t value) {
   char text[32];
   snprintf(text, sizeof text, "%" PRIu64, value);
   vexaSetResult(interp, text, 0);
   return VEXA_OK;
-}
-
-int set_decimal_result(vexaInterp *interp, double value) {
-  char text[kDouble15TextSize];
-  format_double15(value, text, sizeof text);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
-int report_unknown_type(vexaInterp *interp, const char *word, const char *text) {
-  return vexaReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", word, text, level_of(interp),
-                         vexaProcName(interp));
-}
-
-// Reads a prefixed integer; reports an unknown "&" prefix. VEXA_OK or 1.
-int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
-  if (parse_int_prefixed(interp, text, value) == 0) return VEXA_OK;
-  report_unknown_type(interp, word, text);
-  return VEXA_ERROR;
 }
 
 int64_t low32_signed(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
@@ -119,7 +88,7 @@ int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (!*start) --start;  // 0 keeps one digit
   }
   std::string text = has_word(argc, argv, 2, "-noprefix") ? "" : "0b";
-  return set_text_result(interp, text + start);
+  return vexaSetTextResult(interp, text + start);
 }
 
 int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -144,13 +113,13 @@ int vexaCommandBinToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandOctToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_signed_result(interp, octal_text_to_int64(argv[1]));
+  return vexaSetIntResult(interp, octal_text_to_int64(argv[1]));
 }
 
 int vexaCommandHexToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int64_t value = hex_text_to_int64(argv[1]);
-  return set_signed_result(interp, value < 0 ? 0 : value);
+  return vexaSetIntResult(interp, value < 0 ? 0 : value);
 }
 
 int vexaCommandConvBase(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -158,7 +127,7 @@ int vexaCommandConvBase(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t base = 0;
   int status = check_base(interp, argv[0], argv[2], &base);
   if (status != VEXA_OK) return status;
-  return set_signed_result(interp, base_text_to_int64(argv[1], base));
+  return vexaSetIntResult(interp, base_text_to_int64(argv[1], base));
 }
 
 int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -266,12 +235,12 @@ int vexaCommandIsoToDouble(vexaInterp *interp, int32_t argc, char **argv, void *
   if (day_number == kInvalidDayNumber)
     return vexaReportError(interp, "%s: Invalid date '%s' at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
                            vexaProcName(interp));
-  return set_text_result(interp, format_fixed(day_number, 6));
+  return vexaSetTextResult(interp, format_fixed(day_number, 6));
 }
 
 int vexaCommandDoubleToCtime(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_signed_result(interp, day_number_to_time_t_local(read_decimal(argv[1])));
+  return vexaSetIntResult(interp, day_number_to_time_t_local(read_decimal(argv[1])));
 }
 
 int vexaCommandCtimeToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -325,7 +294,7 @@ int vexaCommandRnd(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int64_t low = 0, high = 0;
   int status = read_bounds(interp, argv, &low, &high);
   if (status != VEXA_OK) return status;
-  return set_signed_result(interp, mt_random_range(abs_low32(low), abs_low32(high)));
+  return vexaSetIntResult(interp, mt_random_range(abs_low32(low), abs_low32(high)));
 }
 
 int vexaCommandRnd64(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -337,9 +306,9 @@ int vexaCommandRnd64(vexaInterp *interp, int32_t argc, char **argv, void *) {
   high = abs_int64(high);
   if (low > high) swap_int64(&low, &high);
   if (high <= INT32_MAX)
-    return set_signed_result(interp, mt_random_range(static_cast<int32_t>(low), static_cast<int32_t>(high)));
+    return vexaSetIntResult(interp, mt_random_range(static_cast<int32_t>(low), static_cast<int32_t>(high)));
   // Wider bounds draw a whole 64-bit number inside them.
-  return set_signed_result(interp, low + static_cast<int64_t>(mt_random_span64(static_cast<uint64_t>(high - low))));
+  return vexaSetIntResult(interp, low + static_cast<int64_t>(mt_random_span64(static_cast<uint64_t>(high - low))));
 }
 
 int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -348,7 +317,7 @@ int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t value = mt_random_range(low, high);
   for (int32_t retry = 0; value == last_rndseq && retry < 1000; ++retry) value = mt_random_range(low, high);
   last_rndseq = value;
-  return set_signed_result(interp, value);
+  return vexaSetIntResult(interp, value);
 }
 
 // ---- Real numbers ----
@@ -359,7 +328,7 @@ int vexaCommandFMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (y == 0)
     return vexaReportError(interp, "%s: Division by zero at level %i in %s\r\n", argv[0], level_of(interp),
                            vexaProcName(interp));
-  return set_text_result(interp, format_fixed(std::fmod(x, y), 6));
+  return vexaSetTextResult(interp, format_fixed(std::fmod(x, y), 6));
 }
 
 int vexaCommandFPart(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -372,13 +341,13 @@ int vexaCommandFPart(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (text[start] == '-') ++start;
   while (text[start] == '0') ++start;
   if (text[start] == '.') ++start;
-  return set_text_result(interp, text.substr(start));
+  return vexaSetTextResult(interp, text.substr(start));
 }
 
 int vexaCommandFraction(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   double whole = 0, fraction = std::modf(read_decimal(argv[1]), &whole);
-  if (strcmp(argv[0], "integral") == 0) return set_text_result(interp, format_fixed(whole, 0));
+  if (strcmp(argv[0], "integral") == 0) return vexaSetTextResult(interp, format_fixed(whole, 0));
   return set_decimal_result(interp, fraction);
 }
 
@@ -388,7 +357,7 @@ int vexaCommandRound(vexaInterp *interp, int32_t argc, char **argv, void *) {
   // precision has no format); the count is the rounding routine's 16 bits.
   int32_t places = argc > 2 ? std::min<int32_t>(INT16_MAX, std::max<int32_t>(0, read_long_word(argv[2]))) : 0;
   double value = round_places(read_decimal(argv[1]), static_cast<int16_t>(places));
-  return set_text_result(interp, format_fixed(value, places));
+  return vexaSetTextResult(interp, format_fixed(value, places));
 }
 
 int vexaCommandTrunc(vexaInterp *interp, int32_t argc, char **argv, void *) {

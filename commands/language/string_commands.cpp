@@ -41,13 +41,6 @@ int string_set_piece(vexaInterp *interp, const char *text, int64_t count) {
   return VEXA_OK;
 }
 
-int string_set_number(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 bool string_in_set(const char *set, char c, bool nocase) {
   if (!c) return false;
   if (!nocase) return strchr(set, c) != nullptr;
@@ -108,21 +101,21 @@ int vexaCommandInstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   if (start < 1) start = 1;
   const char *text = argv[1];
-  if (start - 1 >= length_of(text)) return string_set_number(interp, 0);
+  if (start - 1 >= length_of(text)) return vexaSetIntResult(interp, 0);
   const char *from = text + start - 1;
-  return string_set_number(interp, nocase ? stripos(from, argv[2]) : strpos(from, argv[2]));
+  return vexaSetIntResult(interp, nocase ? stripos(from, argv[2]) : strpos(from, argv[2]));
 }
 
 int vexaCommandStrchr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   char c = argv[2][0];
-  return string_set_number(interp, nocase ? chripos(argv[1], c) : chrpos(argv[1], c));
+  return vexaSetIntResult(interp, nocase ? chripos(argv[1], c) : chrpos(argv[1], c));
 }
 
 int vexaCommandStrstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  if (argc < 3) return string_set_number(interp, 0);
+  if (argc < 3) return vexaSetIntResult(interp, 0);
   bool nocase = false, use_var = false;
   if (argc > 3) {
     nocase = string_has_word(argc, argv, 3, "-nocase");
@@ -144,13 +137,13 @@ int vexaCommandStrstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool last = strcmp(argv[0], "strstr") != 0;
   int32_t position = last ? (nocase ? strripos(text, sub) : strrpos(text, sub))
                           : (nocase ? stripos(text, sub) : strpos(text, sub));
-  return string_set_number(interp, position);
+  return vexaSetIntResult(interp, position);
 }
 
 int vexaCommandCharcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = argc > 3 && strcmp(argv[3], "-nocase") == 0;
-  return string_set_number(interp, nocase ? count_set_chars_nocase(argv[1], argv[2])
+  return vexaSetIntResult(interp, nocase ? count_set_chars_nocase(argv[1], argv[2])
                                           : count_set_chars_escaped(argv[1], argv[2]));
 }
 
@@ -201,7 +194,7 @@ int vexaCommandSc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   while (a[k] && b[k] && same(a[k], b[k])) ++k;
   if (!a[k] && !b[k]) {
     if (verbose) console_printf("%s: Strings match at length %li\r\n", argv[0], static_cast<long>(k));
-    return string_set_number(interp, 0);
+    return vexaSetIntResult(interp, 0);
   }
   if (verbose) {
     if (a[k] && b[k]) {
@@ -218,7 +211,7 @@ int vexaCommandSc(vexaInterp *interp, int32_t argc, char **argv, void *) {
         console_printf("lvalue < rvalue, remaining '%.30s'...\r\n", b + k);
     }
   }
-  return string_set_number(interp, k + 1);
+  return vexaSetIntResult(interp, k + 1);
 }
 
 // ---- Cutting commands ----
@@ -439,7 +432,7 @@ int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t count = text_length < value_length ? text_length : value_length;
   memcpy(var->val, argv[2], static_cast<size_t>(count));
   edited_in_place(var);
-  return string_set_number(interp, text_length);
+  return vexaSetIntResult(interp, text_length);
 }
 
 int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -447,12 +440,12 @@ int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return string_report_not_found(interp, argv[0], argv[1]);
   int32_t value_length = var->val ? length_of(var->val) : 0;
-  if (!value_length) return string_set_number(interp, 0);
+  if (!value_length) return vexaSetIntResult(interp, 0);
   int32_t text_length = length_of(argv[2]);
   int32_t count = text_length < value_length ? text_length : value_length;
   memcpy(var->val + value_length - count, argv[2], static_cast<size_t>(count));
   edited_in_place(var);
-  return string_set_number(interp, count);
+  return vexaSetIntResult(interp, count);
 }
 
 int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -465,11 +458,11 @@ int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (cut > 0 && cut < text_length) text_length = cut;
   }
   int32_t value_length = var->val ? length_of(var->val) : 0;
-  if (!value_length) return string_set_number(interp, 0);
+  if (!value_length) return vexaSetIntResult(interp, 0);
   int32_t count = text_length < value_length ? text_length : value_length;
   memcpy(var->val + (value_length - count) / 2, argv[2], static_cast<size_t>(count));
   edited_in_place(var);
-  return string_set_number(interp, text_length);
+  return vexaSetIntResult(interp, text_length);
 }
 
 int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -496,7 +489,7 @@ int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (count <= 0) return VEXA_OK;
   memcpy(var->val + position - 1, argv[2], static_cast<size_t>(count));
   edited_in_place(var);
-  return string_set_number(interp, count);
+  return vexaSetIntResult(interp, count);
 }
 
 int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -618,7 +611,7 @@ int vexaCommandChartok(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool nocase = string_has_word(argc, argv, 4, "-nocase");
   ListItems items;
   items.count = split_by_char_set(argv[1], &items.items, argv[2], nocase ? 1 : 0);
-  return string_set_number(interp, set_elements(interp, argv[3], items));
+  return vexaSetIntResult(interp, set_elements(interp, argv[3], items));
 }
 
 int vexaCommandStrtok(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -627,7 +620,7 @@ int vexaCommandStrtok(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ListItems items;
   items.count = nocase ? split_by_text_nocase(argv[1], &items.items, argv[2])
                        : split_by_text(argv[1], &items.items, argv[2], 0);
-  return string_set_number(interp, set_elements(interp, argv[3], items));
+  return vexaSetIntResult(interp, set_elements(interp, argv[3], items));
 }
 
 int vexaCommandStrsplit(vexaInterp *interp, int32_t argc, char **argv, void *) {

@@ -76,7 +76,6 @@ int string_report_not_found(vexaInterp *interp, const char *command, const char 
 // Sets the result to count bytes of text ("" for count <= 0).
 int string_set_piece(vexaInterp *interp, const char *text, int64_t count);
 // Sets the result to a decimal number.
-int string_set_number(vexaInterp *interp, int64_t value);
 // True when c (never the terminator) belongs to the set, ASCII case ignored with nocase.
 bool string_in_set(const char *set, char c, bool nocase);
 // True when some word from argv[from] on equals word exactly.

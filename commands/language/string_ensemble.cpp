@@ -261,11 +261,11 @@ int string_toarray(vexaInterp *interp, char **argv, const char *text) {
   for (int32_t k = 0; k < lines.count; ++k) {
     snprintf(subscript, sizeof subscript, "%d", static_cast<int>(k));
     if (vexaArraySet(interp, name, subscript, lines.at(k), 0, 0, 0) != 0) {
-      string_set_number(interp, k);
+      vexaSetIntResult(interp, k);
       return VEXA_ERROR;
     }
   }
-  return string_set_number(interp, lines.count);
+  return vexaSetIntResult(interp, lines.count);
 }
 
 int string_replace(vexaInterp *interp, int32_t argc, char **argv, const char *text) {
@@ -334,7 +334,7 @@ int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
     // The most used subcommand answers before the table of word counts is read.
     bool use_var = argc > 3 && strcmp(argv[argc - 1], "-var") == 0;
     const char *text = use_var ? subject_of(interp, argv[2], true).text : argv[2];
-    return string_set_number(interp, static_cast<int64_t>(strlen(text)));
+    return vexaSetIntResult(interp, static_cast<int64_t>(strlen(text)));
   }
   int32_t minimum = minimum_words(sub);
   if (argc < minimum) return vexaWrongArgs(interp, argc, argv);
@@ -347,7 +347,7 @@ int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   if (is("isempty")) {
     Subject subject = subject_of(interp, argv[2], use_var);
-    return string_set_number(interp, *subject.text ? 0 : 1);
+    return vexaSetIntResult(interp, *subject.text ? 0 : 1);
   }
   if (is("trim") || is("trimleft") || is("trimright")) {
     Subject subject = subject_of(interp, argv[2], use_var);
@@ -355,8 +355,8 @@ int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   if (is("totitle")) return string_totitle(interp, argv, subject_of(interp, argv[2], use_var));
   if (is("initcaps")) return string_initcaps(interp, subject_of(interp, argv[2], use_var));
-  if (is("is_alpha")) return string_set_number(interp, is_all_alpha(subject_of(interp, argv[2], use_var).text));
-  if (is("is_alnum")) return string_set_number(interp, is_all_alnum(subject_of(interp, argv[2], use_var).text));
+  if (is("is_alpha")) return vexaSetIntResult(interp, is_all_alpha(subject_of(interp, argv[2], use_var).text));
+  if (is("is_alnum")) return vexaSetIntResult(interp, is_all_alnum(subject_of(interp, argv[2], use_var).text));
   if (is("repeat")) return string_repeat(interp, argc, argv);
   if (is("reverse")) {
     Subject subject = subject_of(interp, argv[2], use_var);
@@ -364,7 +364,7 @@ int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return finish_edit(interp, subject, std::string(text.rbegin(), text.rend()));
   }
   if (is("equal"))
-    return string_set_number(interp, strcmp(subject_of(interp, argv[2], use_var).text, argv[3]) == 0 ? 1 : 0);
+    return vexaSetIntResult(interp, strcmp(subject_of(interp, argv[2], use_var).text, argv[3]) == 0 ? 1 : 0);
   if (is("to_wchar")) return string_to_wchar(interp, argv);
   if (is("slice")) return shifted(vexaCommandSlice, interp, argc, argv);
   if (is("index")) {
@@ -400,7 +400,7 @@ int vexaCommandToUpper(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandLen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return string_set_number(interp, static_cast<int64_t>(strlen(argv[1])));
+  return vexaSetIntResult(interp, static_cast<int64_t>(strlen(argv[1])));
 }
 
 int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -442,15 +442,15 @@ int vexaCommandTrimPrefix(vexaInterp *interp, int32_t argc, char **argv, void *)
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var) return report_missing_var(interp, argv);
   vexaPrepareWrite(var);
-  if (!var->val) return string_set_number(interp, 0);
+  if (!var->val) return vexaSetIntResult(interp, 0);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   size_t length = strlen(var->val), n = strlen(argv[2]);
-  if (n > length || !same_bytes(var->val, argv[2], n, nocase)) return string_set_number(interp, 0);
+  if (n > length || !same_bytes(var->val, argv[2], n, nocase)) return vexaSetIntResult(interp, 0);
   if (n) {
     memmove(var->val, var->val + n, length - n + 1);
     vexaPropagateLinks(var);
   }
-  return string_set_number(interp, static_cast<int64_t>(n));
+  return vexaSetIntResult(interp, static_cast<int64_t>(n));
 }
 
 int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -458,15 +458,15 @@ int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, void *)
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var) return report_missing_var(interp, argv);
   vexaPrepareWrite(var);
-  if (!var->val) return string_set_number(interp, 0);
+  if (!var->val) return vexaSetIntResult(interp, 0);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   size_t length = strlen(var->val), n = strlen(argv[2]);
-  if (n > length || !same_bytes(var->val + length - n, argv[2], n, nocase)) return string_set_number(interp, 0);
+  if (n > length || !same_bytes(var->val + length - n, argv[2], n, nocase)) return vexaSetIntResult(interp, 0);
   if (n) {
     var->val[length - n] = 0;
     vexaPropagateLinks(var);
   }
-  return string_set_number(interp, static_cast<int64_t>(length - n));
+  return vexaSetIntResult(interp, static_cast<int64_t>(length - n));
 }
 
 // ---- Filter, match and character replacement ----
@@ -495,7 +495,7 @@ int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (k + 1 >= argc) return vexaWrongArgs(interp, argc, argv);
   const char *pattern = argv[k], *text = argv[k + 1];
   if (string_has_word(argc, argv, k + 2, "-nocase")) nocase = true;
-  return string_set_number(interp, wildcard_match(text, pattern, nocase ? 1 : 0));
+  return vexaSetIntResult(interp, wildcard_match(text, pattern, nocase ? 1 : 0));
 }
 
 namespace {
@@ -537,7 +537,7 @@ int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv, void *
     if (count) {
       if (vexaVar *var = vexaGetVar(interp, array.c_str(), -1)) vexaPropagateLinks(var);
     }
-    return string_set_number(interp, count);
+    return vexaSetIntResult(interp, count);
   }
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (!var)
@@ -547,13 +547,13 @@ int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv, void *
   if (!string_var_is_plain(var))
     return vexaReportError(interp, "%s: Variable '%s' is not a string at level %i in %s\r\n", argv[0], name,
                            level_of(interp), vexaProcName(interp));
-  if (!var->val) return string_set_number(interp, 0);
+  if (!var->val) return vexaSetIntResult(interp, 0);
   int32_t count = count_members(var->val, set);
   if (count) {
     replace_set_chars(var->val, set, to);
     vexaPropagateLinks(var);
   }
-  return string_set_number(interp, count);
+  return vexaSetIntResult(interp, count);
 }
 
 // ---- Columns ----
@@ -665,7 +665,7 @@ int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, void *) 
                            vexaProcName(interp));
   }
   store_bytes(var, bytes.data(), static_cast<int32_t>(bytes.size()));
-  return string_set_number(interp, 1);
+  return vexaSetIntResult(interp, 1);
 }
 
 // ---- Character ranges ----
@@ -734,7 +734,7 @@ int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv, void *
   if (!var || !var->val)
     return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
                            vexaProcName(interp));
-  return string_set_number(interp, static_cast<int64_t>(wide_units(bytes_of(var, true)).size()));
+  return vexaSetIntResult(interp, static_cast<int64_t>(wide_units(bytes_of(var, true)).size()));
 }
 
 int vexaCommandWcharToString(vexaInterp *interp, int32_t argc, char **argv, void *) {

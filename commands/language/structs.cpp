@@ -38,11 +38,6 @@ std::string decimal(int64_t n) {
   return text;
 }
 
-int set_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), (int32_t)text.size());
-  return VEXA_OK;
-}
-
 bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
   for (int32_t k = from; k < argc; ++k)
     if (strcmp(argv[k], word) == 0) return true;
@@ -246,7 +241,7 @@ int define_struct(vexaInterp *interp, int32_t argc, char **argv) {
     vexaSetResult(interp, "0", 1);
     return VEXA_ERROR;
   }
-  return set_result(interp, decimal(reference));
+  return vexaSetIntResult(interp, reference);
 }
 
 // Marks a freshly made variable as struct or member (through its owner record,
@@ -326,7 +321,7 @@ int struct_size(vexaInterp *interp, int32_t, char **argv) {
   if (!var)
     return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct size", argv[2],
                            vexaCurrentLevel(interp), vexaProcName(interp));
-  return set_result(interp, decimal((uint32_t)var->size));
+  return vexaSetIntResult(interp, (uint32_t)var->size);
 }
 
 int struct_copy(vexaInterp *interp, int32_t, char **argv) {
@@ -357,7 +352,7 @@ int struct_copy(vexaInterp *interp, int32_t, char **argv) {
     return vexaReportError(interp, "struct copy: Invalid source struct '%s' at level %i in %s\r\n", argv[3],
                            vexaCurrentLevel(interp), vexaProcName(interp));
   memmove(to.bytes + to.offset, from.bytes + from.offset, (size_t)size);
-  return set_result(interp, decimal(size));
+  return vexaSetIntResult(interp, size);
 }
 
 int struct_clear(vexaInterp *interp, int32_t, char **argv) {
@@ -497,7 +492,7 @@ int memory_set(vexaInterp *interp, char **argv) {
     if (var->type != VAR_AUTO) return report_invalid_arguments(interp, argv);
     std::string text((size_t)count, fill);
     if (set_var(interp, argv[1], text.c_str(), nullptr) != VEXA_OK) return VEXA_ERROR;
-    return set_result(interp, decimal(count));
+    return vexaSetIntResult(interp, count);
   }
   int64_t reference = reference_of(argv[1]);
   VexaMemView view;
@@ -508,7 +503,7 @@ int memory_set(vexaInterp *interp, char **argv) {
     return VEXA_ERROR;
   }
   memset(view.bytes + view.offset, (unsigned char)fill, (size_t)count);
-  return set_result(interp, decimal(count));
+  return vexaSetIntResult(interp, count);
 }
 
 int memory_copy(vexaInterp *interp, int32_t argc, char **argv) {
@@ -525,7 +520,7 @@ int memory_copy(vexaInterp *interp, int32_t argc, char **argv) {
                            vexaProcName(interp));
   memmove(to.bytes + to.offset, from.bytes + from.offset, (size_t)copied);
   if (terminate) to.bytes[to.offset + copied] = 0;
-  return set_result(interp, decimal(length));
+  return vexaSetIntResult(interp, length);
 }
 
 int memory_free(vexaInterp *interp, int32_t argc, char **argv) {
@@ -557,7 +552,7 @@ int memory_allocate(vexaInterp *interp, char **argv) {
   if (!reference)
     return vexaReportError(interp, "%s: %s argument '%s' at level %i in %s\r\n", argv[0], "Invalid", argv[1],
                            vexaCurrentLevel(interp), vexaProcName(interp));
-  return set_result(interp, decimal(reference));
+  return vexaSetIntResult(interp, reference);
 }
 
 }  // namespace
@@ -717,7 +712,7 @@ int vexaStructElements(vexaInterp *interp, int32_t argc, char **argv, void *) {
       out += member->name;
     out += ' ';
   }
-  return set_result(interp, out);
+  return vexaSetTextResult(interp, out);
 }
 
 // ---- Command handlers ----
@@ -834,7 +829,7 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   uint8_t *field = view.bytes + view.offset;
   memset(field, 0, (size_t)size);
   memcpy(field, argv[2], (size_t)n);
-  return set_result(interp, decimal(reference));
+  return vexaSetIntResult(interp, reference);
 }
 
 int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -845,16 +840,16 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
     const char *dot = strchr(word, '.');
     if (!dot) {
       // A member variable known under a name of its own (an upvar link).
-      if (read_member_variable(interp, word, &text)) return set_result(interp, text);
+      if (read_member_variable(interp, word, &text)) return vexaSetTextResult(interp, text);
       return vexaReportError(interp, "struct %s: Member field '%s' is invalid (Requires .) at level %i in %s\r\n",
                              argv[0], word, vexaCurrentLevel(interp), vexaProcName(interp));
     }
     std::string root(word, dot);
     std::string wanted = wanted_member(word);
     MemberLookup found = find_member_text(interp, root.c_str(), wanted, &text);
-    if (found == MemberLookup::Found) return set_result(interp, text);
+    if (found == MemberLookup::Found) return vexaSetTextResult(interp, text);
     if (found == MemberLookup::NoStruct) {
-      if (read_member_variable(interp, word, &text)) return set_result(interp, text);
+      if (read_member_variable(interp, word, &text)) return vexaSetTextResult(interp, text);
       return vexaReportError(interp, "struct item: struct variable '%s' not found at level %i in %s\r\n",
                              root.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
     }
@@ -885,7 +880,7 @@ int vexaCommandStructDereference(vexaInterp *interp, int32_t argc, char **argv, 
 int vexaCommandCompare3Way(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int order = strcmp(argv[1], argv[2]);  // compares as unsigned characters
-  return set_result(interp, decimal(order < 0 ? -1 : order > 0 ? 1 : 0));
+  return vexaSetIntResult(interp, order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
 int vexaCommandSubstEval(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -908,7 +903,7 @@ int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, void *) 
                            vexaCurrentLevel(interp), vexaProcName(interp));
   uint32_t reference = vexaMemRegister(MEM_VAR_RECORD, vexaVarTarget(var), 0);
   if (!reference) return address_fault(interp, argv[0], "Heap or pointer exception");
-  return set_result(interp, decimal(reference));
+  return vexaSetIntResult(interp, reference);
 }
 
 int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -932,12 +927,12 @@ int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *) 
   std::string text;
   if (byte_mode) {
     if (!read_text_at(reference, length, &text)) return address_fault(interp, argv[0], "dereferencing");
-    return set_result(interp, text);
+    return vexaSetTextResult(interp, text);
   }
   VexaMemView view;
   if (!vexaMemResolve(reference, 0, &view)) return address_fault(interp, argv[0], "dereferencing");
   bool has_text = (view.kind == MEM_VAR_RECORD || view.kind == MEM_VAR_VALUE) && view.var && view.var->val;
-  return set_result(interp, has_text ? view.var->val : "");
+  return vexaSetTextResult(interp, has_text ? view.var->val : "");
 }
 
 int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -949,14 +944,14 @@ int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (var->is_constant)
     return vexaReportError(interp, "%s: Can't return the address of const '%s' at level %i in %s\r\n", argv[0],
                            argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
-  if (var->type == VAR_STRUCT || var->type == VAR_FIELD) return set_result(interp, var->val ? var->val : "");
+  if (var->type == VAR_STRUCT || var->type == VAR_FIELD) return vexaSetTextResult(interp, var->val ? var->val : "");
   uint32_t reference = vexaMemRegister(MEM_VAR_VALUE, vexaVarTarget(var), 0);
   if (!reference) {
     report_exception("vexaCommandAddressOfb", "Heap or pointer exception");
     vexaSetResult(interp, "", 0);
     return VEXA_ERROR;
   }
-  return set_result(interp, decimal(reference));
+  return vexaSetIntResult(interp, reference);
 }
 
 int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -982,16 +977,16 @@ int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (reference < 0)
     return vexaReportError(interp, "%s: %s address '%" PRId64 "' at level %i in %s\r\n", argv[0], "Invalid",
                            reference, vexaCurrentLevel(interp), vexaProcName(interp));
-  if (reference == 0) return set_result(interp, "");
+  if (reference == 0) return vexaSetTextResult(interp, "");
   if (!var) {
     std::string text;
     if (!read_text_at(reference, 0, &text)) return address_fault(interp, argv[0], "bad pointer?");
-    return set_result(interp, text);
+    return vexaSetTextResult(interp, text);
   }
   int32_t bytes = width <= 1 ? 1 : width <= 3 ? 2 : width <= 7 ? 4 : 8;
   VexaMemView view;
   if (!vexaMemResolve(reference, bytes, &view)) return address_fault(interp, argv[0], "bad pointer?");
-  return set_result(interp, decimal(read_little_endian(view.bytes + view.offset, bytes)));
+  return vexaSetIntResult(interp, read_little_endian(view.bytes + view.offset, bytes));
 }
 
 int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -1023,7 +1018,7 @@ int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *) {
     }
   }
   if (!written) return report_setb_failure(interp, argv, value);
-  return set_result(interp, value);
+  return vexaSetTextResult(interp, value);
 }
 
 int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -1035,12 +1030,12 @@ int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t size = 4;
   for (const auto &entry : sizes)
     if (str_icmp(argv[1], entry.name) == 0) size = entry.size;
-  return set_result(interp, decimal(size));
+  return vexaSetIntResult(interp, size);
 }
 
 int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  if (vexaGetVar(interp, argv[1], -1)) return set_result(interp, "1");
+  if (vexaGetVar(interp, argv[1], -1)) return vexaSetTextResult(interp, "1");
   vexaReportError(interp, "%s: Invalid variable name '%s' at level %i in %s\r\n", argv[0], argv[1],
                   vexaCurrentLevel(interp), vexaProcName(interp));
   vexaSetResult(interp, "0", 1);

@@ -120,15 +120,6 @@ int replace_value(vexaVar *var, const std::string &text) {
   return VEXA_OK;
 }
 
-// Double quotes off both ends, then every backslash-blank pair becomes a blank.
-std::string clean_subscript(std::string subscript) {
-  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
-  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
-  for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
-    subscript.erase(at, 1);
-  return subscript;
-}
-
 // ---- global ----
 
 int link_global(vexaInterp *interp, const char *name, const char *value) {

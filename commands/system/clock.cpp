@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include "commands/language/number_commands.h"
 #include "incw/calendar.h"
 #include "incw/date_format.h"
 #include "incw/dynamic_strings.h"
@@ -30,14 +31,6 @@ uint64_t timer_value = 0;
 uint64_t ticks_value = 0;
 
 int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
-// The C library's atol on a 32-bit platform: saturates at the 32-bit limits.
-int32_t read_long32(const char *text) {
-  int64_t value = read_int64(text);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
 
 // strtoul in base 10 with a 32-bit unsigned long: a minus sign negates modulo
 // 2^32 ("-5" is 4294967291), a value beyond 32 bits gives 4294967295.
@@ -64,12 +57,6 @@ uint64_t update_counter(uint64_t *value, uint32_t reading) {
 
 void set_result_text(vexaInterp *interp, const char *text) { vexaSetResult(interp, text, -1); }
 
-void set_result_int64(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  set_result_text(interp, text);
-}
-
 // ---- clock scan ----
 
 // Years below 100: 50-99 are 1950-1999, 0-49 are 2000-2049.
@@ -83,7 +70,7 @@ char *drop_trailing_punctuation(char *field) { return field ? rtrim_set(field, "
 const char *field_text(char **items, int32_t i) { return items && items[i] ? items[i] : ""; }
 
 bool day_in_range(const char *text) {
-  int32_t day = read_long32(text);
+  int32_t day = read_long_word(text);
   return day >= 0 && day <= 31;
 }
 
@@ -103,7 +90,7 @@ int32_t assemble_date(char **items, int32_t count, int32_t year, bool slashed, s
       *date += std::string(short_month_name(month - 1)) + "/" + first;
       return CLOCK_SCAN_OK;
     }
-    int32_t numeric_month = read_long32(first);
+    int32_t numeric_month = read_long_word(first);
     if (numeric_month < 0 || numeric_month > 12) return CLOCK_SCAN_BAD_MONTH;
     if (!day_in_range(second)) return CLOCK_SCAN_BAD_DAY;
     *date += std::string(first) + "/" + second;
@@ -126,7 +113,7 @@ int32_t assemble_date(char **items, int32_t count, int32_t year, bool slashed, s
 int32_t scan_year(char **items, int32_t count, int32_t slashes, int32_t *year) {
   if (slashes == 2) {
     if (count < 3) return CLOCK_SCAN_FEW_FIELDS;
-    *year = widen_two_digit_year(read_long32(field_text(items, 2)));
+    *year = widen_two_digit_year(read_long_word(field_text(items, 2)));
     return CLOCK_SCAN_OK;
   }
   if (slashes == 1 || count < 3) {
@@ -134,7 +121,7 @@ int32_t scan_year(char **items, int32_t count, int32_t slashes, int32_t *year) {
     return CLOCK_SCAN_OK;
   }
   drop_trailing_punctuation(items[2]);
-  *year = widen_two_digit_year(read_long32(field_text(items, 2)));
+  *year = widen_two_digit_year(read_long_word(field_text(items, 2)));
   return *year < 1970 || *year > 2038 ? CLOCK_SCAN_BAD_YEAR : CLOCK_SCAN_OK;
 }
 
@@ -152,13 +139,13 @@ std::string collapse_blanks(const char *text) {
 // ---- clock subcommands ----
 
 int clock_clicks(vexaInterp *interp, int32_t, char **) {
-  set_result_int64(interp, static_cast<int32_t>(clock_process_ms()));
+  vexaSetIntResult(interp, static_cast<int32_t>(clock_process_ms()));
   return VEXA_OK;
 }
 
 int clock_format(vexaInterp *interp, int32_t argc, char **argv) {
   int64_t t = 0;
-  if (argc > 2) t = str_icmp(argv[2], "now") == 0 ? clock_wall_seconds() : read_long32(argv[2]);
+  if (argc > 2) t = str_icmp(argv[2], "now") == 0 ? clock_wall_seconds() : read_long_word(argv[2]);
   bool shaped = argc == 3 || (argc == 5 && str_icmp(argv[3], "-format") == 0);
   if (!shaped || t < 0)
     return vexaReportError(
@@ -181,17 +168,17 @@ int clock_scan(vexaInterp *interp, int32_t argc, char **argv) {
   if (code != CLOCK_SCAN_OK)
     return vexaReportError(interp, "clock scan: Error %li in date %s' at level %i in %s\r\n", static_cast<long>(code),
                            argv[2], level_of(interp), vexaProcName(interp));
-  set_result_int64(interp, t);
+  vexaSetIntResult(interp, t);
   return VEXA_OK;
 }
 
 int clock_seconds(vexaInterp *interp, int32_t, char **) {
-  set_result_int64(interp, clock_wall_seconds());
+  vexaSetIntResult(interp, clock_wall_seconds());
   return VEXA_OK;
 }
 
 int clock_milliseconds(vexaInterp *interp, int32_t, char **) {
-  set_result_int64(interp, clock_wall_ms());
+  vexaSetIntResult(interp, clock_wall_ms());
   return VEXA_OK;
 }
 
@@ -215,7 +202,7 @@ int vexaClockSplitSetVar(vexaInterp *interp, const char *name, int32_t value, in
 }
 
 int clock_split(vexaInterp *interp, int32_t argc, char **argv) {
-  int32_t seconds = argc > 2 ? read_long32(argv[2]) : -1;
+  int32_t seconds = argc > 2 ? read_long_word(argv[2]) : -1;
   if (seconds < 0 || argc < 4) return split_error(interp, argv);
   const int32_t parts[4] = {seconds / 86400, (seconds % 86400) / 3600, (seconds % 3600) / 60, seconds % 60};
   int32_t names = argc - 3 < 4 ? argc - 3 : 4;
@@ -225,7 +212,7 @@ int clock_split(vexaInterp *interp, int32_t argc, char **argv) {
     if (status != VEXA_OK) return status;
   }
   if (argv[3 + names - 1][0] == '-') return split_error(interp, argv);
-  set_result_int64(interp, made);
+  vexaSetIntResult(interp, made);
   return VEXA_OK;
 }
 
@@ -330,12 +317,12 @@ int vexaCommandClock(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandTimer(vexaInterp *interp, int32_t, char **, void *) {
   uint64_t value = update_counter(&timer_value, clock_ms32());
-  set_result_int64(interp, static_cast<uint32_t>(value));
+  vexaSetIntResult(interp, static_cast<uint32_t>(value));
   return VEXA_OK;
 }
 
 int vexaCommandTicks(vexaInterp *interp, int32_t, char **, void *) {
-  set_result_int64(interp, static_cast<int64_t>(update_counter(&ticks_value, clock_ms32())));
+  vexaSetIntResult(interp, static_cast<int64_t>(update_counter(&ticks_value, clock_ms32())));
   return VEXA_OK;
 }
 

@@ -28,12 +28,6 @@ int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(inte
 
 void set_result_text(vexaInterp *interp, const char *text) { vexaSetResult(interp, text, -1); }
 
-void set_result_int(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  set_result_text(interp, text);
-}
-
 bool starts_with_dash(const char *word) { return word[0] == '-'; }
 
 // A colour word as a foreground (low four bits) or a background (bits 4-7).
@@ -186,7 +180,7 @@ int32_t at_least_one(const char *word) {
 }
 
 int answer(vexaInterp *interp, int64_t value) {
-  set_result_int(interp, value);
+  vexaSetIntResult(interp, value);
   return VEXA_OK;
 }
 
@@ -529,7 +523,7 @@ int vexaCommandInput(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandInkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 2) return vexaWrongArgs(interp, argc, argv);
   if (argc == 2 && strcmp(argv[1], "-flush") == 0) return flush_keys(interp);
-  set_result_int(interp, console_key_waiting() ? console_read_key() : 0);
+  vexaSetIntResult(interp, console_key_waiting() ? console_read_key() : 0);
   return VEXA_OK;
 }
 
@@ -544,7 +538,7 @@ int vexaCommandGetkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   int code = change_case(console_read_key(), lower, upper);
   if (as_integer) {
-    set_result_int(interp, code);
+    vexaSetIntResult(interp, code);
   } else {
     char text[2] = {static_cast<char>(code), '\0'};  // the prefix 0 of a function key gives ""
     set_result_text(interp, text);
@@ -559,7 +553,7 @@ int vexaCommandWaitkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (timeout < 0) timeout = 0;
   for (int32_t poll = 0; poll < timeout / 100; poll++) {
     if (console_wait_key(100)) {
-      set_result_int(interp, console_read_key());
+      vexaSetIntResult(interp, console_read_key());
       return VEXA_OK;
     }
   }

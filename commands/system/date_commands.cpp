@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/number_commands.h"
 #include "commands/system/options.h"
 #include "incw/calendar.h"
 #include "incw/console.h"
@@ -34,21 +35,12 @@ int32_t clamp_long32(int64_t value) {
   return static_cast<int32_t>(value);
 }
 
-// The C library's atol with a 32-bit long.
-int32_t read_long32(const char *text) { return clamp_long32(read_int64(text)); }
-
 // A double truncated to a 32-bit long, saturating instead of faulting.
 int32_t to_long32(double value) { return clamp_long32(trunc_to_int64(value)); }
 
 int set_text(vexaInterp *interp, const char *text) {
   vexaSetResult(interp, text, 0);
   return VEXA_OK;
-}
-
-int set_long(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  return set_text(interp, text);
 }
 
 int set_fixed(vexaInterp *interp, const char *format, double value) {
@@ -164,7 +156,7 @@ TimeOptions scan_time_options(int32_t argc, char **argv) {
 
 int current_time(vexaInterp *interp, const TimeOptions &o) {
   int64_t now = clock_wall_seconds();
-  if (o.ctime) return set_long(interp, to_long32(static_cast<double>(now)));
+  if (o.ctime) return vexaSetIntResult(interp, to_long32(static_cast<double>(now)));
   char pattern[16];
   snprintf(pattern, sizeof pattern, o.no_seconds ? "%%H%c%%M" : "%%H%c%%M%c%%S", o.separator, o.separator);
   return set_text(interp, format_now(pattern).c_str());
@@ -175,7 +167,7 @@ int time_of_number(vexaInterp *interp, const char *word, double d, bool ctime) {
     if (d < kEpochDayNumber)
       return vexaReportError(interp, "time: Invalid C epoch time: %f < 25569 at level %i in %s\r\n", d,
                              level_of(interp), vexaProcName(interp));
-    return set_long(interp, to_long32((d + 0.000000002 - kEpochDayNumber) * 86400));
+    return vexaSetIntResult(interp, to_long32((d + 0.000000002 - kEpochDayNumber) * 86400));
   }
   Clock clock;
   int status = fraction_to_clock(interp, word, d, &clock);
@@ -188,7 +180,7 @@ int time_of_number(vexaInterp *interp, const char *word, double d, bool ctime) {
 // Runs the script count times while it succeeds; the result is the time per run
 // in microseconds, rounded up.
 int time_script(vexaInterp *interp, int32_t argc, char **argv) {
-  int32_t count = argc > 2 ? read_long32(argv[2]) : 1;
+  int32_t count = argc > 2 ? read_long_word(argv[2]) : 1;
   bool info = argc > 3 && strcmp(argv[3], "-info") == 0;
   bool quiet = argc > 3 && strcmp(argv[3], "-quiet") == 0;
   if (count < 1) return VEXA_OK;
@@ -204,7 +196,7 @@ int time_script(vexaInterp *interp, int32_t argc, char **argv) {
                    static_cast<unsigned long>(end), static_cast<long>(diff), static_cast<int>(count));
   int64_t per_run = static_cast<int64_t>(std::ceil(static_cast<double>(diff) / count * 1000.0));
   if (!quiet || opt_echo) console_printf("%" PRId64 " microsecond(s) per iteration\r\n", per_run);
-  set_long(interp, per_run);
+  vexaSetIntResult(interp, per_run);
   return status;
 }
 
@@ -346,8 +338,8 @@ int date_of_text(vexaInterp *interp, int32_t argc, char **argv) {
                              parts.time.c_str(), level_of(interp), vexaProcName(interp));
     value = parts.has_date && value < 0 ? value - fraction : value + fraction;
   }
-  if (ctime) return set_long(interp, to_long32((value - kEpochDayNumber) * 86400));
-  if (value == int_part(value)) return set_long(interp, to_long32(value));
+  if (ctime) return vexaSetIntResult(interp, to_long32((value - kEpochDayNumber) * 86400));
+  if (value == int_part(value)) return vexaSetIntResult(interp, to_long32(value));
   return set_fixed(interp, "%.10f", value);
 }
 
@@ -387,10 +379,10 @@ int vexaCommandDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   tm record{};
-  int32_t year = read_long32(argv[1]);
+  int32_t year = read_long_word(argv[1]);
   if (year > 0) record.tm_year = year - 1900;
   if (argc > 2) {
-    int32_t month = read_long32(argv[2]);
+    int32_t month = read_long_word(argv[2]);
     if (month >= 1 && month <= 12)
       record.tm_mon = month - 1;
     else if (int16_t named = month_from_name(argv[2]))
@@ -402,7 +394,7 @@ int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *
   };
   const Field fields[] = {{&record.tm_mday, 1, 31}, {&record.tm_hour, 0, 24}, {&record.tm_min, 0, 60}, {&record.tm_sec, 0, 60}};
   for (int32_t k = 0; k < 4 && k + 3 < argc; ++k) {
-    int32_t value = read_long32(argv[k + 3]);
+    int32_t value = read_long_word(argv[k + 3]);
     if (value >= fields[k].low && value <= fields[k].high) *fields[k].slot = value;
   }
   tzset();
@@ -414,7 +406,7 @@ int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *
     vexaSetResult(interp, "0", 0);
     return status;
   }
-  return set_long(interp, static_cast<uint32_t>(t));
+  return vexaSetIntResult(interp, static_cast<uint32_t>(t));
 }
 
 int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -435,7 +427,7 @@ int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *)
   for (size_t k = 0; k < values.size() && k < 6; ++k) {
     const std::string &text = values[k];
     if (text.empty() || text[0] == '-') continue;
-    int32_t value = read_long32(text.c_str());
+    int32_t value = read_long_word(text.c_str());
     if (k == 0 && value == 0) return report_invalid_argument(interp, argv[0], "Year 0");
     if (value < low[k] || value > high[k]) return report_invalid_argument(interp, argv[0], text.c_str());
     parts[k] = value;
@@ -449,17 +441,17 @@ int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *)
 
 int vexaCommandIsLeapYear(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_text(interp, is_leap_year(read_long32(argv[1]), 1582) ? "1" : "0");
+  return set_text(interp, is_leap_year(read_long_word(argv[1]), 1582) ? "1" : "0");
 }
 
 int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
-  int32_t day = read_long32(argv[1]), month = read_long32(argv[2]), year = read_long32(argv[3]);
+  int32_t day = read_long_word(argv[1]), month = read_long_word(argv[2]), year = read_long_word(argv[3]);
   if (day <= 0 || month <= 0 || year < 1000 || year > 4099)
     return vexaReportError(interp, "%s: Invalid argument at level %i in %s\r\n", argv[0], level_of(interp),
                            vexaProcName(interp));
   // Only the day's remainder by seven matters; it keeps the weekday sum in range.
-  return set_long(interp, day_of_week((day - 1) % 7, month - 1, year));
+  return vexaSetIntResult(interp, day_of_week((day - 1) % 7, month - 1, year));
 }
 
 int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -467,8 +459,8 @@ int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   clock_read_zone(&zone);
   if (argc < 2) return set_text(interp, zone.daylight_in_force ? "1" : "0");
   const char *option = argv[1];
-  if (strcmp(option, "-bias") == 0) return set_long(interp, clamp_long32(-zone.offset_west / 60));
-  if (strcmp(option, "-offset") == 0) return set_long(interp, -static_cast<int64_t>(zone.daylight_bias));
+  if (strcmp(option, "-bias") == 0) return vexaSetIntResult(interp, clamp_long32(-zone.offset_west / 60));
+  if (strcmp(option, "-offset") == 0) return vexaSetIntResult(interp, -static_cast<int64_t>(zone.daylight_bias));
   if (strcmp(option, "-standardname") == 0) return set_text(interp, zone.standard_name);
   if (strcmp(option, "-daylightname") == 0) return set_text(interp, zone.daylight_name);
   return vexaWrongArgs(interp, argc, argv);
@@ -497,7 +489,7 @@ int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
 }
 
 int vexaCommandNow(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc > 1 && strcmp(argv[1], "-ctime") == 0) return set_long(interp, to_long32(static_cast<double>(clock_wall_seconds())));
+  if (argc > 1 && strcmp(argv[1], "-ctime") == 0) return vexaSetIntResult(interp, to_long32(static_cast<double>(clock_wall_seconds())));
   char text[kDouble15TextSize];
   format_double15(now_day_number(), text, sizeof text);
   return set_text(interp, text);

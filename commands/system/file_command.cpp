@@ -27,12 +27,7 @@ namespace {
 
 int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
 
-int set_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
-int set_flag(vexaInterp *interp, bool value) { return set_result(interp, value ? "1" : "0"); }
+int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
 
 std::string decimal(int64_t value) {
   char text[32];
@@ -43,16 +38,6 @@ std::string decimal(int64_t value) {
 std::string udecimal(uint64_t value) {
   char text[32];
   snprintf(text, sizeof text, "%" PRIu64, value);
-  return text;
-}
-
-void unescape_if_on(char *path) {
-  if (opt_escape) vexaUnescape(path);
-}
-
-std::string with_slashes(std::string text) {
-  for (char &c : text)
-    if (c == '\\') c = '/';
   return text;
 }
 
@@ -91,13 +76,13 @@ int unescape_then_delegate(vexaInterp *interp, int32_t argc, char **argv) {
 int file_seek(vexaInterp *interp, int32_t argc, char **argv) { return vexaStreamSeek(interp, argc - 1, argv + 1); }
 
 // There are no drive letters: the one root is "/".
-int file_volumes(vexaInterp *interp, int32_t, char **) { return set_result(interp, "/"); }
+int file_volumes(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(interp, "/"); }
 
 int file_exepath(vexaInterp *interp, int32_t, char **) {
   char *folder = module_directory(nullptr);
   std::string full = folder ? full_or_empty(folder) : "";
   free(folder);
-  return set_result(interp, full);
+  return vexaSetTextResult(interp, full);
 }
 
 int file_attributes(vexaInterp *interp, int32_t, char **argv) {
@@ -112,12 +97,12 @@ int file_attributes(vexaInterp *interp, int32_t, char **argv) {
   if (entry.name[0]) text += std::string("-longname ") + entry.name + " ";
   // This system keeps no short (8.3) names, so the short form is never known.
   text += "-shortname {}";
-  return set_result(interp, text);
+  return vexaSetTextResult(interp, text);
 }
 
 int file_dirname(vexaInterp *interp, int32_t, char **argv) {
   char folder[PATH_BUFFER];
-  return set_result(interp, path_dirname(argv[2], folder, PATH_LIMIT));
+  return vexaSetTextResult(interp, path_dirname(argv[2], folder, PATH_LIMIT));
 }
 
 int file_executable(vexaInterp *interp, int32_t, char **argv) {
@@ -139,9 +124,9 @@ int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
 }
 
 int file_extension(vexaInterp *interp, int32_t, char **argv) {
-  if (strcmp(argv[2], ".") == 0) return set_result(interp, "");
+  if (strcmp(argv[2], ".") == 0) return vexaSetTextResult(interp, "");
   char ext[PATH_BUFFER];
-  return set_result(interp, path_get_ext(argv[2], ext));
+  return vexaSetTextResult(interp, path_get_ext(argv[2], ext));
 }
 
 int file_isroot(vexaInterp *interp, int32_t, char **argv) {
@@ -155,12 +140,12 @@ int file_isroot(vexaInterp *interp, int32_t, char **argv) {
 
 int file_name(vexaInterp *interp, int32_t, char **argv) {
   char name[PATH_BUFFER];
-  return set_result(interp, path_basename(argv[2], name));
+  return vexaSetTextResult(interp, path_basename(argv[2], name));
 }
 
 int file_normalize(vexaInterp *interp, int32_t, char **argv) {
   unescape_if_on(argv[2]);
-  return set_result(interp, full_or_empty(argv[2]));
+  return vexaSetTextResult(interp, full_or_empty(argv[2]));
 }
 
 int file_readable(vexaInterp *interp, int32_t, char **argv) {
@@ -184,7 +169,7 @@ int file_split(vexaInterp *interp, int32_t, char **argv) {
   size_t dot = rest.find_last_of('.');
   std::string name = dot == std::string::npos ? rest : rest.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : rest.substr(dot);
-  return set_result(interp, drive + " " + braced_if_blank(folder) + " " + braced_if_blank(name) + " " + ext);
+  return vexaSetTextResult(interp, drive + " " + braced_if_blank(folder) + " " + braced_if_blank(name) + " " + ext);
 }
 
 int file_stat(vexaInterp *interp, int32_t argc, char **argv) {
@@ -194,7 +179,7 @@ int file_stat(vexaInterp *interp, int32_t argc, char **argv) {
     return vexaReportError(interp, "%s %s: Variable '%s' already exists at level %i in %s\r\n", "file", "stat", name,
                            level_of(interp), vexaProcName(interp));
   fs_status st;
-  if (!fs_file_status(argv[2], &st)) return set_result(interp, "0");
+  if (!fs_file_status(argv[2], &st)) return vexaSetTextResult(interp, "0");
   // There are no drive letters, so "drive" is empty.
   const std::pair<const char *, std::string> elements[] = {
       {"atime", decimal(st.access_time)}, {"ctime", decimal(st.change_time)}, {"dev", udecimal(st.device)},
@@ -203,7 +188,7 @@ int file_stat(vexaInterp *interp, int32_t argc, char **argv) {
       {"drive", ""},                      {"rdev", udecimal(st.rdevice)},     {"uid", udecimal(st.uid)},
   };
   for (const auto &element : elements) vexaArraySet(interp, name, element.first, element.second.c_str(), 0, 0, 0);
-  return set_result(interp, "1");
+  return vexaSetTextResult(interp, "1");
 }
 
 int file_pathcount(vexaInterp *interp, int32_t, char **argv) {
@@ -220,14 +205,14 @@ int file_pathcount(vexaInterp *interp, int32_t, char **argv) {
     if (next > pos) count++;
     pos = next + 1;
   }
-  return set_result(interp, decimal(count));
+  return vexaSetIntResult(interp, count);
 }
 
 int file_type(vexaInterp *interp, int32_t, char **argv) {
-  if (!file_exists(argv[2])) return set_result(interp, "");
+  if (!file_exists(argv[2])) return vexaSetTextResult(interp, "");
   char ext[PATH_BUFFER];
-  if (str_icmp(path_get_ext(argv[2], ext), ".lnk") == 0) return set_result(interp, "link");
-  return set_result(interp, is_directory(argv[2]) ? "directory" : "file");
+  if (str_icmp(path_get_ext(argv[2], ext), ".lnk") == 0) return vexaSetTextResult(interp, "link");
+  return vexaSetTextResult(interp, is_directory(argv[2]) ? "directory" : "file");
 }
 
 int file_crc(vexaInterp *interp, int32_t, char **argv) {
@@ -244,9 +229,9 @@ int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
     return vexaReportError(interp, "%s %s: Error checking file at level %i in %s\r\n", "file", "runtype",
                            level_of(interp), vexaProcName(interp));
   int32_t type = fs_binary_type(argv[2]);
-  if (!has_word(argc, argv, 3, "-v")) return set_result(interp, decimal(type));
+  if (!has_word(argc, argv, 3, "-v")) return vexaSetIntResult(interp, type);
   static const char *const names[] = {"32bit", "dos", "wow", "pif", "posix", "os216", "64bit"};
-  return set_result(interp, type >= 0 && type <= 6 ? names[type] : "unknown");
+  return vexaSetTextResult(interp, type >= 0 && type <= 6 ? names[type] : "unknown");
 }
 
 // Paths are written with "/" here, so only the unix form differs in escaping.
@@ -260,10 +245,10 @@ int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
   char path[PATH_BUFFER];
   strcpy_n(path, with_slashes(text).c_str(), PATH_LIMIT);
   path_strip_levels(path, levels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(levels));
-  if (!path[0]) return set_result(interp, "");
-  if (unix_form) return set_result(interp, path);
+  if (!path[0]) return vexaSetTextResult(interp, "");
+  if (unix_form) return vexaSetTextResult(interp, path);
   char *escaped = vexaEscapeString(path);
-  set_result(interp, escaped ? escaped : "");
+  vexaSetTextResult(interp, escaped ? escaped : "");
   free(escaped);
   return VEXA_OK;
 }
@@ -287,7 +272,7 @@ int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
     result += '/';
   else if (!add_slash)
     while (result.size() > 1 && is_path_separator(result.back())) result.pop_back();
-  return set_result(interp, unix_form ? with_slashes(result) : result);
+  return vexaSetTextResult(interp, unix_form ? with_slashes(result) : result);
 }
 
 struct subcommand_row {

@@ -34,27 +34,11 @@ constexpr uint32_t deletable_attributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x80 | 0x1
 
 int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
 
-int set_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
-int set_flag(vexaInterp *interp, bool value) { return set_result(interp, value ? "1" : "0"); }
+int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
 
 std::string decimal(int64_t value) {
   char text[32];
   snprintf(text, sizeof text, "%" PRId64, value);
-  return text;
-}
-
-void unescape_if_on(char *path) {
-  if (opt_escape) vexaUnescape(path);
-}
-
-// Backslashes become forward slashes.
-std::string with_slashes(std::string text) {
-  for (char &c : text)
-    if (c == '\\') c = '/';
   return text;
 }
 
@@ -124,6 +108,16 @@ int set_var_bytes(vexaInterp *interp, const char *name, const char *bytes, int32
 
 }  // namespace
 
+void unescape_if_on(char *path) {
+  if (opt_escape) vexaUnescape(path);
+}
+
+std::string with_slashes(std::string text) {
+  for (char &c : text)
+    if (c == '\\') c = '/';
+  return text;
+}
+
 // ---------------------------------------------------------------- simple commands
 
 int vexaCommandRen(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -149,20 +143,20 @@ int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_result(interp, full_or_empty(argv[1]));
+  return vexaSetTextResult(interp, full_or_empty(argv[1]));
 }
 
 int vexaCommandLinkToPath(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char target[PATH_BUFFER];
   if (!resolve_if_shortcut(argv[1], target, PATH_LIMIT)) return VEXA_ERROR;
-  return set_result(interp, target);
+  return vexaSetTextResult(interp, target);
 }
 
 int vexaCommandFileSize(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  if (file_exists(argv[1])) return set_result(interp, decimal(file_size64(argv[1])));
-  set_result(interp, "0");
+  if (file_exists(argv[1])) return vexaSetIntResult(interp, file_size64(argv[1]));
+  vexaSetTextResult(interp, "0");
   return vexaReportError(interp, "%s: %s accessing file '%s' at level %i in %s\r\n", argv[0], "Error", argv[1],
                          level_of(interp), vexaProcName(interp));
 }
@@ -173,13 +167,13 @@ int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[i], "-unix") == 0) unix_form = true;
   char cwd[PATH_BUFFER];
   if (!fs_current_dir(cwd, sizeof cwd)) {
-    set_result(interp, "");
+    vexaSetTextResult(interp, "");
     return VEXA_ERROR;
   }
-  if (unix_form) return set_result(interp, with_slashes(cwd));
-  if (str_icmp(argv[0], "getcwd") != 0) return set_result(interp, cwd);
+  if (unix_form) return vexaSetTextResult(interp, with_slashes(cwd));
+  if (str_icmp(argv[0], "getcwd") != 0) return vexaSetTextResult(interp, cwd);
   char *escaped = vexaEscapeString(cwd);
-  set_result(interp, escaped ? escaped : "");
+  vexaSetTextResult(interp, escaped ? escaped : "");
   free(escaped);
   return VEXA_OK;
 }
@@ -200,7 +194,7 @@ int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *extension = argc > 1 ? argv[1] : "tmp";
   const char *folder = argc > 2 ? argv[2] : nullptr;
   const char *name = make_temp_name(folder, extension, 8, 1, 1);
-  if (name) return set_result(interp, name);
+  if (name) return vexaSetTextResult(interp, name);
   return vexaReportError(interp, "%s: Failed to create temp file or folder at level %i in %s\r\n", argv[0],
                          level_of(interp), vexaProcName(interp));
 }
@@ -227,7 +221,7 @@ int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (from_var) {
     vexaVar *var = vexaGetVar(interp, argv[2], -1);
     if (!var || var->type != VAR_AUTO || !var->val) {
-      set_result(interp, "0");
+      vexaSetTextResult(interp, "0");
       return VEXA_ERROR;
     }
     text = var->val;
@@ -269,7 +263,7 @@ int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   copy_end source = full_copy_path(argv[1]);
   copy_end target = full_copy_path(argv[2]);
-  if (!source.ok || !target.ok) return set_result(interp, "0");
+  if (!source.ok || !target.ok) return vexaSetTextResult(interp, "0");
   if (source.path.back() == '/') source.path += "*.*";
   if (target.path.back() != '/' && is_directory(target.path.c_str())) target.path += '/';
   bool into_folder = target.path.back() == '/';
@@ -283,7 +277,7 @@ int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
     std::string to = into_folder ? target.path + entry.name : target.path;
     if (fs_copy_file((source_folder + entry.name).c_str(), to.c_str(), replace ? 0 : 1)) copied++;
   }
-  return set_result(interp, decimal(copied));
+  return vexaSetIntResult(interp, copied);
 }
 
 int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -293,7 +287,7 @@ int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   unescape_if_on(argv[2]);
   switch (move_or_rename_file(argv[1], argv[2], overwrite ? 1 : 0)) {
     case 1:
-      return set_result(interp, "1");
+      return vexaSetTextResult(interp, "1");
     case -1:
       return vexaReportError(interp, "%s: Source file %s not found at level %i in %s\r\n", argv[0], argv[1],
                              level_of(interp), vexaProcName(interp));
@@ -301,7 +295,7 @@ int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
       return vexaReportError(interp, "%s: %s already exists. User -overwrite at level %i in %s\r\n", argv[0], argv[2],
                              level_of(interp), vexaProcName(interp));
     default:
-      return set_result(interp, "0");
+      return vexaSetTextResult(interp, "0");
   }
 }
 
@@ -314,7 +308,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   unescape_if_on(argv[1]);
   if (strstr(argv[1], "*.*") || strcmp(argv[1], "*") == 0) {
-    set_result(interp, "");
+    vexaSetTextResult(interp, "");
     return vexaReportError(interp, "%s: Wildcard *.* or * is not allowed at level %i in %s\r\n", argv[0],
                            level_of(interp), vexaProcName(interp));
   }
@@ -337,7 +331,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
         vexaReportError(interp, "%s: Unlink '%s' failed (%s) at level %i in %s\r\n", argv[0], argv[1],
                         reason ? reason : "0", level_of(interp), vexaProcName(interp));
         free(reason);
-        set_result(interp, "0");
+        vexaSetTextResult(interp, "0");
       }
       return vexaReportError(interp, "%s: %s not found at level %i in %s\r\n", argv[0], path.c_str(),
                              level_of(interp), vexaProcName(interp));
@@ -346,7 +340,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
       console_printf("%s: %s is a directory (0x%x)\r\n", argv[0], entry.name, static_cast<unsigned>(entry.attributes));
   }
   set_last_error_code(0);
-  return set_result(interp, decimal(deleted));
+  return vexaSetIntResult(interp, deleted);
 }
 
 // ---------------------------------------------------------------- listings
@@ -394,7 +388,7 @@ int vexaCommandGlob(vexaInterp *interp, int32_t argc, char **argv, void *) {
     list += ' ';
   }
   while (!list.empty() && list.back() == ' ') list.pop_back();
-  return set_result(interp, list);
+  return vexaSetTextResult(interp, list);
 }
 
 namespace {
@@ -546,7 +540,7 @@ int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (request.output == ls_output::array) {
     for (size_t i = 0; i < names.size(); i++)
       vexaArraySet(interp, request.target.c_str(), decimal(static_cast<int64_t>(i)).c_str(), names[i].c_str(), 0, 0, 0);
-    return set_result(interp, decimal(static_cast<int64_t>(names.size())));
+    return vexaSetIntResult(interp, static_cast<int64_t>(names.size()));
   }
   std::string text;
   for (const std::string &entry : entries) {
@@ -558,9 +552,9 @@ int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (request.output == ls_output::list && !request.target.empty()) {
     int status = set_var(interp, request.target.c_str(), text.c_str(), nullptr);
     if (status != VEXA_OK) return status;
-    return set_result(interp, decimal(static_cast<int64_t>(entries.size())));
+    return vexaSetIntResult(interp, static_cast<int64_t>(entries.size()));
   }
-  return set_result(interp, text);
+  return vexaSetTextResult(interp, text);
 }
 
 // ---------------------------------------------------------------- reading
@@ -595,7 +589,7 @@ int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
     for (int32_t i = 0; i < stored; i++)
       vexaArraySet(interp, name, decimal(i).c_str(), lines[i], 0, 0, 0);
     free_string_array(&lines, count);
-    return set_result(interp, decimal(stored));
+    return vexaSetIntResult(interp, stored);
   }
   char *data = nullptr;
   int32_t cap = most > 0 && most < INT32_MAX ? static_cast<int32_t>(most) : 0;
@@ -603,7 +597,7 @@ int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int status = VEXA_OK;
   if (name) {
     status = set_var_bytes(interp, name, data ? data : "", got);
-    if (status == VEXA_OK) set_result(interp, decimal(got));
+    if (status == VEXA_OK) vexaSetIntResult(interp, got);
   } else {
     vexaSetResult(interp, data ? data : "", got);
   }
@@ -622,7 +616,7 @@ const char *argument_or_default(int32_t argc, char **argv, int32_t index, const 
 }
 
 int answer_and_free(vexaInterp *interp, char *answer, const char *fallback) {
-  set_result(interp, answer ? answer : fallback);
+  vexaSetTextResult(interp, answer ? answer : fallback);
   free(answer);
   return VEXA_OK;
 }

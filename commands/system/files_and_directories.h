@@ -33,6 +33,11 @@ int vexaCommandGetFolder(vexaInterp *interp, int32_t argc, char **argv, void *pr
 int vexaCommandGetFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
+// A path word as a script gives it: unescaped while the escape option is on.
+void unescape_if_on(char *path);
+// Backslashes become forward slashes.
+std::string with_slashes(std::string text);
+
 // What the recursive listing of ls collects and how it writes each entry.
 struct dir_tree_options {
   uint32_t type_mask;  // 0x10 folders, 0x27 files

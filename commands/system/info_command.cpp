@@ -40,18 +40,6 @@ struct InfoRow {
 
 int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
 
-int set_text(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-  return VEXA_OK;
-}
-
-int set_number(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 // Takes over a dynamic string as the result ("" for null).
 int set_owned(vexaInterp *interp, char *text) {
   vexaSetResult(interp, text ? text : "", 0);
@@ -166,17 +154,17 @@ int info_args_or_body(vexaInterp *interp, int32_t, char **argv) {
   if (!proc)
     return vexaReportError(interp, "proc '%s' data is empty at level %i in %s\r\n", argv[2], level_of(interp),
                            vexaProcName(interp));
-  if (same_word(argv[1], "body")) return set_text(interp, proc->body ? proc->body : "");
+  if (same_word(argv[1], "body")) return vexaSetTextResult(interp, proc->body ? proc->body : "");
   std::string text;
   for (int32_t k = 0; k < proc->argc; ++k) add_name(text, proc->args[k].name ? proc->args[k].name : "", " ");
   if (!text.empty()) text.pop_back();
-  return set_text(interp, text);
+  return vexaSetTextResult(interp, text);
 }
 
 int info_default(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc != 5) return vexaWrongArgs(interp, argc, argv);
   vexaProc *proc = proc_of(interp, argv[2], nullptr);
-  if (!proc) return set_text(interp, "0");
+  if (!proc) return vexaSetTextResult(interp, "0");
   const char *found = nullptr;
   for (int32_t k = 0; k < proc->argc && !found; ++k) {
     const vexaProcArg &arg = proc->args[k];
@@ -185,7 +173,7 @@ int info_default(vexaInterp *interp, int32_t argc, char **argv) {
   if (set_var(interp, argv[4], found ? found : "", nullptr) != 0)
     return vexaReportError(interp, "%s %s: Failed to set '%s' at level %i in %s\r\n", argv[0], argv[1], argv[4],
                            level_of(interp), vexaProcName(interp));
-  return set_text(interp, found ? "1" : "0");
+  return vexaSetTextResult(interp, found ? "1" : "0");
 }
 
 int info_argcount(vexaInterp *interp, int32_t, char **argv) {
@@ -201,7 +189,7 @@ int info_argcount(vexaInterp *interp, int32_t, char **argv) {
   for (int32_t b = 0; buckets && b < var->table->bucket_count; ++b)
     for (hash_node *node = buckets[b]; node; node = node->next)
       if (node->key && node->key[0] != '/') ++count;
-  return set_number(interp, count);
+  return vexaSetIntResult(interp, count);
 }
 
 int info_vars_filtered(vexaInterp *interp, int32_t argc, char **argv) {
@@ -237,13 +225,13 @@ int info_level_words(vexaInterp *interp, int32_t, char **argv) {
 
 // ---- Drives: there are no drive letters; every path lies on the root ----
 
-int info_disks(vexaInterp *interp, int32_t, char **) { return set_text(interp, "{}"); }
+int info_disks(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(interp, "{}"); }
 
-int info_disksize(vexaInterp *interp, int32_t, char **) { return set_number(interp, disk_total_bytes("/")); }
+int info_disksize(vexaInterp *interp, int32_t, char **) { return vexaSetIntResult(interp, disk_total_bytes("/")); }
 
 int info_disktype(vexaInterp *interp, int32_t, char **argv) {
   char drive[2] = {argv[2][0], 0};
-  return set_number(interp, drive_type(drive));
+  return vexaSetIntResult(interp, drive_type(drive));
 }
 
 // ---- One-word subcommands ----
@@ -259,29 +247,29 @@ int info_functions(vexaInterp *interp, int32_t argc, char **argv) {
 }
 int info_executablename(vexaInterp *interp, int32_t, char **) {
   const char *value = exe_name_value(interp);
-  return set_text(interp, value ? value : "");
+  return vexaSetTextResult(interp, value ? value : "");
 }
 int info_nameofexecutable(vexaInterp *interp, int32_t, char **) {
   const char *value = exe_name_value(interp);
-  return value ? set_text(interp, value) : VEXA_OK;
+  return value ? vexaSetTextResult(interp, value) : VEXA_OK;
 }
 int info_vars(vexaInterp *interp, int32_t, char **argv) {
   return list_variables(interp, frame_of_word(interp, argv[1]), nullptr, 0, false);
 }
-int info_zero(vexaInterp *interp, int32_t, char **) { return set_text(interp, "0"); }
+int info_zero(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(interp, "0"); }
 int info_cmdcount(vexaInterp *interp, int32_t, char **) {
-  return set_number(interp, static_cast<uint32_t>(interp->exec_count));
+  return vexaSetIntResult(interp, static_cast<uint32_t>(interp->exec_count));
 }
-int info_level(vexaInterp *interp, int32_t, char **) { return set_number(interp, level_of(interp)); }
-int info_is_elevated(vexaInterp *interp, int32_t, char **) { return set_text(interp, is_elevated() ? "1" : "0"); }
+int info_level(vexaInterp *interp, int32_t, char **) { return vexaSetIntResult(interp, level_of(interp)); }
+int info_is_elevated(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(interp, is_elevated() ? "1" : "0"); }
 int info_is_networked(vexaInterp *interp, int32_t, char **) {
-  return set_text(interp, machine_network_present() ? "1" : "0");
+  return vexaSetTextResult(interp, machine_network_present() ? "1" : "0");
 }
 int info_lib(vexaInterp *interp, int32_t, char **) {
   char *folder = vexaEscapeString("");
   std::string text = folder ? folder : "";
   free(folder);
-  return set_text(interp, text + "/lib");
+  return vexaSetTextResult(interp, text + "/lib");
 }
 int info_winver_plain(vexaInterp *interp, int32_t, char **) { return set_owned(interp, windows_version_text(0, 0, 0)); }
 int info_username(vexaInterp *interp, int32_t, char **argv) {
@@ -292,18 +280,18 @@ int info_adapter_count(vexaInterp *interp, int32_t, char **argv) {
 }
 int info_script(vexaInterp *interp, int32_t, char **) { return set_escaped(interp, script_path); }
 int info_scriptpath(vexaInterp *interp, int32_t, char **) {
-  if (!script_path[0]) return set_text(interp, "{}");
+  if (!script_path[0]) return vexaSetTextResult(interp, "{}");
   char full[PATH_BUFFER];
   char folder[PATH_BUFFER];
   if (!full_path(script_path, full)) strcpy_n(full, script_path, PATH_LIMIT);
   path_dirname(full, folder, PATH_LIMIT);
   return set_escaped(interp, folder);
 }
-int info_tclversion(vexaInterp *interp, int32_t, char **) { return set_text(interp, kTclVersion); }
-int info_monitorcount(vexaInterp *interp, int32_t, char **) { return set_number(interp, machine_monitor_count()); }
+int info_tclversion(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(interp, kTclVersion); }
+int info_monitorcount(vexaInterp *interp, int32_t, char **) { return vexaSetIntResult(interp, machine_monitor_count()); }
 int info_procname(vexaInterp *interp, int32_t, char **) {
   vexaCallFrame *frame = interp->callframe;
-  return set_text(interp, frame && frame->level > 0 && frame->proc_name ? frame->proc_name : "");
+  return vexaSetTextResult(interp, frame && frame->level > 0 && frame->proc_name ? frame->proc_name : "");
 }
 int info_guid(vexaInterp *interp, int32_t, char **) { return set_owned(interp, guid_text()); }
 int info_hostname(vexaInterp *interp, int32_t, char **argv) {
@@ -403,7 +391,7 @@ int info_summary(vexaInterp *interp) {
   }
   char count[48];
   snprintf(count, sizeof count, "Commands:\t%" PRId32 "\r\n", interp->exec_count);
-  return set_text(interp, text + count);
+  return vexaSetTextResult(interp, text + count);
 }
 
 }  // namespace
@@ -511,12 +499,12 @@ int vexaCommandElevate(vexaInterp *interp, int32_t argc, char **argv, void *) {
     const char *words[2] = {argv[0], script_path};
     started = elevate_self(0, script_path[0] ? 2 : 0, words);
   }
-  return set_text(interp, started ? "1" : "0");
+  return vexaSetTextResult(interp, started ? "1" : "0");
 }
 
 int vexaCommandIsElevated(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 1) return vexaWrongArgs(interp, argc, argv);
-  return set_text(interp, is_elevated() ? "1" : "0");
+  return vexaSetTextResult(interp, is_elevated() ? "1" : "0");
 }
 
 // Every key except adapter_count needs the network parameters and the adapter
@@ -526,7 +514,7 @@ int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t count = adapter_count();
   int32_t adapter = argc > 1 ? list_read_long(argv[1]) : 0;
   if (adapter > count) adapter = count;
-  if (same_word(key, "adapter_count")) return set_number(interp, count);
+  if (same_word(key, "adapter_count")) return vexaSetIntResult(interp, count);
   return vexaReportError(interp, "info %s: Failed for adapter #%i at level %i in %s\r\n", key, adapter + 1,
                          level_of(interp), vexaProcName(interp));
 }

@@ -51,13 +51,6 @@ struct TitleKeeper {
   }
 };
 
-int set_result_long(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 int not_started(vexaInterp *interp) {
   vexaSetResult(interp, "", 0);
   return VEXA_ERROR;
@@ -134,7 +127,7 @@ int vexaCommandExec(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool started = child_start(child_argv, &pid);
   free_and_null(&line);
   if (!started) return not_started(interp);
-  return set_result_long(interp, child_wait(pid, nullptr));
+  return vexaSetIntResult(interp, child_wait(pid, nullptr));
 }
 
 int vexaCommandSpawn(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -174,7 +167,7 @@ int vexaCommandSpawn(vexaInterp *interp, int32_t argc, char **argv, void *) {
     status = VEXA_OK;
   } else {
     status = set_var(interp, argv[1], escaped, nullptr);
-    set_result_long(interp, static_cast<int64_t>(strlen(escaped)));
+    vexaSetIntResult(interp, static_cast<int64_t>(strlen(escaped)));
   }
   free_and_null(&escaped);
   return status;

@@ -36,12 +36,6 @@ constexpr int64_t max_read_length = 2147483646;
 
 int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
 
-void set_result_int(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  vexaSetResult(interp, text, -1);
-}
-
 int64_t handle_value(const char *text) { return read_int64(text); }
 
 int invalid_handle(const char *word) {
@@ -77,7 +71,7 @@ int vexaCommandOpen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   FILE *stream = open_with_retries(argv[1], mode, retries);
   if (stream) {
     open_streams[++last_handle] = stream;
-    set_result_int(interp, last_handle);
+    vexaSetIntResult(interp, last_handle);
     return VEXA_OK;
   }
   int status;
@@ -167,7 +161,7 @@ int read_line_into(vexaInterp *interp, FILE *stream, int64_t length, const char 
     while (len > 0 && (line[len - 1] == '\r' || line[len - 1] == '\n')) line[--len] = 0;
     if (var) {
       status = set_var(interp, var, line, nullptr);
-      if (status == VEXA_OK) set_result_int(interp, static_cast<int64_t>(len));
+      if (status == VEXA_OK) vexaSetIntResult(interp, static_cast<int64_t>(len));
     } else {
       vexaSetResult(interp, line, -1);
     }
@@ -285,7 +279,7 @@ int vexaCommandTell(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int status;
   FILE *stream = positioned_stream(argv[0], argv[1], &status);
   if (!stream) return status;
-  set_result_int(interp, static_cast<int64_t>(ftello(stream)));
+  vexaSetIntResult(interp, static_cast<int64_t>(ftello(stream)));
   return VEXA_OK;
 }
 
@@ -487,7 +481,7 @@ int vexaCommandInputCsv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int status = VEXA_OK;
   if (o.var) {
     status = set_var(interp, o.var, list, nullptr);
-    if (status == VEXA_OK) set_result_int(interp, count);
+    if (status == VEXA_OK) vexaSetIntResult(interp, count);
   } else {
     vexaSetResult(interp, list, -1);
   }

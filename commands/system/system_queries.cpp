@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/language/number_commands.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/identity.h"
@@ -29,22 +30,9 @@ constexpr size_t kEnvironmentTextMax = 256;
 
 int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
 
-int32_t read_long32(const char *text) {
-  int64_t value = read_int64(text);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-
 int set_text(vexaInterp *interp, const char *text) {
   vexaSetResult(interp, text, 0);
   return VEXA_OK;
-}
-
-int set_int64(vexaInterp *interp, int64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, value);
-  return set_text(interp, text);
 }
 
 // "X:" for the argument's first character, upper-cased when asked.
@@ -70,8 +58,8 @@ const char *find_environment(const char *name) {
 }  // namespace
 
 int vexaCommandPid(vexaInterp *interp, int32_t, char **argv, void *) {
-  if (strcmp(argv[0], "pid") == 0) return set_int64(interp, sysinfo_process_id());
-  return set_int64(interp, query_thread_id());
+  if (strcmp(argv[0], "pid") == 0) return vexaSetIntResult(interp, sysinfo_process_id());
+  return vexaSetIntResult(interp, query_thread_id());
 }
 
 int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -82,17 +70,17 @@ int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return vexaReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
                            level_of(interp), vexaProcName(interp));
   query_screen_size(&width, &height);
-  return set_int64(interp, wants_width ? width : height);
+  return vexaSetIntResult(interp, wants_width ? width : height);
 }
 
 int vexaCommandDiskFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_int64(interp, disk_free_bytes(drive_text(argv[1], false).c_str()));
+  return vexaSetIntResult(interp, disk_free_bytes(drive_text(argv[1], false).c_str()));
 }
 
 int vexaCommandDiskType(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_int64(interp, drive_type(argv[1]));
+  return vexaSetIntResult(interp, drive_type(argv[1]));
 }
 
 int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -128,13 +116,13 @@ int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandMemUsed(vexaInterp *interp, int32_t argc, char **argv, void *) {
   for (int32_t k = 1; k < argc; ++k)
     if (strcmp(argv[k], "-ws") == 0)
-      return set_int64(interp, static_cast<uint32_t>(get_private_working_set_kb(0)));
+      return vexaSetIntResult(interp, static_cast<uint32_t>(get_private_working_set_kb(0)));
   int32_t pid = sysinfo_process_id();
   if (argc > 1) {
-    pid = read_long32(argv[1]);
+    pid = read_long_word(argv[1]);
     if (pid < 0) pid = 0;
   }
-  return set_int64(interp, get_process_memory(pid));
+  return vexaSetIntResult(interp, get_process_memory(pid));
 }
 
 int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -160,7 +148,7 @@ int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
 }
 
 int vexaCommandGetWinError(vexaInterp *interp, int32_t, char **, void *) {
-  return set_int64(interp, last_error_code());
+  return vexaSetIntResult(interp, last_error_code());
 }
 
 int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -169,7 +157,7 @@ int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *) {
     set_last_error_code(0);
     return VEXA_OK;
   }
-  char *text = last_error_text(read_long32(argv[1]));
+  char *text = last_error_text(read_long_word(argv[1]));
   set_text(interp, text ? text : "");
   free_and_null(&text);
   return VEXA_OK;

@@ -31,19 +31,6 @@ int32_t gregorian_month_length(int32_t y, int32_t m) {
   return m == 2 && gregorian_leap(y) ? 29 : lengths[m - 1];
 }
 
-tm utc_record(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
-  tm record{};
-  record.tm_year = y - 1900;
-  record.tm_mon = m - 1;
-  record.tm_mday = d;
-  record.tm_hour = hh;
-  record.tm_min = mm;
-  record.tm_sec = ss;
-  time_t t = timegm(&record);
-  gmtime_r(&t, &record);
-  return record;
-}
-
 // ---- Leap years ----
 
 struct LeapCase {

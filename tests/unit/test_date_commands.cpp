@@ -7,24 +7,13 @@
 #include <regex>
 #include <string>
 
-#include "commands/system/options.h"
-#include "interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 #include "tests/unit/zone_guard.h"
 
 namespace {
 
-class DateCommands : public testing::Test {
+class DateCommands : public CommandTest {
  protected:
-  InterpFixture f;
-  void SetUp() override {
-    vexaOptionsResetForTests();
-    f.open();
-  }
-  void TearDown() override { f.close(); }
-  std::string run(const std::string &script) {
-    EXPECT_EQ(f.eval(script), 0) << script << "\n" << f.output;
-    return f.result();
-  }
   // The command's answer equals strftime of the local time now; retried once in
   // case the clock moved on between the two readings.
   void expect_now(const std::string &script, const char *pattern) {

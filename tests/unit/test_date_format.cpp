@@ -14,19 +14,6 @@
 
 namespace {
 
-tm utc_record(int y, int m, int d, int hh, int mm, int ss) {
-  tm record{};
-  record.tm_year = y - 1900;
-  record.tm_mon = m - 1;
-  record.tm_mday = d;
-  record.tm_hour = hh;
-  record.tm_min = mm;
-  record.tm_sec = ss;
-  time_t t = timegm(&record);
-  gmtime_r(&t, &record);
-  return record;
-}
-
 // Tuesday, 5 March 2024, 07:08:09.
 tm sample_record() { return utc_record(2024, 3, 5, 7, 8, 9); }
 

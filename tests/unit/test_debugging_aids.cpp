@@ -3,9 +3,6 @@
 // through the highlighted listing, and the link chain of dump.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,7 +16,7 @@
 #include "interp/errors.h"
 #include "interp/script_listing.h"
 #include "platform/console.h"
-#include "tests/unit/interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 
 namespace {
 
@@ -31,35 +28,14 @@ std::string read_file(const std::string &name) {
 }
 
 // A fresh current folder and an interpreter; standard input at its end.
-struct DebuggingAids : ::testing::Test, InterpFixture {
-  std::filesystem::path old_dir, dir;
-  int saved_stdin = -1;
-  void SetUp() override {
-    old_dir = std::filesystem::current_path();
-    char pattern[] = "/tmp/debugging_aids_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::filesystem::current_path(dir);
-    saved_stdin = dup(STDIN_FILENO);
-    int empty = ::open("/dev/null", O_RDONLY);
-    dup2(empty, STDIN_FILENO);
-    ::close(empty);
-    term_reset_for_tests();
-    open();
-    term_resize(80, 24);
-  }
+struct DebuggingAids : ScratchFolderTest {
+  DebuggingAids() : ScratchFolderTest("debugging_aids") {}
   void TearDown() override {
     trace_to_log = 0;
     free(loaded_program);
     loaded_program = nullptr;
-    close();
-    dup2(saved_stdin, STDIN_FILENO);
-    ::close(saved_stdin);
-    term_reset_for_tests();
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
+    ScratchFolderTest::TearDown();
   }
-  bool shown(const std::string &text) const { return output.find(text) != std::string::npos; }
 };
 
 const char *const kStamp = "\"[0-9]{4}-[0-9]{2}-[0-9]{2}@[0-9]{2}:[0-9]{2}:[0-9]{2}\",";

@@ -3,9 +3,6 @@
 // command, the missing file, and the page prompt ending at end of input.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +11,7 @@
 
 #include "commands/system/help_viewer.h"
 #include "platform/console.h"
-#include "tests/unit/interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 
 namespace {
 
@@ -56,34 +53,10 @@ const char *const kHelpText =
     "No end title\n"
     "runs to eof keyword\n";
 
-struct HelpViewer : ::testing::Test, InterpFixture {
-  std::filesystem::path old_dir, dir;
-  int saved_stdin = -1;
-  void SetUp() override {
-    old_dir = std::filesystem::current_path();
-    char pattern[] = "/tmp/help_viewer_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    std::filesystem::current_path(dir);
-    // No keys: every page prompt ends as Esc.
-    saved_stdin = dup(STDIN_FILENO);
-    int empty = ::open("/dev/null", O_RDONLY);
-    dup2(empty, STDIN_FILENO);
-    ::close(empty);
-    term_reset_for_tests();
-    open();
-    term_resize(80, 24);
-  }
-  void TearDown() override {
-    close();
-    dup2(saved_stdin, STDIN_FILENO);
-    ::close(saved_stdin);
-    term_reset_for_tests();
-    std::filesystem::current_path(old_dir);
-    std::filesystem::remove_all(dir);
-  }
+// No keys: every page prompt ends as Esc.
+struct HelpViewer : ScratchFolderTest {
+  HelpViewer() : ScratchFolderTest("help_viewer") {}
   void write_help(const std::string &text) { std::ofstream("vexa.man", std::ios::binary) << text; }
-  bool shown(const std::string &text) const { return output.find(text) != std::string::npos; }
   // The attribute of the first cell of the screen row that begins with text; -1 when none.
   static int attr_of_row(const std::string &text) {
     for (int row = 0; row < term_height(); ++row) {

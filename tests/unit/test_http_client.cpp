@@ -14,8 +14,7 @@
 #include <vector>
 
 #include "commands/system/http_client.h"
-#include "commands/system/options.h"
-#include "interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 
 namespace {
 
@@ -78,14 +77,8 @@ class TinyServer {
 const char *const kAgent =
     "User-Agent: Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.22) Gecko/20090605 SeaMonkey/2.0.12\r\n";
 
-class HttpClient : public testing::Test {
+class HttpClient : public CommandTest {
  protected:
-  InterpFixture f;
-  void SetUp() override {
-    vexaOptionsResetForTests();
-    f.open();
-  }
-  void TearDown() override { f.close(); }
   int http(const std::string &words) { return f.eval("http " + words); }
 };
 

@@ -8,10 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "commands/system/options.h"
 #include "commands/system/processes.h"
 #include "incw/console.h"
-#include "interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 
 namespace {
 
@@ -36,15 +35,10 @@ class EnvGuard {
   bool had_ = false;
 };
 
-class Processes : public testing::Test {
+class Processes : public CommandTest {
  protected:
-  InterpFixture f;
-  void SetUp() override {
-    vexaOptionsResetForTests();
-    f.open();
-  }
   void TearDown() override {
-    f.close();
+    CommandTest::TearDown();
     vexaOptionsResetForTests();
   }
 };

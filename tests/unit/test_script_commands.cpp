@@ -14,39 +14,20 @@
 #include "commands/system/shell.h"
 #include "interp/host.h"
 #include "interp/script_commands.h"
-#include "interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SourceTest : ::testing::Test, InterpFixture {
-  fs::path folder;
-  void SetUp() override {
-    vexaOptionsResetForTests();
-    vexaShellResetForTests();
-    folder = fs::temp_directory_path() / ("source_test_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    open();
-  }
-  void TearDown() override {
-    close();
-    vexaShellResetForTests();
-    vexaOptionsResetForTests();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
+struct SourceTest : ProgramFolderTest {
+  SourceTest() : ProgramFolderTest("source_test") {}
   // The start-up variables of a program started with the given words.
   void start_with(std::vector<std::string> words) {
     words.insert(words.begin(), "driftglow.exe");
     std::vector<char *> list;
     for (std::string &w : words) list.push_back(w.data());
     vexaSetStartupVariables(&interp, static_cast<int32_t>(list.size()), list.data());
-  }
-  std::string write_file(const std::string &name, const std::string &text) {
-    fs::path path = folder / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
   }
   std::string value(const std::string &script) {
     EXPECT_EQ(eval(script), 0) << script << "\n" << output;

@@ -4,42 +4,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
 #include "incw/console.h"
 #include "interp/host.h"
-#include "interp_fixture.h"
 #include "pty_session.h"
+#include "tests/unit/command_fixtures.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct ShellTest : ::testing::Test, InterpFixture {
-  fs::path folder;
-  void SetUp() override {
-    vexaOptionsResetForTests();
-    vexaShellResetForTests();
-    folder = fs::temp_directory_path() / ("shell_test_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    open();
-  }
-  void TearDown() override {
-    close();
-    vexaShellResetForTests();
-    vexaOptionsResetForTests();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-  std::string write_file(const std::string &name, const std::string &text) {
-    fs::path path = folder / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
-  }
+struct ShellTest : ProgramFolderTest {
+  ShellTest() : ProgramFolderTest("shell_test") {}
   std::string var(const std::string &name) {
     EXPECT_EQ(eval("set " + name), 0) << name;
     return result();

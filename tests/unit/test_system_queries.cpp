@@ -7,25 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "commands/system/options.h"
-#include "interp_fixture.h"
+#include "tests/unit/command_fixtures.h"
 #include "tests/support/xvfb.h"
 
 namespace {
 
-class SystemQueries : public testing::Test {
- protected:
-  InterpFixture f;
-  void SetUp() override {
-    vexaOptionsResetForTests();
-    f.open();
-  }
-  void TearDown() override { f.close(); }
-  std::string run(const std::string &script) {
-    EXPECT_EQ(f.eval(script), 0) << script << "\n" << f.output;
-    return f.result();
-  }
-};
+using SystemQueries = CommandTest;
 
 // Keeps DISPLAY as it was around a test.
 struct DisplayKeeper {

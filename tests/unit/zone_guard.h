@@ -1,5 +1,5 @@
 // Sets TZ for one test and puts the old value back afterwards, so results do not
-// depend on the machine's time zone.
+// depend on the machine's time zone; and the UTC time record of a date and time.
 #pragma once
 
 #include <cstdlib>
@@ -29,3 +29,18 @@ class ZoneGuard {
   bool had_ = false;
   std::string old_;
 };
+
+// The broken-down UTC time of y-m-d hh:mm:ss, with its week day and year day
+// filled in.
+inline tm utc_record(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0) {
+  tm record{};
+  record.tm_year = y - 1900;
+  record.tm_mon = m - 1;
+  record.tm_mday = d;
+  record.tm_hour = hh;
+  record.tm_min = mm;
+  record.tm_sec = ss;
+  time_t t = timegm(&record);
+  gmtime_r(&t, &record);
+  return record;
+}
