@@ -569,13 +569,24 @@ int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
     vexaPrepareWrite(var);
     int status = refuse_unless_plain(interp, argv[0], name, var);
     if (status != VEXA_OK) return status;
-    std::string text = var->val ? var->val : "";
-    for (int32_t k = 2; k < values_end; ++k) text += argv[k];
-    if (replace_value(var, text) != VEXA_OK) {
+    // The value grows in place: a loop of appends must not copy the whole text each time.
+    size_t old_length = var->val ? strlen(var->val) : 0, added = 0;
+    for (int32_t k = 2; k < values_end; ++k) added += strlen(argv[k]);
+    char *grown = static_cast<char *>(realloc(var->val, old_length + added + 1));
+    if (!grown) {
       vexaSetResult(interp, "", 0);
       return VEXA_ERROR;
     }
-    vexaSetResult(interp, give_value ? text.c_str() : "", give_value ? (int32_t)text.size() : 0);
+    char *end = grown + old_length;
+    for (int32_t k = 2; k < values_end; ++k) {
+      size_t n = strlen(argv[k]);
+      memcpy(end, argv[k], n);
+      end += n;
+    }
+    *end = 0;
+    var->val = grown;
+    vexaPropagateLinks(var);
+    vexaSetResult(interp, give_value ? grown : "", give_value ? (int32_t)(old_length + added) : 0);
     return VEXA_OK;
   }
 
