@@ -79,6 +79,17 @@ class DisplayTest : public testing::Test {
     XDestroyImage(image);
     return count;
   }
+  // Asks the window to close, as a window manager's close button does.
+  void send_close(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.format = 32;
+    event.xclient.message_type = XInternAtom(observer, "WM_PROTOCOLS", False);
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(observer, "WM_DELETE_WINDOW", False));
+    XSendEvent(observer, window, False, NoEventMask, &event);
+    XSync(observer, False);
+  }
   Display *observer = nullptr;
 };
 

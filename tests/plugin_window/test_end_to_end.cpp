@@ -186,16 +186,6 @@ class EndToEndTest : public DisplayTest {
     XTestFakeButtonEvent(observer, button, False, CurrentTime);
     XSync(observer, False);
   }
-  void send_close(Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.format = 32;
-    event.xclient.message_type = XInternAtom(observer, "WM_PROTOCOLS", False);
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(observer, "WM_DELETE_WINDOW", False));
-    XSendEvent(observer, window, False, NoEventMask, &event);
-    XSync(observer, False);
-  }
   Window make_parent() {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(observer, DefaultScreen(observer));

@@ -272,16 +272,6 @@ INSTANTIATE_TEST_SUITE_P(Translate, FocusTranslateTest,
 
 class WindowTest : public DisplayTest {
  protected:
-  void send_close(uint64_t window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.format = 32;
-    event.xclient.message_type = XInternAtom(observer, "WM_PROTOCOLS", False);
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(observer, "WM_DELETE_WINDOW", False));
-    XSendEvent(observer, window, False, NoEventMask, &event);
-    XSync(observer, False);
-  }
   std::string class_of(uint64_t window) {
     XClassHint hint{};
     if (!XGetClassHint(observer, window, &hint)) return "";
