@@ -19,6 +19,7 @@
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "interp/arrays.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -689,6 +690,7 @@ bool record_tokens(const char *script, int32_t len, std::vector<TokenStep> &step
 
 // The recorded tokens of a script, or null when it is parsed as it runs.
 TokenList *recorded_tokens(const char *script, int32_t len) {
+  if (!vexaCachesEnabled()) return nullptr;
   if (len < kMinRecordedScript || len > kMaxRecordedScript) return nullptr;
   uint64_t hash = script_hash(script, len);
   int32_t at = (int32_t)(hash % kTokenSlots);
