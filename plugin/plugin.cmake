@@ -44,6 +44,7 @@ set(VEXA_WIN_FOUNDATION
   platform/files.cpp
   platform/library.cpp      # keeping the drawing libraries resident
   platform/process.cpp
+  platform/screensaver.cpp  # the screensaver manager's hand-over
   platform/sound.cpp)
 list(TRANSFORM VEXA_WIN_FOUNDATION PREPEND ${CMAKE_SOURCE_DIR}/)
 

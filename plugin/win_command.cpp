@@ -118,15 +118,19 @@ int win_create(vexaInterp *interp, int32_t argc, char **argv) {
     if (is(word, "-w") && has_value) s.win_w = at_least(number(argv[i + 1]), 1);
     if (is(word, "-h") && has_value) s.win_h = at_least(number(argv[i + 1]), 1);
   }
+  // Under a screensaver manager every window goes where the manager said.
+  saver_target target = saver_target_read();
   int32_t screen_w = 0, screen_h = 0;
-  if (fullscreen && x11_screen_size(&screen_w, &screen_h)) {
+  if (target.kind == SAVER_NONE && fullscreen && x11_screen_size(&screen_w, &screen_h)) {
     s.win_x = 0;
     s.win_y = 0;
     s.win_w = screen_w;
     s.win_h = screen_h;
   }
   SOURCE_LINE();
-  uint64_t hwnd = create_window(fullscreen ? 0 : 1, small_font, large_font, centre, "Vexa Window");
+  uint64_t hwnd = target.kind != SAVER_NONE
+                      ? create_saver_window(target, small_font, large_font, "Vexa Window")
+                      : create_window(fullscreen ? 0 : 1, small_font, large_font, centre, "Vexa Window");
   if (!hwnd) {
     console_printf("%s %s: Failed to create a window\r\n", argv[0], argv[1]);
     answer(interp, "0");
@@ -147,6 +151,7 @@ int win_close(vexaInterp *, int32_t, char **) {
   s.hwnd = 0;
   s.active = 0;
   s.open = 0;
+  s.saver = 0;
   return 0;
 }
 
@@ -164,7 +169,7 @@ int win_preview(vexaInterp *interp, int32_t argc, char **argv) {
   s.preview = 1;
   s.quit_on_drag = 0;
   s.movequit = 0;
-  uint64_t parent = x11_parse_window_id(argv[2]);
+  uint64_t parent = saver_parse_window_id(argv[2]);
   // A parent that is no window is left alone: the window stays where it is.
   if (parent != 0) x11_reparent_preview(s.hwnd, parent);
   return answer(interp, "");

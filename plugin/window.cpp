@@ -43,6 +43,7 @@ constexpr vexa_win_state kStartState = {
     0,     // last_mouse_x
     0,     // last_mouse_y
     0,     // win_calls
+    0,     // saver
 };
 
 // The mouse must move this far on one axis before a plain move counts.
@@ -78,6 +79,30 @@ int32_t mouse_move(uint64_t hwnd, const win_msg &message) {
 
 void dispatch(const win_msg *message) {
   if (message->kind != WIN_MSG_NONE) window_proc(message->window, *message);
+}
+
+// The small and the large font flags of a create, the small one first.
+void choose_font(int32_t small_font, int32_t large_font) {
+  if (small_font)
+    vexaWinState.font_size = 12;
+  else if (large_font)
+    vexaWinState.font_size = 88;
+}
+
+// The manager's request to stop is the one exit event of a screensaver window.
+// Answers true when it ended the window.
+bool end_on_termination_request() {
+  vexa_win_state &s = vexaWinState;
+  if (!s.saver || !s.active || !saver_termination_requested()) return false;
+  show_cursor();
+  end_window(s.hwnd);
+  return true;
+}
+
+// Keys, the mouse and the focus belong to the manager: none of them ends the window.
+bool manager_owns(win_msg_kind kind) {
+  return vexaWinState.saver &&
+         (kind == WIN_MSG_KEYDOWN || kind == WIN_MSG_MOUSEMOVE || kind == WIN_MSG_KILLFOCUS);
 }
 
 // Cell size in pixels for the font sizes that have cell metrics; false otherwise.
@@ -128,16 +153,13 @@ uint64_t create_window(int32_t windowed, int32_t small_font, int32_t large_font,
     SOURCE_LINE();
     char caption[257];
     strcpy_n(caption, title ? title : "", 256);
-    if (small_font)
-      s.font_size = 12;
-    else if (large_font)
-      s.font_size = 88;
+    choose_font(small_font, large_font);
     // Registering a class has no counterpart here; its name stays in WM_CLASS.
     if (!s.class_registered) {
       if (!windowed) strcpy_n(s.class_name, "Vexa", 256);
       s.class_registered = 1;
     }
-    win_create_params params{s.win_x, s.win_y, s.win_w, s.win_h, windowed == 0, caption, s.class_name};
+    win_create_params params{s.win_x, s.win_y, s.win_w, s.win_h, windowed == 0, caption, s.class_name, 0};
     SOURCE_LINE();
     uint64_t hwnd = x11_create_window(params);
     if (!hwnd) {
@@ -163,10 +185,48 @@ uint64_t create_window(int32_t windowed, int32_t small_font, int32_t large_font,
   }
 }
 
+uint64_t create_saver_window(const saver_target &target, int32_t small_font, int32_t large_font, const char *title) {
+  vexa_win_state &s = vexaWinState;
+  try {
+    SOURCE_LINE();
+    choose_font(small_font, large_font);
+    if (!s.class_registered) {
+      strcpy_n(s.class_name, "Vexa", 256);
+      s.class_registered = 1;
+    }
+    uint64_t hwnd = 0;
+    if (target.kind == SAVER_ROOT) {
+      hwnd = x11_adopt_root_window();
+    } else {
+      win_create_params params{0, 0, 0, 0, true, title, s.class_name, target.window};
+      hwnd = x11_create_window(params);
+    }
+    if (!hwnd) {
+      console_printf("CreateWindowEx@%li FAILED\r\n", static_cast<long>(__LINE__));
+      return 0;
+    }
+    s.hwnd = hwnd;
+    s.saver = 1;
+    s.last_mouse_x = s.last_mouse_y = 0;
+    s.win_x = s.win_y = 0;
+    x11_client_size(hwnd, &s.win_w, &s.win_h);
+    compute_columns(s.font_size);
+    compute_rows(s.font_size);
+    SOURCE_LINE();
+    if (target.kind != SAVER_ROOT) x11_show_window(hwnd, false, dispatch);
+    s.paint_count = 0;
+    return hwnd;
+  } catch (...) {
+    exception_box();
+    return 0;
+  }
+}
+
 // ---------------------------------------------------------------- messages
 
 int32_t window_proc(uint64_t hwnd, const win_msg &message) {
   vexa_win_state &s = vexaWinState;
+  if (manager_owns(message.kind)) return WIN_ANSWER_DEFAULT;
   switch (message.kind) {
     case WIN_MSG_PAINT:
       s.paint_count++;
@@ -199,7 +259,7 @@ void pump_wait(int32_t milliseconds) {
   bool last_was_close = false;
   // Compared as a signed difference, so a clock that wraps does not stop the wait.
   while (static_cast<int32_t>(win_clock_ms() - end) < 0) {
-    if (last_was_close) break;
+    if (last_was_close || end_on_termination_request()) break;
     win_msg message{};
     if (x11_next_message(&message)) {
       last_was_close = message.kind == WIN_MSG_CLOSE;
@@ -212,6 +272,7 @@ void pump_wait(int32_t milliseconds) {
 void pump_messages() {
   win_msg message{};
   while (x11_next_message(&message)) dispatch(&message);
+  end_on_termination_request();
 }
 
 // ---------------------------------------------------------------- metrics

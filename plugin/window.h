@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/screensaver.h"
 #include "plugin/x11_drawing.h"
 #include "plugin/x11_window.h"
 
@@ -29,6 +30,9 @@ struct vexa_win_state {
   int32_t paint_count;
   int32_t last_mouse_x, last_mouse_y;
   int32_t win_calls;
+  // The window lives in a screensaver manager's window (or on the root): the
+  // manager owns the keys and the mouse, and its termination request ends the window.
+  int32_t saver;
 };
 
 extern vexa_win_state vexaWinState;
@@ -43,6 +47,10 @@ enum : int32_t { WIN_ANSWER_DEFAULT = -1 };
 // Creates, shows and (full-screen) raises and focuses the window at win_x .. win_h;
 // answers the handle, 0 on failure (after the message).
 uint64_t create_window(int32_t windowed, int32_t small_font, int32_t large_font, int32_t centre, const char *title);
+// Creates the window where the screensaver manager handed it over (a child of its
+// window, or the root itself) and sets `saver`; the font flags as create_window's.
+// Answers the handle, 0 on failure.
+uint64_t create_saver_window(const saver_target &target, int32_t small_font, int32_t large_font, const char *title);
 // The window procedure over a neutral message.
 int32_t window_proc(uint64_t hwnd, const win_msg &message);
 // Dispatches messages, at most one every 10 ms, for the given time or until a close

@@ -141,6 +141,20 @@ void wait_until_shown(Window window, win_msg_handler handler) {
   }
 }
 
+// The size of a window we may not own, asked under the trap so that a bad id only
+// answers false.
+bool window_size(uint64_t window, int32_t *width, int32_t *height) {
+  XSync(x11.display, False);
+  x11_take_error();
+  XWindowAttributes attributes{};
+  Status ok = XGetWindowAttributes(x11.display, window, &attributes);
+  XSync(x11.display, False);
+  if (!ok || x11_take_error() != 0) return false;
+  *width = attributes.width;
+  *height = attributes.height;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- translation
@@ -255,22 +269,38 @@ int32_t x11_take_error() {
 uint64_t x11_create_window(const win_create_params &params) {
   if (!x11_connect()) return 0;
   int screen = DefaultScreen(x11.display);
+  Window parent = DefaultRootWindow(x11.display);
+  int32_t x = params.x, y = params.y, width = params.width, height = params.height;
+  long events = KeyPressMask | PointerMotionMask | FocusChangeMask | ExposureMask | StructureNotifyMask;
+  if (params.manager_window) {
+    if (!window_size(params.manager_window, &width, &height)) return 0;
+    parent = params.manager_window;
+    x = y = 0;
+    events = ExposureMask | StructureNotifyMask;
+  }
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(x11.display, screen);
-  attributes.event_mask = KeyPressMask | PointerMotionMask | FocusChangeMask | ExposureMask | StructureNotifyMask;
+  attributes.event_mask = events;
   attributes.backing_store = NotUseful;
-  attributes.override_redirect = params.fullscreen ? True : False;
+  attributes.override_redirect = params.fullscreen && !params.manager_window ? True : False;
   unsigned long mask = CWBackPixel | CWEventMask | CWBackingStore | CWOverrideRedirect;
-  Window window = XCreateWindow(x11.display, DefaultRootWindow(x11.display), params.x, params.y,
-                                static_cast<unsigned>(params.width > 0 ? params.width : 1),
-                                static_cast<unsigned>(params.height > 0 ? params.height : 1), 0, CopyFromParent,
-                                InputOutput, CopyFromParent, mask, &attributes);
+  Window window = XCreateWindow(x11.display, parent, x, y, static_cast<unsigned>(width > 0 ? width : 1),
+                                static_cast<unsigned>(height > 0 ? height : 1), 0, CopyFromParent, InputOutput,
+                                CopyFromParent, mask, &attributes);
   if (!window) return 0;
   x11.window = window;
   x11.destroyed = false;
   set_properties(window, params);
   apply_cursor();
   return window;
+}
+
+uint64_t x11_adopt_root_window() {
+  if (!x11_connect()) return 0;
+  x11.window = DefaultRootWindow(x11.display);
+  x11.destroyed = false;
+  apply_cursor();
+  return x11.window;
 }
 
 void x11_show_window(uint64_t window, bool fullscreen, win_msg_handler handler) {
@@ -299,51 +329,23 @@ bool x11_window_alive(uint64_t window) {
 
 void x11_destroy_window(uint64_t window) {
   if (!x11_window_alive(window)) return;
-  XDestroyWindow(x11.display, window);
+  if (window == DefaultRootWindow(x11.display)) {
+    XUndefineCursor(x11.display, window);
+    XClearWindow(x11.display, window);
+  } else {
+    XDestroyWindow(x11.display, window);
+  }
   x11.destroyed = true;
   XFlush(x11.display);
 }
 
-uint64_t x11_parse_window_id(const char *text) {
-  if (!text) return 0;
-  while (*text == ' ' || *text == '\t') text++;
-  int base = 10;
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text += 2;
-  }
-  uint64_t value = 0;
-  const char *p = text;
-  for (; *p; p++) {
-    int digit;
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      break;
-    value = value * base + digit;
-    if (value > 0xFFFFFFFFu) return 0;  // no X id is that large
-  }
-  return p == text ? 0 : value;
-}
-
 bool x11_reparent_preview(uint64_t window, uint64_t parent) {
   if (!x11_window_alive(window) || parent == 0) return false;
-  // A bad id must not end the process: ask under the trap first.
-  XSync(x11.display, False);
-  x11_take_error();
-  XWindowAttributes parent_attributes{};
-  Status ok = XGetWindowAttributes(x11.display, parent, &parent_attributes);
-  XSync(x11.display, False);
-  if (!ok || x11_take_error() != 0) return false;
+  int32_t width = 0, height = 0;
+  if (!window_size(parent, &width, &height)) return false;
   set_title(window, "Preview");
   XReparentWindow(x11.display, window, parent, 0, 0);
-  XMoveResizeWindow(x11.display, window, 0, 0, static_cast<unsigned>(parent_attributes.width),
-                    static_cast<unsigned>(parent_attributes.height));
+  XMoveResizeWindow(x11.display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XMapWindow(x11.display, window);
   XSync(x11.display, False);
   x11_take_error();

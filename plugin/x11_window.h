@@ -59,25 +59,32 @@ struct win_create_params {
   bool fullscreen;         // override-redirect over the root, raised and focused
   const char *title;
   const char *class_name;  // the second part of WM_CLASS
+  // A screensaver manager's window to draw in: the window becomes its child at
+  // (0, 0), sized to it, and selects no key or mouse input, which stays the
+  // manager's. 0 for a window of our own.
+  uint64_t manager_window;
 };
 
 typedef void (*win_msg_handler)(const win_msg *message);
 
-// Creates the window, not yet shown. Answers the window id, 0 on failure.
+// Creates the window, not yet shown. Answers the window id, 0 on failure (also
+// when the manager's window is no window).
 uint64_t x11_create_window(const win_create_params &params);
+// Takes the root window as our window, to draw on it directly; its cursor and
+// contents are put back when it is "destroyed". Answers its id, 0 without a display.
+uint64_t x11_adopt_root_window();
 // Maps the window and waits (a second at most) until it is shown; the exposure that
 // arrives meanwhile goes to handler. A full-screen window is raised and focused.
 void x11_show_window(uint64_t window, bool fullscreen, win_msg_handler handler);
 void x11_move_window(uint64_t window, int32_t x, int32_t y);
 // True while window is our window and has not been destroyed.
 bool x11_window_alive(uint64_t window);
-// Destroys our window once; later drawing on it does nothing.
+// Destroys our window once (the root is only cleared); later drawing on it does
+// nothing.
 void x11_destroy_window(uint64_t window);
 // Makes window a child of parent (decimal X id, or hexadecimal with "0x"), sized
 // to it, without raising or focusing it. False when the parent is no window.
 bool x11_reparent_preview(uint64_t window, uint64_t parent);
-// Reads a window id: decimal, or hexadecimal after "0x"; 0 when it is neither.
-uint64_t x11_parse_window_id(const char *text);
 // Size of the window with its border, and of its drawing area; false (0, 0) when
 // the window is gone.
 bool x11_outer_size(uint64_t window, int32_t *width, int32_t *height);

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libx11-dev libxtst-dev libxfixes-dev
-          libcairo2-dev libfontconfig1-dev libasound2-dev xvfb xauth fonts-dejavu-core rsync)
+          libcairo2-dev libfontconfig1-dev libasound2-dev xvfb xauth fonts-dejavu-core rsync
+          xscreensaver util-linux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

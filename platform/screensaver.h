@@ -1,0 +1,34 @@
+// The screensaver manager's hand-over: where the manager wants the program to draw,
+// passed from the host (which reads the manager's words) to the plug-in (which
+// opens the window), and the termination request the manager sends when the user
+// comes back, held pending until the plug-in's message pump sees it.
+#pragma once
+
+#include <cstdint>
+
+enum saver_target_kind : int32_t {
+  SAVER_NONE,    // no manager: the program's own window rules hold
+  SAVER_WINDOW,  // draw in a child of the manager's window, sized to it
+  SAVER_ROOT,    // draw on the root window itself
+};
+
+struct saver_target {
+  saver_target_kind kind;
+  uint64_t window;  // the manager's window for SAVER_WINDOW, else 0
+};
+
+// Reads a window id: decimal, or hexadecimal after "0x"; 0 when it is neither or
+// too large for an X id.
+uint64_t saver_parse_window_id(const char *text);
+
+// Records the target for the plug-in of this process (SAVER_NONE forgets one that
+// was inherited from a parent process).
+void saver_hand_over(const saver_target &target);
+// The target the host recorded; SAVER_NONE when there is none.
+saver_target saver_target_read();
+
+// Holds SIGTERM and SIGINT pending instead of ending the process, for the calling
+// thread and every thread it creates later.
+void saver_defer_termination();
+// True when a SIGTERM or SIGINT is pending.
+bool saver_termination_requested();
