@@ -3,6 +3,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -82,8 +83,17 @@ void move_to(int fd, int target) {
 }  // namespace
 
 bool child_start(const char *const *argv, int32_t *pid) {
+  // A child starts with no signal blocked, whatever the screensaver's run holds back.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
-  if (posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char *const *>(argv), environ) != 0) return false;
+  int failed = posix_spawnp(&child, argv[0], nullptr, &attributes, const_cast<char *const *>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) return false;
   *pid = static_cast<int32_t>(child);
   return true;
 }
@@ -120,6 +130,9 @@ child_start_status child_start_detached(const char *const *argv, bool new_group,
       move_to(sink, 1);
       move_to(sink, 2);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(program.c_str(), const_cast<char *const *>(argv), environ);
     write_errno(report[1], errno);
     _exit(127);

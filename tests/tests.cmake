@@ -34,7 +34,8 @@ foreach(script ${E2E_TESTS})
   add_test(NAME e2e.${name}
            COMMAND bash ${script} ${CMAKE_BINARY_DIR}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300)
+  # 77: a tool outside the project cannot run here; the script says why.
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
 include(${CMAKE_SOURCE_DIR}/tests/plugins.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/tests/plugin_window.cmake OPTIONAL)

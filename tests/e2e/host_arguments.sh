@@ -41,5 +41,18 @@ if [ $code -ne 0 ] || ! grep -q "254" <<<"$out" || grep -qi "0xfe" <<<"$out"; th
   echo "FAIL /echo shows the radix literals rewritten into decimal (got $code)"; failures=$((failures + 1))
 fi
 
-echo "$((7 - failures)) passed, $failures failed"
+# A screensaver manager's words are taken out before the other checks: they are
+# neither counted nor passed on, and an unreadable window id ends the program.
+check "bad window id" 1 "Bad window id 'zz': use Driftglow /? for help" -window-id zz
+check "window id missing" 1 "Bad window id '': use Driftglow /? for help" /x -window-id
+out=$(XSCREENSAVER_WINDOW=0x "$exe" --root </dev/null 2>&1); code=$?
+if [ $code -ne 1 ] || [ "$out" != "Bad window id '0x': use Driftglow /? for help" ]; then
+  echo "FAIL bad XSCREENSAVER_WINDOW: exit $code, $out"; failures=$((failures + 1))
+fi
+out=$("$exe" 1 2 3 4 5 6 7 8 9 10 --root -window-id 0x2a -root /echo </dev/null 2>&1); code=$?
+if [ $code -ne 0 ] || ! grep -q "win create -fullscreen" <<<"$out"; then
+  echo "FAIL manager words are not counted as parameters (got $code)"; failures=$((failures + 1))
+fi
+
+echo "$((11 - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

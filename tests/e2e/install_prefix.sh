@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# "cmake --install" into a temporary prefix: the programs and the plug-in together
+# in P/lib/driftglow, a command for each program in P/bin, and the installed
+# screensaver run from elsewhere by the manager's protocol on a private virtual
+# display: it draws, and SIGTERM or SIGINT end it with exit code 0 within 2 s.
+set -u
+build=$(cd "$1" && pwd)
+for tool in cmake Xvfb xwininfo; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool missing (tools/setup.sh installs it)"; exit 1; }
+done
+prefix=$(mktemp -d /tmp/driftglow_prefix.XXXXXX) || exit 1
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
+failures=0
+checks=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+log=$(cmake --install "$build" --prefix "$prefix" 2>&1) || { echo "$log"; fail "cmake --install"; }
+
+# Layout.
+folder="$prefix/lib/driftglow"
+for file in driftglow vexa_script vexa_win.so; do
+  checks=$((checks + 1))
+  [ -f "$folder/$file" ] || fail "$folder/$file missing"
+done
+for program in driftglow vexa_script; do
+  checks=$((checks + 1))
+  if [ ! -x "$prefix/bin/$program" ] || [ "$(readlink -f "$prefix/bin/$program")" != "$(readlink -f "$folder/$program")" ]; then
+    fail "$prefix/bin/$program is not a command for $folder/$program"
+  fi
+done
+
+# The installed commands work from another folder, with nothing of the build around.
+cd /
+checks=$((checks + 1))
+echo 'puts [+ 40 2]' >"$prefix/answer.tcl"
+out=$("$prefix/bin/vexa_script" "$prefix/answer.tcl" </dev/null 2>&1 | tr -d "\r")
+[ "$out" = "42" ] || fail "installed vexa_script printed '$out'"
+
+exec 3< <(exec Xvfb -displayfd 1 -screen 0 800x600x24 -dpi 96 -nolisten tcp 2>/dev/null)
+xvfb_pid=$!
+read -r -t 10 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$number"
+unset XSCREENSAVER_WINDOW
+root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+
+# One run by the manager's protocol: it draws within 5 s, keeps running, and the
+# signal ends it with exit code 0 within 2 s, leaving the screen black.
+manager_run() {  # name, signal, environment words..., --, driftglow words...
+  local name=$1 signal=$2
+  shift 2
+  local env_words=()
+  while [ "$1" != "--" ]; do env_words+=("$1"); shift; done
+  shift
+  checks=$((checks + 1))
+  env "${env_words[@]}" "$prefix/bin/driftglow" "$@" </dev/null >"$prefix/out.txt" 2>&1 &
+  local app=$! coloured=0 waited=0
+  while [ $waited -lt 50 ]; do
+    coloured=$("$build/vexa_screenshot" -c)
+    [ "${coloured:-0}" -ge 1000 ] && break
+    sleep 0.1; waited=$((waited + 1))
+  done
+  if [ "${coloured:-0}" -lt 1000 ]; then
+    fail "$name: nothing drawn within 5 s"
+  elif ! kill -0 $app 2>/dev/null; then
+    fail "$name: driftglow ended on its own"
+  fi
+  local start code
+  start=$(date +%s%N)
+  kill -s "$signal" $app 2>/dev/null
+  wait $app; code=$?
+  local took=$(( ($(date +%s%N) - start) / 1000000 ))
+  [ $code -eq 0 ] || fail "$name: exit code $code after SIG$signal"
+  [ $took -le 2000 ] || fail "$name: took $took ms to end after SIG$signal"
+  coloured=$("$build/vexa_screenshot" -c)
+  [ "${coloured:-0}" -eq 0 ] || fail "$name: $coloured coloured pixels left on the screen"
+  if [ $failures -ne 0 ]; then cat "$prefix/out.txt"; fi
+}
+
+manager_run "--root on the root window" TERM -- --root
+manager_run "-root with XSCREENSAVER_WINDOW" INT XSCREENSAVER_WINDOW="$root" -- -root
+manager_run "-window-id" TERM -- -window-id "$(printf '%d' "$root")"
+
+echo "$((checks - failures)) passed, $failures failed"
+[ $failures -eq 0 ]
