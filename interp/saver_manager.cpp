@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint32_t kTerminationGraceMs = 1500;
+
 bool is_root_word(const char *word) { return strcmp(word, "--root") == 0 || strcmp(word, "-root") == 0; }
 
 bool bad_window_id(const char *text) {
@@ -56,5 +58,9 @@ bool vexaHostTakeManagerWords(int *argc, char **argv, saver_target *target) {
 
 void vexaHostEnterSaverMode(const saver_target &target) {
   saver_hand_over(target);
-  if (target.kind != SAVER_NONE) saver_defer_termination();
+  if (target.kind == SAVER_NONE) return;
+  saver_defer_termination();
+  // The script ends within a frame of the request; this only bounds a run that
+  // no longer looks, so that the manager never waits on it.
+  saver_end_after(kTerminationGraceMs);
 }

@@ -12,5 +12,6 @@
 bool vexaHostTakeManagerWords(int *argc, char **argv, saver_target *target);
 
 // Records the target for the plug-in (or forgets an inherited one); for a manager's
-// run, also holds SIGTERM and SIGINT until the window's message pump ends the run.
+// run, also holds SIGTERM and SIGINT until the window's message pump ends the run,
+// and ends the process with exit code 0 should the run not end soon after.
 void vexaHostEnterSaverMode(const saver_target &target);

@@ -4,7 +4,10 @@
 // plug-in's message pump turns it into the end of the window.
 #include "platform/screensaver.h"
 
+#include <pthread.h>
 #include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -15,6 +18,21 @@ namespace {
 
 constexpr const char *kTargetVariable = "DRIFTGLOW_SAVER_WINDOW";
 constexpr const char *kRootWord = "root";
+
+constexpr long kWatchStepMs = 20;
+
+void sleep_ms(long milliseconds) {
+  timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0) {
+  }
+}
+
+void *watch_termination(void *grace) {
+  long grace_ms = static_cast<long>(reinterpret_cast<uintptr_t>(grace));
+  while (!saver_termination_requested()) sleep_ms(kWatchStepMs);
+  sleep_ms(grace_ms);
+  _exit(0);
+}
 
 void termination_signals(sigset_t *set) {
   sigemptyset(set);
@@ -82,4 +100,10 @@ bool saver_termination_requested() {
   sigemptyset(&pending);
   if (sigpending(&pending) != 0) return false;
   return sigismember(&pending, SIGTERM) == 1 || sigismember(&pending, SIGINT) == 1;
+}
+
+void saver_end_after(uint32_t grace_ms) {
+  pthread_t watcher;
+  void *grace = reinterpret_cast<void *>(static_cast<uintptr_t>(grace_ms));
+  if (pthread_create(&watcher, nullptr, watch_termination, grace) == 0) pthread_detach(watcher);
 }

@@ -32,3 +32,7 @@ saver_target saver_target_read();
 void saver_defer_termination();
 // True when a SIGTERM or SIGINT is pending.
 bool saver_termination_requested();
+// Starts a watcher that ends the process with exit code 0 once a termination
+// request has waited grace_ms without the program ending by itself (a script
+// that no longer pumps its window's messages). Call after saver_defer_termination.
+void saver_end_after(uint32_t grace_ms);

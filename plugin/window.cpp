@@ -89,11 +89,12 @@ void choose_font(int32_t small_font, int32_t large_font) {
     vexaWinState.font_size = 88;
 }
 
-// The manager's request to stop is the one exit event of a screensaver window.
-// Answers true when it ended the window.
-bool end_on_termination_request() {
+// Under a manager the window ends when the manager asks (SIGTERM, SIGINT) or when
+// its window went away with the manager. Answers true when it ended the window.
+bool end_when_manager_done() {
   vexa_win_state &s = vexaWinState;
-  if (!s.saver || !s.active || !saver_termination_requested()) return false;
+  if (!s.saver || !s.active) return false;
+  if (x11_window_alive(s.hwnd) && !saver_termination_requested()) return false;
   show_cursor();
   end_window(s.hwnd);
   return true;
@@ -259,7 +260,7 @@ void pump_wait(int32_t milliseconds) {
   bool last_was_close = false;
   // Compared as a signed difference, so a clock that wraps does not stop the wait.
   while (static_cast<int32_t>(win_clock_ms() - end) < 0) {
-    if (last_was_close || end_on_termination_request()) break;
+    if (last_was_close || end_when_manager_done()) break;
     win_msg message{};
     if (x11_next_message(&message)) {
       last_was_close = message.kind == WIN_MSG_CLOSE;
@@ -272,7 +273,7 @@ void pump_wait(int32_t milliseconds) {
 void pump_messages() {
   win_msg message{};
   while (x11_next_message(&message)) dispatch(&message);
-  end_on_termination_request();
+  end_when_manager_done();
 }
 
 // ---------------------------------------------------------------- metrics

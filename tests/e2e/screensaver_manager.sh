@@ -70,17 +70,35 @@ cleanup() {
 }
 trap cleanup EXIT
 
-as_user xscreensaver -no-splash -verbose >"$dir/manager.log" 2>&1 &
-manager_pid=$!
+# The manager answers once it runs; now and then it ends at start on a busy
+# machine with nothing in its log, so it gets three tries.
+start_manager() {
+  as_user xscreensaver -no-splash -verbose >"$dir/manager.log" 2>&1 &
+  manager_pid=$!
+  for _ in $(seq 100); do
+    kill -0 "$manager_pid" 2>/dev/null || break
+    as_user xscreensaver-command -time >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
 up=0
-for _ in $(seq 100); do
-  kill -0 "$manager_pid" 2>/dev/null || break
-  if as_user xscreensaver-command -time >/dev/null 2>&1; then up=1; break; fi
-  sleep 0.1
+for attempt in 1 2 3; do
+  if start_manager; then up=1; break; fi
+  if kill -0 "$manager_pid" 2>/dev/null; then
+    why="xscreensaver did not answer on the virtual display within 10 s"
+    kill "$manager_pid" $(pgrep -P "$manager_pid") 2>/dev/null
+  else
+    why="xscreensaver ended at start"
+  fi
+  wait "$manager_pid"
+  why="$why (status $?, try $attempt)"
+  manager_pid=""
+  echo "$why"
 done
 if [ $up -ne 1 ]; then
   cat "$dir/manager.log"
-  skip "xscreensaver did not start on the virtual display"
+  skip "$why"
 fi
 
 failures=0

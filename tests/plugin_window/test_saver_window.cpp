@@ -1,6 +1,7 @@
 // The window under a screensaver manager: a child of the manager's window sized to
 // it (or the root itself), keys, mouse and focus left to the manager, and the
-// manager's SIGTERM or SIGINT ending the window at the next message pump.
+// manager's SIGTERM or SIGINT, or its window going away, ending the window at the
+// next message pump.
 #include <signal.h>
 
 #include "platform/screensaver.h"
@@ -140,6 +141,21 @@ TEST_F(SaverWindowTest, TerminationRequestEndsTheWindowAtTheNextPump) {
     int taken = 0;
     sigwait(&one, &taken);
   }
+}
+
+TEST_F(SaverWindowTest, ManagerWindowGoingAwayEndsTheWindow) {
+  saver_hand_over({SAVER_WINDOW, manager});
+  ASSERT_EQ(run_win({"win", "create", "-fullscreen"}).status, 0);
+  XDestroyWindow(observer, manager);
+  XSync(observer, False);
+  manager = 0;
+  win_sleep_ms(50);
+  run_win({"win", "active"});
+  run_win({"win", "active"});
+  EXPECT_EQ(fake_host::result, "0");
+  EXPECT_EQ(run_win({"win", "rect", "10", "10", "40", "40", "red", "1", "-fill"}).status, 0);
+  run_win({"win", "close"});
+  EXPECT_EQ(_lib_cleanup(0), 0);
 }
 
 TEST_F(SaverWindowTest, PendingTerminationLeavesAnOrdinaryWindowAlone) {

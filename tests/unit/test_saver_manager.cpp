@@ -3,6 +3,8 @@
 // termination request held pending.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -136,6 +138,26 @@ TEST_F(SaverManagerTest, TerminationWaitsPendingUntilAsked) {
     EXPECT_FALSE(saver_termination_requested());
   }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// A run that no longer pumps its messages still ends, with exit code 0, soon after
+// the request; without a request the watcher leaves it alone.
+TEST_F(SaverManagerTest, WatcherEndsARunThatDoesNotEndByItself) {
+  for (bool requested : {true, false}) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      saver_defer_termination();
+      saver_end_after(100);
+      if (requested) kill(getpid(), SIGTERM);
+      sleep(1);
+      _exit(7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << requested;
+    EXPECT_EQ(WEXITSTATUS(status), requested ? 0 : 7);
+  }
 }
 
 }  // namespace
