@@ -79,6 +79,15 @@ class DisplayTest : public testing::Test {
     XDestroyImage(image);
     return count;
   }
+  // Whether the window stands at (x, y) in its parent with the size given.
+  testing::AssertionResult placed(uint64_t window, int x, int y, int width, int height) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(observer, window, &attributes)) return testing::AssertionFailure() << "no window";
+    if (attributes.x == x && attributes.y == y && attributes.width == width && attributes.height == height)
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << attributes.width << "x" << attributes.height << "+" << attributes.x << "+"
+                                       << attributes.y;
+  }
   // Asks the window to close, as a window manager's close button does.
   void send_close(Window window) {
     XEvent event{};
@@ -91,6 +100,33 @@ class DisplayTest : public testing::Test {
     XSync(observer, False);
   }
   Display *observer = nullptr;
+};
+
+// A plain white window of 320 x 240 at (600, 400) that another program hands
+// over: a preview window, or a screensaver manager's window.
+class HandedWindowTest : public DisplayTest {
+ protected:
+  void SetUp() override {
+    DisplayTest::SetUp();
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(observer, DefaultScreen(observer));
+    parent = XCreateWindow(observer, DefaultRootWindow(observer), 600, 400, 320, 240, 0, CopyFromParent,
+                           InputOutput, CopyFromParent, CWBackPixel, &attributes);
+    XMapWindow(observer, parent);
+    XSync(observer, False);
+  }
+  void TearDown() override {
+    if (parent) XDestroyWindow(observer, parent);
+    DisplayTest::TearDown();
+  }
+  uint64_t parent_of(uint64_t window) {
+    Window root = 0, found_parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(observer, window, &root, &found_parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    return found_parent;
+  }
+  Window parent = 0;
 };
 
 class display_environment : public testing::Environment {

@@ -42,46 +42,26 @@ win_msg message_of(win_msg_kind kind, int32_t vk = 0, int16_t x = 0, int16_t y =
   return message;
 }
 
-class SaverWindowTest : public DisplayTest {
+// The handed window is the manager's window here.
+class SaverWindowTest : public HandedWindowTest {
  protected:
-  void SetUp() override {
-    DisplayTest::SetUp();
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = WhitePixel(observer, DefaultScreen(observer));
-    manager = XCreateWindow(observer, DefaultRootWindow(observer), 600, 400, 320, 240, 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(observer, manager);
-    XSync(observer, False);
-  }
   void TearDown() override {
     saver_hand_over({SAVER_NONE, 0});
-    if (manager) XDestroyWindow(observer, manager);
-    DisplayTest::TearDown();
+    HandedWindowTest::TearDown();
   }
-  uint64_t parent_of(uint64_t window) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(observer, window, &root, &parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    return parent;
-  }
-  Window manager = 0;
 };
 
 TEST_F(SaverWindowTest, ManagerWindowGetsAChildSizedToItThatTakesNoInput) {
-  saver_hand_over({SAVER_WINDOW, manager});
+  saver_hand_over({SAVER_WINDOW, parent});
   ASSERT_EQ(run_win({"win", "create", "-fullscreen"}).status, 0);
   uint64_t hwnd = vexaWinState.hwnd;
   EXPECT_EQ(fake_host::result, std::to_string(hwnd));
   EXPECT_EQ(vexaWinState.saver, 1);
   settle();
-  EXPECT_EQ(parent_of(hwnd), manager);
+  EXPECT_EQ(parent_of(hwnd), parent);
+  EXPECT_TRUE(placed(hwnd, 0, 0, 320, 240));
   XWindowAttributes attributes{};
   ASSERT_TRUE(XGetWindowAttributes(observer, hwnd, &attributes));
-  EXPECT_EQ(attributes.x, 0);
-  EXPECT_EQ(attributes.y, 0);
-  EXPECT_EQ(attributes.width, 320);
-  EXPECT_EQ(attributes.height, 240);
   EXPECT_EQ(attributes.map_state, IsViewable);
   // The manager's grabs and its own window see every key and pointer event.
   EXPECT_EQ(attributes.all_event_masks & (KeyPressMask | PointerMotionMask | ButtonPressMask | FocusChangeMask), 0);
@@ -99,7 +79,7 @@ TEST_F(SaverWindowTest, ManagerWindowGetsAChildSizedToItThatTakesNoInput) {
 }
 
 TEST_F(SaverWindowTest, KeysMouseAndFocusAreTheManagers) {
-  saver_hand_over({SAVER_WINDOW, manager});
+  saver_hand_over({SAVER_WINDOW, parent});
   ASSERT_EQ(run_win({"win", "create", "-fullscreen", "-movequit", "-closeonlostfocus"}).status, 0);
   int32_t cursor = x11_cursor_count();
   for (const win_msg &message :
@@ -119,7 +99,7 @@ TEST_F(SaverWindowTest, TerminationRequestEndsTheWindowAtTheNextPump) {
   held_termination held;
   for (int signal_number : {SIGTERM, SIGINT}) {
     reset_plugin();
-    saver_hand_over({SAVER_WINDOW, manager});
+    saver_hand_over({SAVER_WINDOW, parent});
     ASSERT_EQ(run_win({"win", "create", "-fullscreen"}).status, 0);
     run_win({"win", "cursor", "hide"});
     uint64_t hwnd = vexaWinState.hwnd;
@@ -144,11 +124,11 @@ TEST_F(SaverWindowTest, TerminationRequestEndsTheWindowAtTheNextPump) {
 }
 
 TEST_F(SaverWindowTest, ManagerWindowGoingAwayEndsTheWindow) {
-  saver_hand_over({SAVER_WINDOW, manager});
+  saver_hand_over({SAVER_WINDOW, parent});
   ASSERT_EQ(run_win({"win", "create", "-fullscreen"}).status, 0);
-  XDestroyWindow(observer, manager);
+  XDestroyWindow(observer, parent);
   XSync(observer, False);
-  manager = 0;
+  parent = 0;
   win_sleep_ms(50);
   run_win({"win", "active"});
   run_win({"win", "active"});

@@ -288,12 +288,9 @@ TEST_F(WindowTest, FullScreenCoversTheRootRaisedAndFocused) {
   ASSERT_NE(hwnd, 0u);
   EXPECT_EQ(fake_host::result, std::to_string(hwnd));
   settle();
+  EXPECT_TRUE(placed(hwnd, 0, 0, 1024, 768));
   XWindowAttributes attributes{};
   ASSERT_TRUE(XGetWindowAttributes(observer, hwnd, &attributes));
-  EXPECT_EQ(attributes.x, 0);
-  EXPECT_EQ(attributes.y, 0);
-  EXPECT_EQ(attributes.width, 1024);
-  EXPECT_EQ(attributes.height, 768);
   EXPECT_TRUE(attributes.override_redirect);
   EXPECT_EQ(attributes.map_state, IsViewable);
   Window focus = 0;
@@ -392,30 +389,7 @@ TEST_F(WindowTest, DrawingAfterTheUserEndedTheWindowDoesNothing) {
 
 // ---------------------------------------------------------------- preview
 
-class PreviewTest : public WindowTest {
- protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = WhitePixel(observer, DefaultScreen(observer));
-    parent = XCreateWindow(observer, DefaultRootWindow(observer), 600, 400, 320, 240, 0, CopyFromParent,
-                           InputOutput, CopyFromParent, CWBackPixel, &attributes);
-    XMapWindow(observer, parent);
-    XSync(observer, False);
-  }
-  void TearDown() override {
-    if (parent) XDestroyWindow(observer, parent);
-    WindowTest::TearDown();
-  }
-  uint64_t parent_of(uint64_t window) {
-    Window root = 0, found_parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(observer, window, &root, &found_parent, &children, &count)) return 0;
-    if (children) XFree(children);
-    return found_parent;
-  }
-  Window parent = 0;
-};
+using PreviewTest = HandedWindowTest;
 
 TEST_F(PreviewTest, WindowBecomesAChildSizedToTheParent) {
   for (bool hex : {false, true}) {
@@ -429,12 +403,7 @@ TEST_F(PreviewTest, WindowBecomesAChildSizedToTheParent) {
     settle();
     uint64_t hwnd = vexaWinState.hwnd;
     EXPECT_EQ(parent_of(hwnd), parent) << id;
-    XWindowAttributes attributes{};
-    ASSERT_TRUE(XGetWindowAttributes(observer, hwnd, &attributes));
-    EXPECT_EQ(attributes.x, 0);
-    EXPECT_EQ(attributes.y, 0);
-    EXPECT_EQ(attributes.width, 320);
-    EXPECT_EQ(attributes.height, 240);
+    EXPECT_TRUE(placed(hwnd, 0, 0, 320, 240));
     char *name = nullptr;
     ASSERT_TRUE(XFetchName(observer, hwnd, &name));
     EXPECT_STREQ(name, "Preview");
