@@ -80,9 +80,10 @@ Cursor blank_cursor() {
   return x11.blank;
 }
 
-// The count decides over our window only, as it does over a program's own windows.
+// The count decides over our window only, as it does over a program's own windows;
+// the pointer over the root (the desktop we may be drawing on) stays the user's.
 void apply_cursor() {
-  if (!x11_window_alive(x11.window)) return;
+  if (!x11_window_alive(x11.window) || x11.window == DefaultRootWindow(x11.display)) return;
   if (x11.cursor_count < 0)
     XDefineCursor(x11.display, x11.window, blank_cursor());
   else
@@ -299,7 +300,6 @@ uint64_t x11_adopt_root_window() {
   if (!x11_connect()) return 0;
   x11.window = DefaultRootWindow(x11.display);
   x11.destroyed = false;
-  apply_cursor();
   return x11.window;
 }
 
@@ -330,7 +330,6 @@ bool x11_window_alive(uint64_t window) {
 void x11_destroy_window(uint64_t window) {
   if (!x11_window_alive(window)) return;
   if (window == DefaultRootWindow(x11.display)) {
-    XUndefineCursor(x11.display, window);
     XClearWindow(x11.display, window);
   } else {
     XDestroyWindow(x11.display, window);

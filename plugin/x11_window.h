@@ -70,8 +70,9 @@ typedef void (*win_msg_handler)(const win_msg *message);
 // Creates the window, not yet shown. Answers the window id, 0 on failure (also
 // when the manager's window is no window).
 uint64_t x11_create_window(const win_create_params &params);
-// Takes the root window as our window, to draw on it directly; its cursor and
-// contents are put back when it is "destroyed". Answers its id, 0 without a display.
+// Takes the root window as our window, to draw on it directly (its cursor stays
+// as it is); it is cleared when it is "destroyed". Answers its id, 0 without a
+// display.
 uint64_t x11_adopt_root_window();
 // Maps the window and waits (a second at most) until it is shown; the exposure that
 // arrives meanwhile goes to handler. A full-screen window is raised and focused.
