@@ -19,11 +19,13 @@
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
+#include "incw/size_limit.h"
 
 namespace {
 
 // Largest bucket count dim accepts; a larger size fails as an allocation would.
-constexpr int64_t kMaxDimBuckets = int64_t(1) << 24;
+// A bucket is counted twice: growing the table holds the old and new arrays at once.
+constexpr int64_t kMaxDimBuckets = VEXA_MAX_BLOCK / (2 * sizeof(void *));
 
 char *copy_text(const char *text, size_t len) {
   char *copy = static_cast<char *>(malloc(len + 1));

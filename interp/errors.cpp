@@ -236,6 +236,12 @@ int vexaSetError(vexaInterp *interp, int code, const char *text) {
   return set_var(interp, "::errorMsg", code_text, nullptr);
 }
 
+int vexaRefuseBlock(vexaInterp *interp, const char *word) {
+  vexaSetError(interp, 5, word);
+  if (interp) vexaSetResult(interp, error_texts[5], 0);
+  return VEXA_ERROR;
+}
+
 int vexaCallOnError(vexaInterp *interp) {
   if (!interp) return 0;
   vexaCmd *cmd = vexaGetCommand(interp, "on_error");

@@ -18,6 +18,10 @@ int vexaReportError(vexaInterp *interp, const char *format, ...) __attribute__((
 // echo follows only a printed report).
 bool vexaLastReportPrinted();
 int vexaSetError(vexaInterp *interp, int code, const char *text);
+// Refuses a block over VEXA_MAX_BLOCK (incw/size_limit.h) that a script asked for,
+// before anything is allocated: the memory-allocation error of vexaSetError under
+// the command word, with its text as the result. Returns VEXA_ERROR.
+int vexaRefuseBlock(vexaInterp *interp, const char *word);
 int vexaCallOnError(vexaInterp *interp);
 void report_exception(const char *place, const char *detail);
 int print_visible(char replacement, const char *format, ...) __attribute__((format(printf, 2, 3)));

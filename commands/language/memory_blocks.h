@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "interp/vexa.h"
+#include "incw/size_limit.h"
 
 enum VexaMemKind : int32_t {
   MEM_STRUCT_BLOCK = 1,  // a struct's zeroed block, released with its root variable
@@ -29,8 +30,8 @@ struct VexaMemView {
   vexaVar *var;  // the variable a region follows or belongs to; null for malloc
 };
 
-// Largest block the table hands out.
-constexpr int64_t kVexaMemMaxBlock = int64_t(1) << 30;
+// Largest block the table hands out: the limit on any block a script asks for.
+constexpr int64_t kVexaMemMaxBlock = VEXA_MAX_BLOCK;
 
 // Registers a region and returns its base, 0 when it cannot be made. Block kinds
 // get size zeroed bytes owned by the table (owner may be null, see vexaMemAdopt);

@@ -18,6 +18,7 @@
 #include "interp/errors.h"
 #include "interp/variable_commands.h"
 #include "interp/variables.h"
+#include "incw/size_limit.h"
 
 // ---- Stack variables ----
 
@@ -63,7 +64,8 @@ int stack_create(const StackCall &call) {
   vexaVar *owner = var ? vexaVarTarget(var) : nullptr;
   int32_t capacity = list_read_long(call.argv[3]);
   if (capacity < 1) capacity = 1;
-  std::unique_ptr<Stack> stack(owner ? new (std::nothrow) Stack(capacity, 1) : nullptr);
+  bool fits = vexaBlockFits(capacity, sizeof(void *));
+  std::unique_ptr<Stack> stack(owner && fits ? new (std::nothrow) Stack(capacity, 1) : nullptr);
   if (owner && !stack) {
     vexaSetError(call.interp, 5, call.cmd());
     give(call.interp, "0");
@@ -292,6 +294,7 @@ int store_add(const StoreCall &call, const char *name, const char *text) {
     entry->text->addstr(text);
     return VEXA_OK;
   }
+  if (!vexaBlockFits(call.block_size)) return vexaRefuseBlock(call.interp, call.words[0]);
   try {
     vexaStoreEntry added;
     if (name && *name) {

@@ -3,11 +3,11 @@
 // into arrays and lists, and the hard and word wrapper.
 #include "commands/language/string_commands.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "commands/language/lists.h"
@@ -21,6 +21,7 @@
 #include "interp/host.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
+#include "incw/size_limit.h"
 
 // ---- Shared helpers ----
 
@@ -527,6 +528,7 @@ int vexaCommandMakestr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t length = read_long_word(argv[1]);
   if (length < 1) length = 1;
+  if (!vexaBlockFits(length)) return vexaRefuseBlock(interp, argv[0]);
   char fill = ' ';
   if (argc > 2) {
     if (strcmp(argv[2], "--") == 0)
@@ -738,6 +740,16 @@ std::string word_wrap(const char *text, WrapOptions options) {
   return out + line;
 }
 
+// The most blanks of indent a wrap of length characters can write: one indent
+// per break after the first line. A hard wrap breaks every width - indent
+// characters; a word wrap may break sooner, at worst after every character.
+int64_t most_indent_blanks(size_t length, const WrapOptions &options) {
+  int64_t rest = static_cast<int64_t>(length) - options.width;
+  if (rest <= 0 || options.indent <= 0) return 0;
+  int64_t per_line = options.word_wrap ? 1 : std::max<int64_t>(1, options.width - options.indent);
+  return (rest / per_line + 1) * options.indent;
+}
+
 }  // namespace
 
 int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -746,6 +758,7 @@ int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (options.indent >= options.width)
     return vexaReportError(interp, "%s: Error: Indent >= wrap width at level %i in %s\r\n", argv[0], level_of(interp),
                            vexaProcName(interp));
+  if (!vexaBlockFits(most_indent_blanks(strlen(argv[1]), options))) return vexaRefuseBlock(interp, argv[0]);
   std::string out = options.word_wrap ? word_wrap(argv[1], options) : hard_wrap(argv[1], options);
   return string_set_piece(interp, out.c_str(), static_cast<int64_t>(out.size()));
 }

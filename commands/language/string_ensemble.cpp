@@ -27,6 +27,7 @@
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
+#include "incw/size_limit.h"
 
 namespace {
 
@@ -240,6 +241,7 @@ int string_repeat(vexaInterp *interp, int32_t argc, char **argv) {
   int32_t count = argc > 3 ? read_long_word(argv[3]) : 1;
   if (count < 1 || !c) return string_set_piece(interp, "", 0);
   const char *separator = argc > 4 ? argv[4] : "";
+  if (!vexaBlockFits(count, 1 + static_cast<int64_t>(strlen(separator)))) return vexaRefuseBlock(interp, argv[0]);
   std::string out;
   out.reserve(static_cast<size_t>(count) * (1 + strlen(separator)));
   for (int32_t k = 0; k < count; ++k) {
@@ -650,6 +652,7 @@ int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, void *) 
   const char *name = nullptr;
   for (int32_t k = 2; k + 1 < argc; ++k)
     if (strcmp(argv[k], "-var") == 0) name = argv[k + 1];
+  if (!vexaBlockFits(length)) return vexaRefuseBlock(interp, argv[0]);
   std::string bytes(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
   random_text(bytes.data(), length, char_class, 1);
   bytes.resize(length > 0 ? static_cast<size_t>(length) : 0);

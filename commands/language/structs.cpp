@@ -486,14 +486,16 @@ int report_invalid_arguments(vexaInterp *interp, char **argv) {
 
 int memory_set(vexaInterp *interp, char **argv) {
   int64_t count = read_int64(argv[3]);
-  if (count < 1 || count > kVexaMemMaxBlock) return report_invalid_arguments(interp, argv);
+  if (count < 1) return report_invalid_arguments(interp, argv);
   char fill = argv[2][0];
   if (vexaVar *var = vexaGetVar(interp, argv[1], -1)) {
     if (var->type != VAR_AUTO) return report_invalid_arguments(interp, argv);
+    if (!vexaBlockFits(count)) return vexaRefuseBlock(interp, argv[0]);
     std::string text((size_t)count, fill);
     if (set_var(interp, argv[1], text.c_str(), nullptr) != VEXA_OK) return VEXA_ERROR;
     return vexaSetIntResult(interp, count);
   }
+  if (count > kVexaMemMaxBlock) return report_invalid_arguments(interp, argv);
   int64_t reference = reference_of(argv[1]);
   VexaMemView view;
   if (reference <= 0 || !vexaMemResolveWrite(reference, count, &view)) {
@@ -548,7 +550,8 @@ int memory_free(vexaInterp *interp, int32_t argc, char **argv) {
 
 int memory_allocate(vexaInterp *interp, char **argv) {
   int64_t n = read_int64(argv[1]);
-  uint32_t reference = n > 0 && n < kVexaMemMaxBlock ? vexaMemRegister(MEM_MALLOC_BLOCK, nullptr, n + 1) : 0;
+  if (n > 0 && n >= kVexaMemMaxBlock) return vexaRefuseBlock(interp, argv[0]);
+  uint32_t reference = n > 0 ? vexaMemRegister(MEM_MALLOC_BLOCK, nullptr, n + 1) : 0;
   if (!reference)
     return vexaReportError(interp, "%s: %s argument '%s' at level %i in %s\r\n", argv[0], "Invalid", argv[1],
                            vexaCurrentLevel(interp), vexaProcName(interp));

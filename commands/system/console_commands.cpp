@@ -21,6 +21,7 @@
 #include "interp/vexa.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "incw/size_limit.h"
 
 namespace {
 
@@ -436,6 +437,7 @@ int vexaCommandTab(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 2) return vexaWrongArgs(interp, argc, argv);
   int32_t count = argc > 1 ? read_long_word(argv[1]) : 1;
   if (count < 1) count = 1;
+  if (!vexaBlockFits(count)) return vexaRefuseBlock(interp, argv[0]);
   std::string blanks(static_cast<size_t>(count), ' ');
   vexaSetResult(interp, blanks.c_str(), count);
   return VEXA_OK;

@@ -25,6 +25,7 @@
 #include "interp/variables.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "incw/size_limit.h"
 
 namespace {
 
@@ -591,6 +592,8 @@ int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
     free_string_array(&lines, count);
     return vexaSetIntResult(interp, stored);
   }
+  // A cap over the limit only counts when the file would fill it.
+  if (!vexaBlockFits(most) && !vexaBlockFits(file_size_find(argv[1]))) return vexaRefuseBlock(interp, argv[0]);
   char *data = nullptr;
   int32_t cap = most > 0 && most < INT32_MAX ? static_cast<int32_t>(most) : 0;
   int32_t got = read_file_data(argv[1], &data, cap, "rb", 0);

@@ -24,6 +24,7 @@
 #include "interp/variables.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "incw/size_limit.h"
 
 namespace {
 
@@ -146,6 +147,7 @@ namespace {
 
 // Reads one line of at most length characters from stdin or a table stream.
 int read_line_into(vexaInterp *interp, FILE *stream, int64_t length, const char *var, const char *word) {
+  if (!vexaBlockFits(length)) return vexaRefuseBlock(interp, word);
   char *line = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
   if (!line) {
     report_exception(word, "Out of memory");
@@ -190,7 +192,6 @@ int vexaCommandGets(vexaInterp *interp, int32_t argc, char **argv, void *) {
   for (int32_t i = 3; i + 1 < argc; i++)
     if (strcmp(argv[i], "-length") == 0) length = read_int64(argv[i + 1]);
   if (length < 1) length = 1;
-  if (length > max_read_length) length = max_read_length;
   if (handle) {
     if (handle_value(handle) == 0)
       return vexaReportError(interp, "%s: Exception. Check file handle at level %i in %s\r\n", argv[0],
@@ -223,7 +224,8 @@ int vexaCommandRead(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   if (!have_length) length = line_mode ? 1024 : stream_length(stream);
   char *buffer = nullptr;
-  if (length >= 1 && length <= max_read_length) buffer = static_cast<char *>(calloc(static_cast<size_t>(length) + 1, 1));
+  bool allowed = have_length ? vexaBlockFits(length) : length <= max_read_length;
+  if (length >= 1 && allowed) buffer = static_cast<char *>(calloc(static_cast<size_t>(length) + 1, 1));
   if (!buffer) {
     vexaSetResult(interp, "", -1);
     int status = line_mode ? vexaReportError(interp, "%s -line: Error reading file at level %i in %s\r\n", argv[0],
