@@ -85,11 +85,17 @@ int32_t net_send_all(int fd, const char *data, size_t length) {
   return 0;
 }
 
-bool net_wait_data(int fd) {
+net_wait_status net_wait_data(int fd, int32_t milliseconds) {
+  pollfd watch{fd, POLLIN, 0};
+  int waited;
+  do waited = poll(&watch, 1, milliseconds < 0 ? 0 : milliseconds);
+  while (waited == -1 && errno == EINTR);
+  if (waited == 0) return NET_TIMED_OUT;
+  if (waited < 0) return NET_CLOSED;
   char byte;
   for (;;) {
-    ssize_t got = recv(fd, &byte, 1, MSG_PEEK);
-    if (got >= 0 || errno != EINTR) return got > 0;
+    ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (got >= 0 || errno != EINTR) return got > 0 ? NET_DATA : NET_CLOSED;
   }
 }
 

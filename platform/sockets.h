@@ -20,9 +20,14 @@ net_connect_status net_connect(const char *host, const char *port, int32_t timeo
                                int32_t *detail);
 // Sends every byte; 0, or the system's error code.
 int32_t net_send_all(int fd, const char *data, size_t length);
-// Waits until data can be read: true when at least one byte waits, false when the
-// peer closed the connection or it failed.
-bool net_wait_data(int fd);
+enum net_wait_status : int32_t {
+  NET_DATA = 0,       // at least one byte waits
+  NET_CLOSED = 1,     // the peer closed the connection or it failed
+  NET_TIMED_OUT = 2,  // nothing came within the time given
+};
+
+// Waits at most milliseconds until data can be read.
+net_wait_status net_wait_data(int fd, int32_t milliseconds);
 // Receives at most size bytes: the count, 0 at the end, -1 on failure.
 long net_receive(int fd, char *buffer, size_t size);
 void net_close(int fd);

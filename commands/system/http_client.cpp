@@ -3,6 +3,8 @@
 // and chunked transfer. urlencode and urldecode apply the URL form coding.
 #include "commands/system/http_client.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +13,7 @@
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/radix.h"
+#include "incw/size_limit.h"
 #include "incw/string_search.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
@@ -117,49 +120,146 @@ Request build_request(const char *rest, const HttpOptions &o) {
   return r;
 }
 
-// The chunk at the start of the block: its size in hexadecimal (eight digits at
-// most) on the first line, its data after the first CR LF. Size 0 takes all the
-// data; a size larger than the data takes what there is.
-void append_chunk(std::string *response, const char *block) {
-  uint32_t size = 0;
-  for (int k = 0; k < 8 && hex_digit_value(static_cast<unsigned char>(block[k])) >= 0; ++k)
-    size = size * 16 + static_cast<uint32_t>(hex_digit_value(static_cast<unsigned char>(block[k])));
-  const char *line_end = strstr(block, "\r\n");
-  const char *data = line_end ? line_end + 2 : block + strlen(block);
-  size_t available = strlen(data);
-  response->append(data, size == 0 || size > available ? available : size);
+// Reads a chunked body as it arrives, whatever the blocks it comes in: each
+// chunk's size line (hexadecimal, with extensions after ";"), its data and the
+// CR LF after it; a chunk of size 0 is the last.
+struct ChunkReader {
+  enum Part { SIZE, DATA, DATA_END, DONE } part = SIZE;
+  std::string size_line;
+  int64_t remaining = 0;
+};
+
+constexpr size_t kChunkLineMax = 42;
+
+// The size of a chunk-size line; false for a line that is no size, or a size of
+// more than eight significant digits or past the block limit.
+bool chunk_size(const std::string &line, int64_t *size) {
+  size_t k = 0;
+  while (k < line.size() && line[k] == '0') ++k;
+  int64_t value = 0;
+  int digits = 0;
+  for (; k < line.size() && hex_digit_value(static_cast<unsigned char>(line[k])) >= 0; ++k) {
+    if (++digits > 8) return false;
+    value = value * 16 + hex_digit_value(static_cast<unsigned char>(line[k]));
+  }
+  if (k == 0 || (k < line.size() && line[k] != ';' && line[k] != ' ' && line[k] != '\t')) return false;
+  *size = value;
+  return vexaBlockFits(value);
+}
+
+// Appends the data of the chunks in bytes to the response; false for a reply
+// that breaks the chunk framing.
+bool read_chunks(ChunkReader *reader, std::string *response, const char *bytes, size_t length) {
+  size_t k = 0;
+  while (k < length && reader->part != ChunkReader::DONE) {
+    switch (reader->part) {
+      case ChunkReader::SIZE: {
+        char c = bytes[k++];
+        if (c == '\r') break;
+        if (c != '\n') {
+          if (reader->size_line.size() >= kChunkLineMax) return false;
+          reader->size_line += c;
+          break;
+        }
+        if (!chunk_size(reader->size_line, &reader->remaining)) return false;
+        reader->size_line.clear();
+        reader->part = reader->remaining == 0 ? ChunkReader::DONE : ChunkReader::DATA;
+        break;
+      }
+      case ChunkReader::DATA: {
+        size_t take = std::min(length - k, static_cast<size_t>(reader->remaining));
+        response->append(bytes + k, take);
+        k += take;
+        reader->remaining -= static_cast<int64_t>(take);
+        if (reader->remaining == 0) reader->part = ChunkReader::DATA_END;
+        break;
+      }
+      case ChunkReader::DATA_END: {
+        char c = bytes[k++];
+        if (c == '\n') reader->part = ChunkReader::SIZE;
+        else if (c != '\r') return false;
+        break;
+      }
+      case ChunkReader::DONE:
+        break;
+    }
+  }
+  return true;
 }
 
 bool contains_nocase(const std::string &text, const char *what) { return stripos(text.c_str(), what) > 0; }
 
+// The number after "Content-Length:" in the header (the character after the
+// colon is passed over, as the reader expects a blank there); -1 when the
+// header has none, -2 for a length no reply could have.
+int64_t content_length_of(const std::string &header) {
+  int32_t at = stripos(header.c_str(), "Content-Length:");
+  if (at <= 0) return -1;
+  const char *number = header.c_str() + at - 1 + strlen("Content-Length:");
+  if (*number) ++number;
+  size_t digits = 0;
+  while (number[digits] >= '0' && number[digits] <= '9') ++digits;
+  if (digits > 18) return -2;
+  int64_t length = read_int64(number);
+  if (length < 0) return 0;
+  return vexaBlockFits(length) ? length : -2;
+}
+
+// One reply as it is read.
+struct Reply {
+  std::string text;
+  bool broken = false;  // cut short, malformed, too large or too slow
+};
+
 // Reads the response until the content length is complete, the last chunk
-// arrives or the server closes the connection.
-std::string receive_response(int fd, bool http10) {
-  std::string response;
+// arrives or the server closes the connection, all within the time-out. A reply
+// that breaks its own framing, holds a zero byte (it could not be answered as
+// text), outgrows the block limit or is not complete in time is broken.
+Reply receive_response(int fd, bool http10, bool head, int32_t timeout_seconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout_seconds > 0 ? timeout_seconds : 1);
+  Reply reply;
+  std::string &response = reply.text;
   std::string buffer(kReceiveMax + 1, '\0');
   char *block = buffer.data();
   bool first = true, chunked = false;
+  ChunkReader chunks;
   int64_t content_length = 0;
   size_t header_length = 0;
   for (;;) {
     if (content_length > 0 && static_cast<int64_t>(response.size() - header_length) >= content_length) break;
-    if (!net_wait_data(fd)) break;
+    if (chunked && chunks.part == ChunkReader::DONE) break;
+    int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    net_wait_status waited = net_wait_data(fd, static_cast<int32_t>(std::max<int64_t>(0, left)));
+    if (waited == NET_TIMED_OUT) {
+      reply.broken = true;
+      break;
+    }
+    if (waited != NET_DATA) {
+      // Closed before the announced length came: the reply was cut short.
+      if (!head && content_length > 0) reply.broken = true;
+      break;
+    }
     long got = net_receive(fd, block, kReceiveMax);
     if (got <= 0) break;
-    block[got] = 0;
-    if (chunked && got == 5 && memcmp(block, "0\r\n\r\n", 5) == 0) break;
-    size_t text_length = strlen(block);
+    size_t length = static_cast<size_t>(got);
+    block[length] = 0;
+    if (memchr(block, 0, length) || !vexaBlockFits(static_cast<int64_t>(response.size() + length))) {
+      reply.broken = true;
+      break;
+    }
     if (http10 || !first) {
       if (chunked)
-        append_chunk(&response, block);
+        reply.broken = !read_chunks(&chunks, &response, block, length);
       else
-        response.append(block, text_length);
+        response.append(block, length);
+      if (reply.broken) break;
       continue;
     }
     first = false;
     const char *end = strstr(block, "\r\n\r\n");
     if (!end) {
-      response.append(block, text_length);
+      response.append(block, length);
       continue;
     }
     header_length = static_cast<size_t>(end - block) + 4;
@@ -167,20 +267,22 @@ std::string receive_response(int fd, bool http10) {
     if (contains_nocase(header, "Transfer-Encoding: chunked")) {
       chunked = true;
       response += header;
-      append_chunk(&response, block + header_length);
+      if (!read_chunks(&chunks, &response, block + header_length, length - header_length)) {
+        reply.broken = true;
+        break;
+      }
     } else {
-      response.append(block, text_length);
+      response.append(block, length);
     }
-    int32_t at = stripos(header.c_str(), "Content-Length:");
-    if (at > 0) {
-      // The character after the colon is passed over, as the reader expects a blank there.
-      const char *number = header.c_str() + at - 1 + strlen("Content-Length:");
-      if (*number) ++number;
-      content_length = read_int64(number);
-      if (content_length < 1) break;
+    content_length = content_length_of(header);
+    if (content_length == -2) {
+      reply.broken = true;
+      break;
     }
+    if (content_length == 0) break;
+    if (content_length < 0) content_length = 0;
   }
-  return response;
+  return reply;
 }
 
 }  // namespace
@@ -230,9 +332,10 @@ int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *) {
       vexaReportError(interp, "%s: Send failed. error %d at level %i in %s\r\n", word, send_error, level, proc);
     return VEXA_ERROR;
   }
-  std::string response = receive_response(fd, o.http10);
+  Reply reply = receive_response(fd, o.http10, o.head, o.timeout);
   net_close(fd);
-  if (response.empty()) {
+  const std::string &response = reply.text;
+  if (response.empty() || reply.broken) {
     if (o.complain) vexaReportError(interp, "%s: Unknown %s at level %i in %s\r\n", word, "Error", level, proc);
     return VEXA_ERROR;
   }
