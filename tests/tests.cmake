@@ -37,6 +37,9 @@ foreach(script ${E2E_TESTS})
   # 77: a tool outside the project cannot run here; the script says why.
   set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+# About a minute of steady work with resident memory watched; its own label.
+add_test(NAME soak COMMAND bash ${CMAKE_SOURCE_DIR}/tests/soak/soak.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+set_tests_properties(soak PROPERTIES TIMEOUT 300 LABELS soak)
 include(${CMAKE_SOURCE_DIR}/tests/plugins.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/tests/plugin_window.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/bench/bench.cmake OPTIONAL)
