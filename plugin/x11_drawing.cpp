@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "incw/size_limit.h"
 #include "plugin/x11_window.h"
 
 namespace {
@@ -292,6 +293,9 @@ text_status dc_text(uint64_t window, int32_t x, int32_t y, const char *utf8, con
   left = left < 0 ? 0 : left, top = top < 0 ? 0 : top;
   right = right > width ? width : right, bottom = bottom > height ? height : bottom;
   if (right <= left || bottom <= top) return TEXT_DRAWN;  // all of it outside the window
+  // The copy of the pixels under the text is one block: a vast window and font
+  // must not ask for more than any block a script may have.
+  if (!vexaBlockFits(int64_t{right - left} * (bottom - top), 4)) return TEXT_FAILED;
 
   device_context dc(window);
   if (!dc) return TEXT_NOTHING;
