@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "incw/console.h"
 #include "incw/number_text.h"
 #include "incw/radix.h"
+#include "incw/size_limit.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -230,7 +232,8 @@ std::string format_conversion(const FormatSpec &spec, const char *arg) {
 }
 
 // Builds the text of format's words into out. False after a fault of the
-// template (a width or precision beyond kMaxField).
+// template (a width or precision beyond kMaxField); std::bad_alloc for a text
+// past the block limit.
 bool format_words(int32_t argc, char **argv, std::string &out) {
   SOURCE_LINE();
   std::string templ = argv[1];
@@ -264,15 +267,22 @@ bool format_words(int32_t argc, char **argv, std::string &out) {
     if (c == 0 || is_blank(c)) break;  // formatting stops here
     ++p;
     if (c == '%' || !args.remain()) continue;  // no argument: the specifier gives nothing
-    out += format_conversion(spec, args.take());
+    const std::string piece = format_conversion(spec, args.take());
+    // Each width is bounded, but many of them add up: the whole text is one block.
+    if (!vexaBlockFits(static_cast<int64_t>(out.size() + piece.size()))) throw std::bad_alloc();
+    out += piece;
   }
   return true;
 }
 
-// format's words into out; VEXA_OK, or VEXA_ERROR after reporting a fault.
-int run_format(int32_t argc, char **argv, std::string &out) {
+// format's words into out; VEXA_OK, or VEXA_ERROR after reporting a fault or
+// refusing a text past the block limit.
+int run_format(vexaInterp *interp, int32_t argc, char **argv, std::string &out) {
   try {
     if (format_words(argc, argv, out)) return VEXA_OK;
+  } catch (const std::bad_alloc &) {
+    out.clear();
+    return vexaRefuseBlock(interp, argv[0]);
   } catch (const std::exception &) {
   }
   out.clear();
@@ -603,7 +613,7 @@ int32_t scanStripSuppress(char *spec) {
 int vexaCommandFormat(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string text;
-  const int status = run_format(argc, argv, text);
+  const int status = run_format(interp, argc, argv, text);
   if (status == VEXA_OK) vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
   return status;
 }
@@ -611,7 +621,7 @@ int vexaCommandFormat(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandPrintf(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string text;
-  const int status = run_format(argc, argv, text);
+  const int status = run_format(interp, argc, argv, text);
   if (status != VEXA_OK) return status;
   const int written = text.empty() ? 0 : console_printf("%s", text.c_str());
   const std::string count = std::to_string(written);
