@@ -4,6 +4,7 @@
 // letter needs, and numbers are read by the interpreter's own readers.
 #include "commands/language/format.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cinttypes>
@@ -231,9 +232,42 @@ std::string format_conversion(const FormatSpec &spec, const char *arg) {
   }
 }
 
+// Walks a template: its literal text goes to on_text, each conversion that
+// takes a word goes to on_conversion with the word. False after a fault of the
+// template (a width or precision beyond kMaxField).
+template <typename OnText, typename OnConversion>
+bool walk_template(const char *p, FormatArgs &args, OnText on_text, OnConversion on_conversion) {
+  while (*p) {
+    const char *percent = strchr(p, '%');
+    if (!percent) {
+      on_text(p, strlen(p));
+      break;
+    }
+    on_text(p, static_cast<size_t>(percent - p));
+    p = percent + 1;
+    if (*p == '%') {
+      on_text("%", 1);
+      ++p;
+      continue;
+    }
+    FormatSpec spec;
+    if (!read_format_spec(p, args, spec)) return false;
+    const char c = spec.conversion;
+    if (c == 0 || is_blank(c)) break;  // formatting stops here
+    ++p;
+    if (c == '%' || !args.remain()) continue;  // no argument: the specifier gives nothing
+    on_conversion(spec, args.take());
+  }
+  return true;
+}
+
+// More than any number conversion gives without width or precision ("%f" of
+// the largest double has 316 characters).
+constexpr int64_t kLongestNumber = 400;
+
 // Builds the text of format's words into out. False after a fault of the
-// template (a width or precision beyond kMaxField); std::bad_alloc for a text
-// past the block limit.
+// template; std::bad_alloc before anything is built when the text could pass
+// the block limit (each width is bounded, but many of them add up).
 bool format_words(int32_t argc, char **argv, std::string &out) {
   SOURCE_LINE();
   std::string templ = argv[1];
@@ -247,32 +281,18 @@ bool format_words(int32_t argc, char **argv, std::string &out) {
   const char *self_word = self.c_str();
   FormatArgs args = argc > 2 ? FormatArgs{argv + 2, argc - 2} : FormatArgs{&self_word, 1};
 
-  const char *p = templ.c_str();
-  while (*p) {
-    const char *percent = strchr(p, '%');
-    if (!percent) {
-      out += p;
-      break;
-    }
-    out.append(p, static_cast<size_t>(percent - p));
-    p = percent + 1;
-    if (*p == '%') {
-      out += '%';
-      ++p;
-      continue;
-    }
-    FormatSpec spec;
-    if (!read_format_spec(p, args, spec)) return false;
-    const char c = spec.conversion;
-    if (c == 0 || is_blank(c)) break;  // formatting stops here
-    ++p;
-    if (c == '%' || !args.remain()) continue;  // no argument: the specifier gives nothing
-    const std::string piece = format_conversion(spec, args.take());
-    // Each width is bounded, but many of them add up: the whole text is one block.
-    if (!vexaBlockFits(static_cast<int64_t>(out.size() + piece.size()))) throw std::bad_alloc();
-    out += piece;
-  }
-  return true;
+  FormatArgs measured = args;
+  int64_t most = 0;
+  walk_template(
+      templ.c_str(), measured, [&most](const char *, size_t length) { most += static_cast<int64_t>(length); },
+      [&most](const FormatSpec &spec, const char *word) {
+        most += std::max(spec.width, 0) + std::max(spec.precision, 0) + static_cast<int64_t>(strlen(word)) +
+                kLongestNumber;
+      });
+  if (!vexaBlockFits(most)) throw std::bad_alloc();
+  return walk_template(
+      templ.c_str(), args, [&out](const char *text, size_t length) { out.append(text, length); },
+      [&out](const FormatSpec &spec, const char *word) { out += format_conversion(spec, word); });
 }
 
 // format's words into out; VEXA_OK, or VEXA_ERROR after reporting a fault or
