@@ -38,6 +38,7 @@ Buffer::~Buffer() {
     free(built_);
     block_ = nullptr;
     built_ = nullptr;
+    built_length_ = built_capacity_ = 0;
     block_size_ = 0;
     fill_ = 0;
     add_count_ = 0;
@@ -75,12 +76,21 @@ void Buffer::addchar(char c) {
 void Buffer::flush() {
     if (block_size_ <= 0) return;
     flush_count_++;
-    size_t built_length = built_ != nullptr ? strlen(built_) : 0;
-    char* grown = static_cast<char*>(realloc(built_, built_length + static_cast<size_t>(fill_) + 1));
-    if (grown == nullptr) fatal_exit("FATAL: Malloc failed in ::Buffer()", 0);
-    memcpy(grown + built_length, block_, static_cast<size_t>(fill_));
-    grown[built_length + static_cast<size_t>(fill_)] = '\0';
-    built_ = grown;
+    // The built text grows by doubling, or by a sixteenth when memory is short: a
+    // long text must not be copied once per block.
+    size_t needed = built_length_ + static_cast<size_t>(fill_) + 1;
+    if (needed > built_capacity_) {
+        size_t capacity = built_capacity_ * 2 > needed ? built_capacity_ * 2 : needed;
+        char* grown = static_cast<char*>(realloc(built_, capacity));
+        if (grown == nullptr && capacity > needed)
+            grown = static_cast<char*>(realloc(built_, capacity = needed + needed / 16));
+        if (grown == nullptr) fatal_exit("FATAL: Malloc failed in ::Buffer()", 0);
+        built_ = grown;
+        built_capacity_ = capacity;
+    }
+    memcpy(built_ + built_length_, block_, static_cast<size_t>(fill_));
+    built_length_ += strnlen(block_, static_cast<size_t>(fill_));  // as strlen would find it
+    built_[built_length_] = '\0';
     memset(block_, 0, static_cast<size_t>(fill_));
     fill_ = 0;
 }
@@ -90,6 +100,7 @@ char* Buffer::detach() {
     flush();
     char* text = built_;
     built_ = nullptr;
+    built_length_ = built_capacity_ = 0;
     return text;
 }
 

@@ -3,6 +3,7 @@
 // reallocation per block. Also its free-function twin, the chunk pair.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class Buffer {
@@ -39,6 +40,8 @@ private:
     int32_t fill_ = 0;
     char* block_ = nullptr;
     char* built_ = nullptr;
+    size_t built_length_ = 0;    // strlen(built_), kept so that a flush costs no scan
+    size_t built_capacity_ = 0;  // bytes allocated for built_; grows by doubling
     uint32_t add_count_ = 0;
     uint32_t flush_count_ = 0;
 };

@@ -3,10 +3,13 @@
 // Everything reaches the terminal through the platform's console service.
 #include "incw/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -29,11 +32,20 @@ intptr_t output_handle = 0;
 int32_t remembered_cursor_size = 20;
 int32_t saved_window_style = 0;
 
-// Stands in for the last-error report of the Windows services until that lands:
-// one standard-error line, after whatever the console has written.
-void report_console_failure(const char *message) {
-  term_flush();
-  fprintf(stderr, "%s\n", message);
+int last_write_error = 0;
+// The failures told since the last write that worked.
+std::vector<std::pair<std::string, int>> told;
+
+// Stands in for the last-error report of the Windows services: one standard-error
+// line with the system's reason, after whatever the console has written. Each
+// cause is told once until a write works again: a program that writes on
+// regardless must not flood the other stream with the same line.
+void report_console_failure(const char *message, int error) {
+  last_write_error = error ? error : EIO;
+  for (const auto &cause : told)
+    if (cause.first == message && cause.second == last_write_error) return;
+  told.emplace_back(message, last_write_error);
+  console_warn("%s: %s", message, strerror(last_write_error));
 }
 
 bool ensure_open() { return console_is_open || console_open(0); }
@@ -86,26 +98,39 @@ void console_close() {
 int SafeWriteFile(const char *text, size_t length) {
   if (!text) return 0;
   if (!ensure_open()) {
-    report_console_failure("Failed to open the console");
+    report_console_failure("Failed to open the console", EBADF);
     return 0;
   }
   size_t done = 0;
   do {
     size_t chunk = length - done < kWriteChunk ? length - done : kWriteChunk;
     if (!term_write(text + done, chunk)) {
-      report_console_failure("SafeWriteFile: Console not open");
+      report_console_failure("SafeWriteFile: Console not open", term_last_error());
       return 0;
     }
     done += chunk;
   } while (done < length);
+  if (!told.empty()) told.clear();
   return 1;
+}
+
+int console_last_write_error() { return last_write_error; }
+
+void console_warn(const char *format, ...) {
+  term_flush();
+  va_list args;
+  va_start(args, format);
+  vfprintf(stderr, format, args);
+  va_end(args);
+  fputc('\n', stderr);
+  fflush(stderr);
 }
 
 int SafeWriteFile(const char *text) { return text ? SafeWriteFile(text, strlen(text)) : 0; }
 
 int console_vprintf(const char *format, va_list args) {
   if (!ensure_open()) {
-    report_console_failure("Failed to open the console");
+    report_console_failure("Failed to open the console", EBADF);
     return 0;
   }
   char small[1024];

@@ -35,6 +35,12 @@ void console_close();
 // Writes a text in chunks of at most 52224 bytes; 1, or 0 on failure or a null text.
 int SafeWriteFile(const char *text);
 int SafeWriteFile(const char *text, size_t length);
+// The system's error number of the last failed write (EBADF when the console
+// could not be opened), 0 while none has failed.
+int console_last_write_error();
+// One line on standard error, after whatever the console has written: for what a
+// user must be told even when standard output goes nowhere.
+void console_warn(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Formats and writes; returns the formatted length (0 when the console cannot open).
 int console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int console_vprintf(const char *format, va_list args) __attribute__((format(printf, 1, 0)));

@@ -18,6 +18,7 @@
 #include "interp/errors.h"
 #include "interp/expression.h"
 #include "interp/math_functions.h"
+#include "interp/nesting_limits.h"
 #include "interp/variables.h"
 
 int16_t vexa_fold_constants = 1;
@@ -26,9 +27,6 @@ namespace {
 
 constexpr int32_t kPrecedenceTokens = 2000;
 constexpr int32_t kTranslationItems = 1000;
-// Deepest nesting of parentheses (and function arguments) that the two passes
-// follow before they give up with an ordinary failure.
-constexpr int32_t kMaxNesting = 1000;
 
 constexpr int32_t kRunOfSigns = 1;
 constexpr int32_t kTooDeep = 2;
@@ -66,7 +64,7 @@ struct NestingGuard {
   ~NestingGuard() { --nesting; }
   NestingGuard(const NestingGuard &) = delete;
   NestingGuard &operator=(const NestingGuard &) = delete;
-  bool too_deep() const { return nesting > kMaxNesting; }
+  bool too_deep() const { return nesting > vexaLimits.calc_nesting; }
 };
 
 // ---- Precedence pass ----

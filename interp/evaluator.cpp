@@ -21,6 +21,7 @@
 #include "interp/arrays.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/nesting_limits.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -593,6 +594,7 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
     return eval_text(interp, script, (int32_t)length, subst_only, keep_vars);
   } catch (const std::bad_alloc &) {
     vexaSetError(interp, 5, "eval");  // "Memory allocation"
+    vexaSetResult(interp, "Memory allocation", 0);
     return VEXA_ERROR;
   }
 }
@@ -733,7 +735,7 @@ struct TokenSource {
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars) {
   vexaSetResult(interp, "", 0);
   DepthGuard nesting(interp);
-  if (interp->eval_depth > VEXA_MAX_EVAL_DEPTH) {
+  if (interp->eval_depth > vexaLimits.eval_depth) {
     vexaSetError(interp, 3, "eval: Too many nested evaluations");
     return VEXA_ERROR;
   }

@@ -22,6 +22,7 @@
 #include "interp/calc.h"
 #include "interp/errors.h"
 #include "interp/math_functions.h"
+#include "interp/nesting_limits.h"
 #include "interp/variables.h"
 
 namespace {
@@ -38,7 +39,7 @@ char *copy_text(const char *text) {
 }
 
 // Nesting of stack evaluations (parentheses, function arguments, and expressions
-// reached again through operator commands), bounded by VEXA_MAX_EXPR_NESTING.
+// reached again through operator commands), bounded by vexaLimits.expr_nesting.
 // Once the bound is hit, every level fails on the way out, until the outermost
 // evaluation ends.
 int32_t infix_depth = 0;
@@ -51,7 +52,7 @@ struct NestingGuard {
   }
   NestingGuard(const NestingGuard &) = delete;
   NestingGuard &operator=(const NestingGuard &) = delete;
-  bool too_deep() const { return infix_depth > VEXA_MAX_EXPR_NESTING; }
+  bool too_deep() const { return infix_depth > vexaLimits.expr_nesting; }
 };
 
 bool is_letter(char c) { return isalpha(static_cast<unsigned char>(c)) != 0; }

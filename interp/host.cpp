@@ -16,6 +16,7 @@
 #include "incw/pager.h"
 #include "incw/random.h"
 #include "interp/arrays.h"
+#include "interp/nesting_limits.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -135,8 +136,20 @@ struct HostRun {
   bool report_result;
 };
 
+// The interpreter's limits are meant for its full stack: on a smaller one (an
+// address-space limit) they are fitted to it, and the user is told once.
+void fit_limits_to_stack() {
+  size_t obtained = platform_stack_obtained();
+  vexaFitNestingLimits(obtained, kInterpreterStack);
+  if (obtained >= kInterpreterStack) return;
+  console_warn("driftglow: a %zu MiB interpreter stack could not be had; running on a %zu KiB stack with lower "
+               "nesting limits (%li nested evaluations)",
+               kInterpreterStack >> 20, obtained >> 10, static_cast<long>(vexaLimits.eval_depth));
+}
+
 int run_host(void *p) {
   const HostRun &run = *static_cast<HostRun *>(p);
+  fit_limits_to_stack();
   console_open(0);
   seed_c_rand(0);
   c_srand((uint32_t)mt_random_range(0, 32767));

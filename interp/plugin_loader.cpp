@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -165,12 +166,63 @@ bool ends_with_dll(const std::string &file) {
 void *open_library(const LibCall &call) {
   if (call.file.size() > kMaxFileName) return nullptr;
   void *handle = library_open(call.file.c_str());
-  if (!handle && ends_with_dll(call.file)) {
+  if (!handle && ends_with_dll(call.file) && library_last_fault() != LIBRARY_FAULT_DAMAGED) {
     std::string so = call.file.substr(0, call.file.size() - 4) + ".so";
     handle = library_open(so.c_str());
   }
   if (!handle && call.opt.verbose && *library_last_error()) console_printf("%s\r\n", library_last_error());
   return handle;
+}
+
+// The loader's reason without the file name it starts with.
+const char *reason_without_name(const char *reason, std::initializer_list<const char *> names) {
+  for (const char *name : names) {
+    size_t n = strlen(name);
+    if (n && strncmp(reason, name, n) == 0 && reason[n] == ':' && reason[n + 1] == ' ') return reason + n + 2;
+  }
+  return reason;
+}
+
+// After a printed failure report: the file's full path and the loader's reason,
+// which the report's own text does not carry.
+void explain_on_stderr(const LibCall &call, int status, const char *path, const char *reason) {
+  if (status == VEXA_OK || !vexaLastReportPrinted()) return;
+  const char *file = call.file.c_str();
+  console_warn("%s: cannot load %s: %s", call.word, path,
+               reason_without_name(reason, {path, file, last_component(file)}));
+}
+
+// A library that could not be loaded: damaged, or refused by the loader.
+int refuse_library(const LibCall &call) {
+  std::string path = library_last_path();
+  std::string reason = *library_last_error() ? library_last_error() : "the loader gave no reason";
+  int status;
+  if (library_last_fault() == LIBRARY_FAULT_DAMAGED)
+    status = fail(call, "%s: Library %s is damaged at level %i in %s\r\n", call.word, call.file.c_str(), call.level(),
+                  call.proc());
+  else
+    status = fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
+                  call.level(), call.proc());
+  explain_on_stderr(call, status, path.c_str(), reason.c_str());
+  return status;
+}
+
+// The exports without which a library has no commands to offer; null when all are there.
+const char *missing_plugin_export(void *handle) {
+  for (const char *name : {VEXA_EXPORT_COUNT, VEXA_EXPORT_FUNCTION_LIST, VEXA_EXPORT_COMMAND_LIST})
+    if (!library_symbol(handle, name)) return name;
+  return nullptr;
+}
+
+// A library that loaded but is no plug-in (a system library under a plug-in's
+// name): released and refused like one that cannot be loaded.
+int refuse_non_plugin(const LibCall &call, void *handle, const char *missing) {
+  std::string path = *library_path_of(handle) ? library_path_of(handle) : library_last_path();
+  library_close(handle);
+  int status = fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
+                    call.level(), call.proc());
+  explain_on_stderr(call, status, path.c_str(), (std::string("not a plug-in: it does not export ") + missing).c_str());
+  return status;
 }
 
 // ---------------------------------------------------------------- exports
@@ -343,9 +395,8 @@ int load_or_query(LibCall &call) {
 
   if (index < 0) {
     handle = open_library(call);
-    if (!handle)
-      return fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
-                  call.level(), call.proc());
+    if (!handle) return refuse_library(call);
+    if (const char *missing = missing_plugin_export(handle)) return refuse_non_plugin(call, handle, missing);
     index = add_module(module, handle);
     if (index < 0) {
       library_close(handle);

@@ -16,13 +16,11 @@
 #include "incw/string_search.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
+#include "interp/nesting_limits.h"
 #include "interp/variable_commands.h"
 #include "interp/variables.h"
 
 namespace {
-
-// Deepest nesting of braces and "$" prefixes followed inside one reference text.
-constexpr int kMaxRefNesting = 200;
 
 inline int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
 
@@ -152,7 +150,7 @@ char *subst_part(vexaInterp *interp, const char *from, const char *to, int nesti
 }
 
 char *subst_vars(vexaInterp *interp, const char *ref, int nesting) {
-  if (nesting > kMaxRefNesting) return nullptr;
+  if (nesting > vexaLimits.ref_nesting) return nullptr;
   Buffer out;
   const char *p = ref;
   while (*p) {
@@ -223,7 +221,7 @@ const char *read_named(vexaInterp *interp, const char *name) {
 }
 
 const char *resolve_value(vexaInterp *interp, const char *name, int nesting) {
-  if (!name || !*name || nesting > kMaxRefNesting) return nullptr;
+  if (!name || !*name || nesting > vexaLimits.ref_nesting) return nullptr;
   if (const char *brace = strchr(name, '{')) {
     int32_t measured = find_matching_close(brace, '{', '}');
     HeapText part(measured >= 2 ? copy_range(brace + 1, brace + measured - 1) : strdup(brace + 1));

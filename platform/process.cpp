@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
@@ -22,6 +23,7 @@ const char *platform_module_path() {
 char **platform_environment() { return environ; }
 
 namespace {
+
 struct ThreadCall {
   int (*fn)(void *);
   void *arg;
@@ -33,19 +35,39 @@ void *thread_main(void *p) {
   call->result = call->fn(call->arg);
   return nullptr;
 }
+
+// What a run on the calling thread may count on: its stack limit, taken as at
+// most 8 MiB (an unlimited one need not be there to grow into).
+size_t calling_thread_stack() {
+  constexpr size_t kMainStack = size_t(8) << 20;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMainStack;
+  return limit.rlim_cur < kMainStack ? static_cast<size_t>(limit.rlim_cur) : kMainStack;
+}
+
+size_t obtained_stack = 0;
+
 }  // namespace
 
 int platform_run_with_stack(int (*fn)(void *), void *arg, size_t stack_bytes) {
+  constexpr size_t kSmallestThreadStack = size_t(1) << 20;
   ThreadCall call{fn, arg, 0};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, stack_bytes);
-  pthread_t thread;
-  if (pthread_create(&thread, &attr, thread_main, &call) != 0) {
+  // A large stack may not be had (a limit on the address space): take the
+  // largest of the halved sizes that is.
+  for (size_t size = stack_bytes; size > 0; size = size / 2 >= kSmallestThreadStack ? size / 2 : 0) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    bool sized = pthread_attr_setstacksize(&attr, size) == 0;
+    pthread_t thread;
+    obtained_stack = size;  // before the thread starts: it may ask at once
+    bool started = sized && pthread_create(&thread, &attr, thread_main, &call) == 0;
     pthread_attr_destroy(&attr);
-    return fn(arg);  // no thread to be had: run on this one
+    if (!started) continue;
+    pthread_join(thread, nullptr);
+    return call.result;
   }
-  pthread_attr_destroy(&attr);
-  pthread_join(thread, nullptr);
-  return call.result;
+  obtained_stack = calling_thread_stack();  // no thread to be had: run on this one
+  return fn(arg);
 }
+
+size_t platform_stack_obtained() { return obtained_stack; }

@@ -9,5 +9,10 @@ const char *platform_module_path();
 // The environment strings "NAME=value", in the order the C library keeps them.
 char **platform_environment();
 // Runs fn(arg) on a new thread whose stack has the given size and waits for it;
-// returns fn's result.
+// returns fn's result. When a stack of that size cannot be had, the largest of
+// its halves down to 1 MiB that can is taken, and failing those the calling
+// thread runs fn.
 int platform_run_with_stack(int (*fn)(void *), void *arg, size_t stack_bytes);
+// The stack size the running (or last) platform_run_with_stack call obtained;
+// 0 before any.
+size_t platform_stack_obtained();

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/x11_connect.h"
+
 namespace {
 
 int ignore_x_error(Display *, XErrorEvent *) { return 0; }
@@ -42,7 +44,7 @@ bool x11_display_named() {
 _XDisplay *x11_open_display() {
   if (!x11_display_named()) return nullptr;
   install_handlers();
-  Display *display = XOpenDisplay(nullptr);
+  Display *display = x11_open_display_within(nullptr, X11_CONNECT_MILLISECONDS, nullptr);
   if (display) XSetIOErrorExitHandler(display, survive_io_error, nullptr);
   return display;
 }

@@ -45,7 +45,8 @@ set(VEXA_WIN_FOUNDATION
   platform/library.cpp      # keeping the drawing libraries resident
   platform/process.cpp
   platform/screensaver.cpp  # the screensaver manager's hand-over
-  platform/sound.cpp)
+  platform/sound.cpp
+  platform/x11_connect.cpp)
 list(TRANSFORM VEXA_WIN_FOUNDATION PREPEND ${CMAKE_SOURCE_DIR}/)
 
 file(GLOB PLUGIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/*.cpp)

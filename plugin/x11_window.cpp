@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/x11_connect.h"
+
 namespace {
 
 struct x11_state {
@@ -28,6 +30,7 @@ struct x11_state {
   XIOErrorHandler previous_io = nullptr;
   bool handlers_installed = false;
   bool shutting_down = false;
+  const char *connect_failure = "";  // why the display could not be opened
 };
 
 x11_state x11;
@@ -208,10 +211,8 @@ bool x11_translate_event(const _XEvent *event, const win_close_atoms &atoms, win
 
 bool x11_connect() {
   if (x11.display) return true;
-  const char *name = getenv("DISPLAY");
-  if (!name || !name[0]) return false;
   install_handlers();
-  x11.display = XOpenDisplay(nullptr);
+  x11.display = x11_open_display_within(nullptr, X11_CONNECT_MILLISECONDS, &x11.connect_failure);
   if (!x11.display) {
     restore_handlers();
     return false;
@@ -223,6 +224,8 @@ bool x11_connect() {
 }
 
 bool x11_connected() { return x11.display != nullptr; }
+
+const char *x11_connect_failure() { return x11.display ? "" : x11.connect_failure; }
 
 void x11_shutdown() {
   x11.shutting_down = true;

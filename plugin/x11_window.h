@@ -44,6 +44,8 @@ bool x11_translate_event(const _XEvent *event, const win_close_atoms &atoms, win
 // Opens the display on first use; false when there is none.
 bool x11_connect();
 bool x11_connected();
+// Why the display could not be opened, naming it ("" while connected or untried).
+const char *x11_connect_failure();
 // Destroys our window, frees the cursor, restores the error handlers and closes the
 // display (the library's end, and between tests).
 void x11_shutdown();

@@ -5,7 +5,8 @@ if(COMMAND vexa_plugin_rules)
     vexa_test=TEST_PLUGIN_COMPLETE
     vexa_test_refuses=TEST_PLUGIN_REFUSES
     vexa_test_partial=TEST_PLUGIN_MISSING_ENTRY
-    vexa_test_bare=TEST_PLUGIN_BARE)
+    vexa_test_bare=TEST_PLUGIN_BARE
+    vexa_test_quiet=TEST_PLUGIN_NO_PUMP)
   foreach(variant ${TEST_PLUGIN_VARIANTS})
     string(REPLACE "=" ";" parts ${variant})
     list(GET parts 0 name)

@@ -1,7 +1,8 @@
 // A small plug-in for the loader's tests, built in several variants from this one
 // source: a complete one, one that refuses the hand-over of the common routines,
-// one whose function list names an entry point it lacks, and one with no
-// protocol exports at all. Its state lets tests see a fresh load.
+// one whose function list names an entry point it lacks, one without a message
+// pump, and a library with no protocol exports at all. Its state lets tests see a
+// fresh load.
 #include <cstdio>
 
 #include "plugin/plugin_protocol.h"
@@ -62,7 +63,9 @@ VEXA_EXPORT const char *const *_get_function_list(void) { return kFunctions; }
 VEXA_EXPORT int32_t _get_export_count(void) { return kExports; }
 VEXA_EXPORT int32_t _lib_cleanup(int32_t) { return busy ? 255 : 0; }
 VEXA_EXPORT int32_t _lib_init(void) { return ++init_calls; }
+#if !defined(TEST_PLUGIN_NO_PUMP)
 VEXA_EXPORT int32_t _pump_messages(void) { return ++pump_calls; }
+#endif
 
 VEXA_EXPORT int32_t _export_common_routines(vexaGetVarRoutine a1, vexaSetVarRoutine a2, vexaAppendDynamicRoutine a3,
                                             vexaFreeAndNullRoutine a4, vexaFrameAtLevelRoutine a5,

@@ -201,7 +201,7 @@ TEST(ConsoleClosed, WritesFailWithAReportWhenThereIsNoOutput) {
   EXPECT_EQ(column, 0);
   EXPECT_EQ(got_info, 0);
   EXPECT_EQ(text, nullptr);
-  EXPECT_EQ(report, "Failed to open the console\nFailed to open the console\n");
+  EXPECT_EQ(report, "Failed to open the console: Bad file descriptor\n");  // told once
 }
 
 // ---------------------------------------------------------------- shadow screen

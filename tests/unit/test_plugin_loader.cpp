@@ -1,6 +1,7 @@
 // The plug-in loader "lib" with the small test plug-ins built beside this program:
 // loading, registering, the routines handed over, the questions, unloading with
 // the busy test, a fresh start after a reload, and every failure path.
+#include <elf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -249,7 +252,11 @@ TEST_F(LibTest, RefusedHandOverLeavesNoCommandAndNoModule) {
 
 TEST_F(LibTest, MissingLibraryIsReportedAndChangesNothing) {
   vexaSetResult(&host.interp, "before", 0);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(lib({"vexa_nowhere"}), VEXA_ERROR);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "lib: cannot load " + program_folder() +
+                "/vexa_nowhere.so: cannot open shared object file: No such file or directory\n");
   EXPECT_EQ(host.output, "lib: Failed to link to library vexa_nowhere.so at level 0 in root \r\n");
   EXPECT_EQ(result(), "before");
   EXPECT_EQ(lib({"vexa_nowhere", "-nocomplain"}), VEXA_OK);
@@ -260,20 +267,115 @@ TEST_F(LibTest, MissingLibraryIsReportedAndChangesNothing) {
   EXPECT_NE(host.output.find("lib: Failed to link to library xxx"), std::string::npos);
 }
 
-TEST_F(LibTest, LibraryWithoutTheExportsLoadsWithNoCommands) {
-  ASSERT_EQ(lib({"vexa_test_bare"}), VEXA_OK);
-  EXPECT_EQ(result(), "0");
-  EXPECT_NE(find("vexa_test_bare"), nullptr);
-  EXPECT_EQ(lib({"vexa_test_bare", "-info"}), VEXA_ERROR);
-  EXPECT_EQ(host.output, "");
-  EXPECT_EQ(lib({"vexa_test_bare", "-info", "-nocomplain"}), VEXA_OK);
-  EXPECT_EQ(lib({"vexa_test_bare", "-commands"}), VEXA_ERROR);
-  EXPECT_EQ(host.output, "lib: Failed to link to exports in 'vexa_test_bare' at level 0 in root \r\n");
-  ASSERT_EQ(lib({"vexa_test_bare", "-description"}), VEXA_OK);
-  EXPECT_EQ(result(), "");
-  ASSERT_EQ(lib({"vexa_test_bare", "-unload"}), VEXA_OK);
-  EXPECT_EQ(result(), "0");
+// A loadable library that is no plug-in (a system library under a plug-in's
+// name) would leave a script without the commands it counts on: it is refused.
+TEST_F(LibTest, LibraryWithoutThePluginExportsIsRefused) {
+  vexaSetResult(&host.interp, "before", 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(lib({"vexa_test_bare"}), VEXA_ERROR);
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(host.output, "lib: Failed to link to library vexa_test_bare.so at level 0 in root \r\n");
+  EXPECT_EQ(told, "lib: cannot load " + program_folder() +
+                      "/vexa_test_bare.so: not a plug-in: it does not export _get_export_count\n");
+  EXPECT_EQ(result(), "before");
   EXPECT_EQ(find("vexa_test_bare"), nullptr);
+  EXPECT_EQ(lib({"vexa_test_bare", "-description"}), VEXA_ERROR);
+  EXPECT_EQ(find("vexa_test_bare"), nullptr);
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(lib({"vexa_test_bare", "-nocomplain"}), VEXA_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(host.output, "");
+  EXPECT_EQ(loadedModuleCount, 0);
+}
+
+// ---------------------------------------------------------------- damaged files
+
+std::vector<char> file_bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Points the library's string and symbol tables far outside its mapping: the
+// dynamic loader follows them without a check and crashes.
+void break_dynamic_tables(std::vector<char> &bytes) {
+  Elf64_Ehdr header;
+  memcpy(&header, bytes.data(), sizeof header);
+  for (int k = 0; k < header.e_phnum; ++k) {
+    Elf64_Phdr segment;
+    memcpy(&segment, bytes.data() + header.e_phoff + k * sizeof segment, sizeof segment);
+    if (segment.p_type != PT_DYNAMIC) continue;
+    for (size_t at = segment.p_offset; at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
+         at += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn entry;
+      memcpy(&entry, bytes.data() + at, sizeof entry);
+      if (entry.d_tag != DT_STRTAB && entry.d_tag != DT_SYMTAB) continue;
+      entry.d_un.d_ptr = 0x7fff00000000;
+      memcpy(bytes.data() + at, &entry, sizeof entry);
+    }
+  }
+}
+
+// Cuts the file inside its last loadable segment (the debugging sections after
+// it would leave a loadable library).
+void cut_inside_the_code(std::vector<char> &bytes) {
+  Elf64_Ehdr header;
+  memcpy(&header, bytes.data(), sizeof header);
+  size_t end = 0;
+  for (int k = 0; k < header.e_phnum; ++k) {
+    Elf64_Phdr segment;
+    memcpy(&segment, bytes.data() + header.e_phoff + k * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD && segment.p_offset + segment.p_filesz > end) end = segment.p_offset + segment.p_filesz;
+  }
+  bytes.resize(end - 16);
+}
+
+struct DamageCase {
+  const char *name;
+  void (*damage)(std::vector<char> &);
+  const char *report;  // the console report, after "lib: "
+  const char *reason;  // the end of the standard-error line
+};
+
+const DamageCase damage_cases[] = {
+    {"truncated", cut_inside_the_code, "Library %s is damaged",
+     "a loadable segment lies outside the file (is it truncated?)"},
+    {"header_only", [](std::vector<char> &b) { b.resize(40); }, "Library %s is damaged",
+     "truncated: the file ends inside its ELF header"},
+    {"loader_crash", break_dynamic_tables, "Library %s is damaged", "the dynamic loader "},
+    {"other_machine", [](std::vector<char> &b) { b[18] = 40; }, "Failed to link to library %s",
+     "an ELF file for another kind of machine"},
+    {"text", [](std::vector<char> &b) { b.assign(10, 'x'); }, "Failed to link to library %s",
+     "not an ELF shared library"},
+};
+
+// A broken plug-in file must never bring the host down: each is refused with a
+// report, and the standard-error line names the file and what is wrong with it.
+TEST_F(LibTest, DamagedLibraryIsRefusedAndTheHostGoesOn) {
+  auto folder = std::filesystem::temp_directory_path() / ("vexa_damaged_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::vector<char> good = file_bytes(program_folder() + "/vexa_test.so");
+  ASSERT_GT(good.size(), 4096u);
+  for (const DamageCase &c : damage_cases) {
+    std::vector<char> bytes = good;
+    c.damage(bytes);
+    std::string path = (folder / (std::string(c.name) + ".so")).string();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lib({path.c_str()}), VEXA_ERROR) << c.name;
+    std::string told = testing::internal::GetCapturedStderr();
+    char report[512];
+    snprintf(report, sizeof report, c.report, path.c_str());
+    EXPECT_EQ(host.output, "lib: " + std::string(report) + " at level 0 in root \r\n") << c.name;
+    EXPECT_EQ(told.rfind("lib: cannot load " + path + ": " + c.reason, 0), 0u) << c.name << ": " << told;
+    EXPECT_EQ(find(c.name), nullptr);
+  }
+  // A sound library loads as before, and so does a fresh copy of it.
+  std::string copy = (folder / "sound.so").string();
+  std::ofstream(copy, std::ios::binary).write(good.data(), static_cast<std::streamsize>(good.size()));
+  EXPECT_EQ(lib({copy.c_str(), "-list"}), VEXA_OK) << host.output;
+  EXPECT_EQ(result(), "ptest_count ptest_busy");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(LibTest, MissingEntryPointIsReportedAndTheOthersRegister) {
@@ -317,7 +419,7 @@ TEST_F(LibTest, NameWithAFolderIsUnescapedAndDllBecomesSo) {
 
 TEST_F(LibTest, HostPumpServesEveryModuleThatHasAPump) {
   ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
-  ASSERT_EQ(lib({"vexa_test_bare"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test_quiet"}), VEXA_OK);  // its command names are taken: it registers none
   EXPECT_EQ(vexaPumpPluginMessages(), 1);
   EXPECT_EQ(vexaPumpPluginMessages(), 1);
   auto pumps = symbol<int32_t (*)(void)>("vexa_test", "ptest_pump_calls");
@@ -352,10 +454,10 @@ TEST_F(LibTest, TooFewWordsIsAWrongArgumentCount) {
 }
 
 TEST_F(LibTest, ModulesListsInLoadOrder) {
-  ASSERT_EQ(lib({"vexa_test_bare"}), VEXA_OK);
+  ASSERT_EQ(lib({"vexa_test_quiet"}), VEXA_OK);
   ASSERT_EQ(lib({"vexa_test"}), VEXA_OK);
   ASSERT_EQ(lib({"anything", "-modules"}), VEXA_OK);
-  EXPECT_EQ(result(), "vexa_test_bare vexa_test");
+  EXPECT_EQ(result(), "vexa_test_quiet vexa_test");
 }
 
 TEST(PlatformLibrary, BareNameFallsBackToTheSystemSearch) {
