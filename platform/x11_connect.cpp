@@ -1,10 +1,14 @@
-// XOpenDisplay waits for the server's answer without a limit, so it runs on a
-// helper thread that is given up after the time limit. A given-up thread keeps
-// its code loaded and closes whatever display it gets in the end.
+// XOpenDisplay waits for the server's answer without a limit, and holds Xlib's
+// global lock meanwhile, so it cannot be left waiting on a thread of its own.
+// The server is first asked on a plain XCB connection, made on a helper thread
+// that is given up after the time limit; only a server that answered is opened
+// with Xlib. A given-up thread keeps its code loaded and closes whatever
+// connection it gets in the end.
 #include "platform/x11_connect.h"
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -22,7 +26,7 @@ struct Attempt {
   std::mutex lock;
   std::condition_variable finished_signal;
   std::string name;
-  Display *display = nullptr;
+  bool answered = false;  // the server completed the connection
   bool finished = false;
   bool abandoned = false;
 };
@@ -32,16 +36,17 @@ std::shared_ptr<Attempt> pending;  // a given-up attempt that has not ended yet
 std::string failure;
 
 void run_attempt(const std::shared_ptr<Attempt> &attempt) {
-  Display *display = XOpenDisplay(attempt->name.empty() ? nullptr : attempt->name.c_str());
+  xcb_connection_t *connection = xcb_connect(attempt->name.c_str(), nullptr);
+  bool answered = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
   std::lock_guard<std::mutex> hold(attempt->lock);
   attempt->finished = true;
+  attempt->answered = answered;
   if (attempt->abandoned) {
-    if (display) XCloseDisplay(display);
     std::lock_guard<std::mutex> hold_pending(pending_lock);
     if (pending == attempt) pending.reset();
     return;
   }
-  attempt->display = display;
   attempt->finished_signal.notify_all();
 }
 
@@ -57,6 +62,10 @@ _XDisplay *fail(const char **why, const std::string &text) {
   return nullptr;
 }
 
+std::string no_answer(const std::string &display_name, int milliseconds) {
+  return "display \"" + display_name + "\" did not answer within " + std::to_string(milliseconds / 1000) + " s";
+}
+
 }  // namespace
 
 _XDisplay *x11_open_display_within(const char *name, int milliseconds, const char **why) {
@@ -66,6 +75,7 @@ _XDisplay *x11_open_display_within(const char *name, int milliseconds, const cha
   if (display_name.empty()) return fail(why, "no display: DISPLAY is not set");
   {
     std::lock_guard<std::mutex> hold(pending_lock);
+    if (pending && pending->name == display_name) return fail(why, no_answer(display_name, milliseconds));
     if (pending)
       return fail(why, "display \"" + pending->name + "\" has still not answered; \"" + display_name + "\" not tried");
   }
@@ -76,13 +86,15 @@ _XDisplay *x11_open_display_within(const char *name, int milliseconds, const cha
     std::thread(run_attempt, attempt).detach();
   } catch (const std::system_error &) {
     hold.unlock();
-    return XOpenDisplay(name);  // no thread to be had: connect without the limit
+    Display *display = XOpenDisplay(display_name.c_str());  // no thread to be had: no limit either
+    return display ? display : fail(why, "cannot open display \"" + display_name + "\"");
   }
   bool finished = attempt->finished_signal.wait_for(hold, std::chrono::milliseconds(milliseconds),
                                                      [&] { return attempt->finished; });
   if (finished) {
-    if (attempt->display) return attempt->display;
-    return fail(why, "cannot open display \"" + display_name + "\"");
+    hold.unlock();
+    Display *display = attempt->answered ? XOpenDisplay(display_name.c_str()) : nullptr;
+    return display ? display : fail(why, "cannot open display \"" + display_name + "\"");
   }
   attempt->abandoned = true;
   {
@@ -90,6 +102,5 @@ _XDisplay *x11_open_display_within(const char *name, int milliseconds, const cha
     pending = attempt;
   }
   keep_this_code_loaded();
-  return fail(why, "display \"" + display_name + "\" did not answer within " + std::to_string(milliseconds / 1000) +
-                       " s");
+  return fail(why, no_answer(display_name, milliseconds));
 }

@@ -3,7 +3,7 @@
 # the version script lets out exactly the protocol's exports, and the host exports
 # nothing, so neither side ever binds to the other's copy of a routine.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VEXA_WIN_LIBS REQUIRED IMPORTED_TARGET x11 cairo fontconfig)
+pkg_check_modules(VEXA_WIN_LIBS REQUIRED IMPORTED_TARGET x11 xcb cairo fontconfig)
 
 # Compile and link rules shared by every plug-in library (the test plug-ins too).
 function(vexa_plugin_rules target version_script)

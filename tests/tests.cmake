@@ -28,6 +28,9 @@ foreach(table ${SCRIPT_TABLES})
   set_tests_properties(script.${name} PROPERTIES TIMEOUT 300)
 endforeach()
 
+# A display address that takes the connection and never answers.
+add_executable(silent_listener ${CMAKE_SOURCE_DIR}/tests/e2e/silent_listener.cpp)
+
 file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
 foreach(script ${E2E_TESTS})
   get_filename_component(name ${script} NAME_WE)

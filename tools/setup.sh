@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libx11-dev libxtst-dev libxfixes-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libx11-dev libxcb1-dev libxtst-dev libxfixes-dev
           libcairo2-dev libfontconfig1-dev libasound2-dev xvfb xauth fonts-dejavu-core rsync
           xscreensaver x11-utils util-linux procps)
 missing=()
