@@ -136,20 +136,9 @@ struct HostRun {
   bool report_result;
 };
 
-// The interpreter's limits are meant for its full stack: on a smaller one (an
-// address-space limit) they are fitted to it, and the user is told once.
-void fit_limits_to_stack() {
-  size_t obtained = platform_stack_obtained();
-  vexaFitNestingLimits(obtained, kInterpreterStack);
-  if (obtained >= kInterpreterStack) return;
-  console_warn("driftglow: a %zu MiB interpreter stack could not be had; running on a %zu KiB stack with lower "
-               "nesting limits (%li nested evaluations)",
-               kInterpreterStack >> 20, obtained >> 10, static_cast<long>(vexaLimits.eval_depth));
-}
-
 int run_host(void *p) {
   const HostRun &run = *static_cast<HostRun *>(p);
-  fit_limits_to_stack();
+  vexaHostFitLimitsToStack(platform_stack_obtained());
   console_open(0);
   seed_c_rand(0);
   c_srand((uint32_t)mt_random_range(0, 32767));
@@ -228,6 +217,14 @@ bool vexaHostCheckArguments(int argc, char **argv) {
 int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result) {
   HostRun run{script, argc, argv, echo, report_result};
   return platform_run_with_stack(run_host, &run, kInterpreterStack);
+}
+
+void vexaHostFitLimitsToStack(size_t obtained_bytes) {
+  vexaFitNestingLimits(obtained_bytes, kInterpreterStack);
+  if (obtained_bytes >= kInterpreterStack) return;
+  console_warn("driftglow: a %zu MiB interpreter stack could not be had; running on a %zu KiB stack with lower "
+               "nesting limits (%li nested evaluations)",
+               kInterpreterStack >> 20, obtained_bytes >> 10, static_cast<long>(vexaLimits.eval_depth));
 }
 
 void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words) {

@@ -2,6 +2,7 @@
 // of the command line, the start-up variables and the run of a script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "interp/vexa.h"
@@ -16,6 +17,11 @@ bool vexaHostCheckArguments(int argc, char **argv);
 // it (echo) or evaluates it. With report_result, prints "STATUS RESULT" after the
 // evaluation. Returns the program's exit code.
 int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result);
+
+// The interpreter's nesting limits are meant for its full stack: on a smaller one
+// (under an address-space limit) they are fitted to the stack obtained, and one
+// line on standard error says so.
+void vexaHostFitLimitsToStack(size_t obtained_bytes);
 
 void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words);
 

@@ -109,8 +109,9 @@ vexa_win: no display: DISPLAY is not set"
 
 # ---- memory that runs out while a value grows
 cat >"$work/memory.tcl" <<'EOF'
-set x [makestr 1000000 x]
-set status [catch {while {1} {append x $x}} message]
+set chunk [makestr 1000000 x]
+set x ""
+set status [catch {while {1} {append x $chunk}} message]
 puts "append $status $message"
 set status [catch {set y "$x$x"} message]
 puts "substitution $status $message"
@@ -137,7 +138,7 @@ EOF
   (ulimit -v 200000; "$build/vexa_script" "$work/deep.tcl" >"$work/out" 2>"$work/err")
   code=$?
   expect_equal "small stack: exit code" "$code" 0
-  if grep -qx "deep 1" "$work/out"; then pass; else fail "small stack: deep recursion" "$(cat "$work/out")"; fi
+  if tr -d '\r' <"$work/out" | grep -qx "deep 1"; then pass; else fail "small stack: deep recursion" "$(cat "$work/out")"; fi
   if [ "$(grep -c 'interpreter stack could not be had' "$work/err")" == 1 ]; then pass; else
     fail "small stack: one line on standard error" "$(cat "$work/err")"
   fi
