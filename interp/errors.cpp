@@ -3,6 +3,7 @@
 // evaluator's hooks: command trace, call-stack trace and the single-step prompt.
 #include "interp/errors.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,14 @@ int vexaReportError(vexaInterp *interp, const char *format, ...) {
 }
 
 bool vexaLastReportPrinted() { return last_report_printed; }
+
+int vexaWriteFailed(vexaInterp *interp, const char *word, int error) {
+  const char *reason = strerror(error ? error : EIO);
+  vexaSetResult(interp, reason, 0);
+  vexaReportError(interp, "%s: Write failed (%s) at level %i in %s\r\n", word, reason,
+                  static_cast<int>(vexaCurrentLevel(interp)), vexaProcName(interp));
+  return VEXA_ERROR;
+}
 
 int vexaSetError(vexaInterp *interp, int code, const char *text) {
   const char *code_text = error_texts[code >= 0 && code < error_text_count ? code : error_text_count - 1];

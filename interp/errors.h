@@ -22,6 +22,10 @@ int vexaSetError(vexaInterp *interp, int code, const char *text);
 // before anything is allocated: the memory-allocation error of vexaSetError under
 // the command word, with its text as the result. Returns VEXA_ERROR.
 int vexaRefuseBlock(vexaInterp *interp, const char *word);
+// A write of the command `word` failed with the system's error number: the
+// reason becomes the result and is reported; returns VEXA_ERROR. The report may
+// find no working output itself: the console writer then tells standard error.
+int vexaWriteFailed(vexaInterp *interp, const char *word, int error);
 int vexaCallOnError(vexaInterp *interp);
 void report_exception(const char *place, const char *detail);
 int print_visible(char replacement, const char *format, ...) __attribute__((format(printf, 2, 3)));

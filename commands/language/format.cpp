@@ -643,7 +643,8 @@ int vexaCommandPrintf(vexaInterp *interp, int32_t argc, char **argv, void *) {
   std::string text;
   const int status = run_format(interp, argc, argv, text);
   if (status != VEXA_OK) return status;
-  const int written = text.empty() ? 0 : console_printf("%s", text.c_str());
+  const int written = text.empty() ? 0 : static_cast<int>(strlen(text.c_str()));
+  if (written > 0 && !SafeWriteFile(text.c_str())) return vexaWriteFailed(interp, argv[0], console_last_write_error());
   const std::string count = std::to_string(written);
   vexaSetResult(interp, count.c_str(), static_cast<int32_t>(count.size()));
   return VEXA_OK;

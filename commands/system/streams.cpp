@@ -52,17 +52,6 @@ bool write_to(FILE *stream, const char *text, size_t length) {
   return fwrite(text, 1, length, stream) == length;
 }
 
-// A write that failed is the writing command's error, with the system's reason
-// as its result. The report itself may find no working output: the console
-// writer then says once on standard error why.
-int write_failed(vexaInterp *interp, const char *word, int error) {
-  const char *reason = strerror(error ? error : EIO);
-  vexaSetResult(interp, reason, 0);
-  vexaReportError(interp, "%s: Write failed (%s) at level %i in %s\r\n", word, reason, level_of(interp),
-                  vexaProcName(interp));
-  return VEXA_ERROR;
-}
-
 // The reason of a failed write to a stream: the console writer's for standard output.
 int write_error_of(FILE *stream) { return stream == stdout ? console_last_write_error() : errno; }
 
@@ -352,7 +341,7 @@ int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (opt_escape) vexaUnescape(text);
   errno = 0;
   if (!write_to(stream, text, strlen(text)) || (newline && !write_to(stream, "\r\n", 2)))
-    return write_failed(interp, argv[0], write_error_of(stream));
+    return vexaWriteFailed(interp, argv[0], write_error_of(stream));
   vexaSetResult(interp, "", -1);
   return VEXA_OK;
 }
@@ -384,7 +373,7 @@ int vexaCommandEcho(vexaInterp *interp, int32_t argc, char **argv, void *) {
     out = value;
   }
   if (newline) out += "\r\n";
-  if (!SafeWriteFile(out.data(), out.size())) return write_failed(interp, argv[0], console_last_write_error());
+  if (!SafeWriteFile(out.data(), out.size())) return vexaWriteFailed(interp, argv[0], console_last_write_error());
   vexaSetResult(interp, value.c_str(), static_cast<int32_t>(value.size()));
   return VEXA_OK;
 }

@@ -87,12 +87,15 @@ for {set n 0} {< $n 50} {++ n} {
 puts stderr "puts $status $message"
 set status [catch {echo text} message]
 puts stderr "echo $status $message"
+set status [catch {printf "%d\n" 5} message]
+puts stderr "printf $status $message"
 EOF
 write_case() {  # name, reason
   expect_equal "$1: exit code" "$code" 0
   expect_equal "$1: standard error" "$err" "SafeWriteFile: Console not open: $2
 puts 1 $2
-echo 1 $2"
+echo 1 $2
+printf 1 $2"
 }
 "$build/vexa_script" "$work/writes.tcl" >/dev/full 2>"$work/err"
 code=$? err=$(tr -d '\r' <"$work/err")
