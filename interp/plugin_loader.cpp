@@ -192,17 +192,24 @@ void explain_on_stderr(const LibCall &call, int status, const char *path, const 
                reason_without_name(reason, {path, file, last_component(file)}));
 }
 
+int report_failed_link(const LibCall &call) {
+  return fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
+              call.level(), call.proc());
+}
+
 // A library that could not be loaded: damaged, or refused by the loader.
 int refuse_library(const LibCall &call) {
+  if (call.file.size() > kMaxFileName) {
+    int status = report_failed_link(call);
+    explain_on_stderr(call, status, call.file.c_str(), "the name is longer than 260 characters");
+    return status;
+  }
   std::string path = library_last_path();
   std::string reason = *library_last_error() ? library_last_error() : "the loader gave no reason";
-  int status;
-  if (library_last_fault() == LIBRARY_FAULT_DAMAGED)
-    status = fail(call, "%s: Library %s is damaged at level %i in %s\r\n", call.word, call.file.c_str(), call.level(),
-                  call.proc());
-  else
-    status = fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
-                  call.level(), call.proc());
+  int status = library_last_fault() == LIBRARY_FAULT_DAMAGED
+                   ? fail(call, "%s: Library %s is damaged at level %i in %s\r\n", call.word, call.file.c_str(),
+                          call.level(), call.proc())
+                   : report_failed_link(call);
   explain_on_stderr(call, status, path.c_str(), reason.c_str());
   return status;
 }
@@ -219,8 +226,7 @@ const char *missing_plugin_export(void *handle) {
 int refuse_non_plugin(const LibCall &call, void *handle, const char *missing) {
   std::string path = *library_path_of(handle) ? library_path_of(handle) : library_last_path();
   library_close(handle);
-  int status = fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
-                    call.level(), call.proc());
+  int status = report_failed_link(call);
   explain_on_stderr(call, status, path.c_str(), (std::string("not a plug-in: it does not export ") + missing).c_str());
   return status;
 }

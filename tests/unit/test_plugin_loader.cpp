@@ -263,7 +263,10 @@ TEST_F(LibTest, MissingLibraryIsReportedAndChangesNothing) {
   EXPECT_EQ(host.output, "");
   EXPECT_EQ(loadedModuleCount, 0);
   std::string long_name(300, 'x');
+  testing::internal::CaptureStderr();
   EXPECT_EQ(lib({long_name.c_str()}), VEXA_ERROR);  // refused, never cut short
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "lib: cannot load " + long_name + ".so: the name is longer than 260 characters\n");
   EXPECT_NE(host.output.find("lib: Failed to link to library xxx"), std::string::npos);
 }
 
