@@ -245,11 +245,13 @@ int vexaSetError(vexaInterp *interp, int code, const char *text) {
   return set_var(interp, "::errorMsg", code_text, nullptr);
 }
 
-int vexaRefuseBlock(vexaInterp *interp, const char *word) {
+int vexaMemoryError(vexaInterp *interp, const char *word) {
   vexaSetError(interp, 5, word);
   if (interp) vexaSetResult(interp, error_texts[5], 0);
   return VEXA_ERROR;
 }
+
+int vexaRefuseBlock(vexaInterp *interp, const char *word) { return vexaMemoryError(interp, word); }
 
 int vexaCallOnError(vexaInterp *interp) {
   if (!interp) return 0;

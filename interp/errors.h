@@ -22,6 +22,8 @@ int vexaSetError(vexaInterp *interp, int code, const char *text);
 // before anything is allocated: the memory-allocation error of vexaSetError under
 // the command word, with its text as the result. Returns VEXA_ERROR.
 int vexaRefuseBlock(vexaInterp *interp, const char *word);
+// Memory ran out for what the command `word` was making: the same report.
+int vexaMemoryError(vexaInterp *interp, const char *word);
 // A write of the command `word` failed with the system's error number: the
 // reason becomes the result and is reported; returns VEXA_ERROR. The report may
 // find no working output itself: the console writer then tells standard error.

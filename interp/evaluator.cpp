@@ -593,9 +593,7 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
     if (length >= (size_t)INT32_MAX) throw std::bad_alloc();
     return eval_text(interp, script, (int32_t)length, subst_only, keep_vars);
   } catch (const std::bad_alloc &) {
-    vexaSetError(interp, 5, "eval");  // "Memory allocation"
-    vexaSetResult(interp, "Memory allocation", 0);
-    return VEXA_ERROR;
+    return vexaMemoryError(interp, "eval");
   }
 }
 

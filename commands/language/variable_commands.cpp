@@ -34,13 +34,6 @@ const char *const kRule75 = "---------------------------------------------------
 
 inline bool is_global_name(const char *name) { return name[0] == ':' && name[1] == ':'; }
 
-// No memory for a value: the memory-allocation error, which is also the result.
-int memory_error(vexaInterp *interp, const char *word) {
-  vexaSetError(interp, 5, word);
-  vexaSetResult(interp, "Memory allocation", 0);
-  return VEXA_ERROR;
-}
-
 // The name with a leading "::", so that lookups always go to the global frame.
 std::string global_ref(const char *name) { return is_global_name(name) ? std::string(name) : "::" + std::string(name); }
 
@@ -580,7 +573,7 @@ int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
     size_t old_length = var->val ? strlen(var->val) : 0, added = 0;
     for (int32_t k = 2; k < values_end; ++k) added += strlen(argv[k]);
     char *grown = static_cast<char *>(realloc(var->val, old_length + added + 1));
-    if (!grown) return memory_error(interp, argv[0]);
+    if (!grown) return vexaMemoryError(interp, argv[0]);
     char *end = grown + old_length;
     for (int32_t k = 2; k < values_end; ++k) {
       size_t n = strlen(argv[k]);
