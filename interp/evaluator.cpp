@@ -21,6 +21,7 @@
 #include "interp/arrays.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -98,6 +99,7 @@ struct Words {
   int32_t cap = kInline;
   size_t used = 0;          // arena bytes taken by the current command's words
   char *arena = nullptr;    // borrowed on the first word
+  vexaVar *lender = nullptr;  // word 1 is this variable's value itself, not a copy
 
   Words() = default;
   Words(const Words &) = delete;
@@ -116,9 +118,23 @@ struct Words {
     if (!in_arena(word)) free(word);
   }
   void clear() {
-    for (int32_t k = 0; k < n; ++k) release(v[k]);
+    for (int32_t k = 0; k < n; ++k)
+      if (k != 1 || !lender) release(v[k]);
     n = 0;
     used = 0;
+    lender = nullptr;
+  }
+  // Word 1 shows the value of var (a plain variable) until settle_lent copies it.
+  void lend(const char *value, vexaVar *var) {
+    push(const_cast<char *>(value));
+    lender = var;
+  }
+  // Word 1 becomes a copy of the lent value: anything that may run a script or
+  // change the variable comes after this.
+  void settle_lent() {
+    if (!lender) return;
+    lender = nullptr;
+    v[1] = copy_text(v[1], strlen(v[1]));
   }
   // Takes a word text made by malloc (or one of this arena).
   void push(char *word) {
@@ -152,6 +168,7 @@ struct Words {
     cap = grown;
   }
   void append_to_last(const char *text, size_t len) {
+    if (n == 2) settle_lent();
     char *last = v[n - 1];
     size_t old = strlen(last);
     if (old + len >= (size_t)INT32_MAX) throw std::bad_alloc();
@@ -270,7 +287,7 @@ int read_struct_member(vexaInterp *interp, char *name, char **out) {
 // Reads a variable without subscript (name: its text) into a new word text in *out.
 // With view given, a plain value is not copied: *view shows it and *out stays null.
 int read_variable(vexaInterp *interp, const vexaParser &parser, const char *token, const char *name, char **out,
-                  const char **view = nullptr) {
+                  const char **view = nullptr, vexaVar **source = nullptr) {
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (!var) return report_missing_variable(interp, parser, token, name, kNoVariable);
   if (var->type == VAR_FIELD) return read_struct_member(interp, copy_text(name), out);
@@ -281,6 +298,7 @@ int read_variable(vexaInterp *interp, const vexaParser &parser, const char *toke
   }
   if (view) {
     *view = var->val ? var->val : "";
+    if (source) *source = var;
     return VEXA_OK;
   }
   *out = copy_text(var->val);
@@ -290,7 +308,7 @@ int read_variable(vexaInterp *interp, const vexaParser &parser, const char *toke
 // Turns a variable token into its word text in *out; VEXA_OK or VEXA_ERROR.
 // A plain variable's value may come back as a view instead (see read_variable).
 int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text, size_t len, int16_t keep_vars,
-                        char **out, const char **view) {
+                        char **out, const char **view, vexaVar **source) {
   if (text[0] == '$' || text[0] == '{') {
     if (parser.is_subscript) {
       size_t dollars = 1;
@@ -340,7 +358,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
   if (!parser.is_subscript && len < sizeof short_name) {
     memcpy(short_name, text, len);
     short_name[len] = 0;
-    return read_variable(interp, parser, text - 1, short_name, out, view);
+    return read_variable(interp, parser, text - 1, short_name, out, view, source);
   }
   char *name = copy_text(text, len);
   if (parser.is_subscript) {
@@ -416,6 +434,9 @@ int fault_status(vexaInterp *interp, const char *message) {
 int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
   void *privdata = cmd->privdata;
+  // A lent value reaches only the list readers, and only without hooks that may run scripts.
+  if (words.lender && (!vexaLendsValueTo(handler) || interp->trace_on || opt_stacktrace || single_step))
+    words.settle_lent();
   int32_t argc = words.n;
   char **argv = words.v;
   bool traced = interp->trace_on && vexaIsTraced(interp, argv[0]);
@@ -429,6 +450,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
     return VEXA_STOP;
   }
   interp->result_type = strcmp(argv[0], "set") == 0 ? value_tag : 0;
+  if (words.lender) vexaLendValue(argv[1], words.lender);
   int status;
   try {
     CallDepthGuard depth;
@@ -438,6 +460,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
   } catch (const std::bad_alloc &) {
     status = fault_status(interp, "Memory allocation");
   }
+  if (words.lender) vexaLendValue(nullptr, nullptr);
   if (pushed) vexaTracePop();
   if (traced && !trace_to_log) vexaTraceReturn(interp, argc, argv);
   return status;
@@ -482,6 +505,7 @@ int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done)
   }
   vexaCmd *cmd = find_command(interp, word);
   if (!cmd) {
+    words.settle_lent();
     int status = run_missing_command(interp, words);
     done = status != VEXA_OK;
     return status;
@@ -534,6 +558,7 @@ void vexaInterpInit(vexaInterp *interp) {
 }
 
 int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
+  vexaResultLeaving(interp);  // lappend's block goes back to it
   if (!text) {
     free(interp->result);
     interp->result = nullptr;
@@ -767,12 +792,23 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
     const char *view = nullptr;
     bool from_command = false;
     switch (type) {
-      case PT_VAR:
-        status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text, &view);
+      case PT_VAR: {
+        // Word 1 made of one variable's long value may be lent instead of copied.
+        vexaVar *source = nullptr;
+        bool may_lend = words.n == 1 && (prev == PT_SEP || prev == PT_EOL) && !expand && !subst_only;
+        if (parser.is_subscript || (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{'))) words.settle_lent();
+        status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text, &view,
+                                     may_lend ? &source : nullptr);
         if (status != VEXA_OK) return status;
+        if (source && vexaMayLendValue(source, view)) {
+          words.lend(view, source);
+          continue;
+        }
         if (view) len = strlen(view);
         break;
+      }
       case PT_CMD:
+        words.settle_lent();
         if (len > 0 && parser.start[0] >= '0' && parser.start[0] <= '9') {
           vexaSetResult(interp, parser.start, (int32_t)len);
           view = parser.start;

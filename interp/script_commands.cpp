@@ -20,6 +20,7 @@
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/list_cache.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -227,6 +228,7 @@ int vexaFreeInterp(vexaInterp *interp) {
   // The current frame, then any frame the record still holds.
   while (interp->callframe) vexaDropCallFrame(interp);
   if (interp->cmd_table) vexaFreeCommands(interp);
+  vexaResultLeaving(interp);
   free(interp->result);
   free(interp->trace_line);
   free_string_array(&interp->trace_names, interp->trace_count);

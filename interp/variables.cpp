@@ -18,6 +18,7 @@
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/list_cache.h"
 #include "interp/variable_commands.h"
 
 void (*vexaVarReleaseHook)(vexaVar *var) = nullptr;
@@ -127,6 +128,7 @@ void release_owned(vexaVar *owner) {
   delete owner->list;
   forget_borrowed(owner);
   free_and_null(&owner->val);
+  vexaValueChanged(owner);
 }
 
 void free_record(vexaVar *record) {
@@ -211,7 +213,10 @@ bool refresh_link(vexaVar *link) {
   take_shape(link, target);
   if (!value) value = "";
   // Copies only when the target changed since the last read.
-  if (!link->val || strcmp(link->val, value) != 0) replace_text(&link->val, value);
+  if (!link->val || strcmp(link->val, value) != 0) {
+    replace_text(&link->val, value);
+    vexaValueChanged(link);
+  }
   return true;
 }
 
@@ -229,6 +234,7 @@ void make_plain(vexaVar *link) {
   link->size = 0;
   clear_flags(link);
   if (!link->val) link->val = copy_text("");
+  vexaValueChanged(link);
 }
 
 // Puts a hollow record back at the head of its frame as a plain variable.
@@ -238,6 +244,7 @@ bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
   hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
   link_book[record].home = nullptr;
   record->val = text;
+  vexaValueChanged(record);
   record->type = VAR_AUTO;
   record->size = 0;
   clear_flags(record);
@@ -251,6 +258,7 @@ bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
 bool make_array(vexaVar *owner) {
   hash_table *table = vexaNewTable(0);
   if (!table) return false;
+  vexaValueChanged(owner);
   if (!replace_text(&owner->val, "<array>")) {
     delete table;
     return false;
@@ -298,6 +306,7 @@ void settle_link(vexaVar *link) {
 // at stays hollow (home: the frame it may come back to, null when none).
 void dispose_record(vexaVar *record, vexaCallFrame *home) {
   if (vexaVarReleaseHook) vexaVarReleaseHook(record);
+  vexaValueChanged(record);
   if (record->parent) {
     unregister_link(record);
     free_and_null(&record->val);
@@ -431,12 +440,14 @@ vexaVar *vexaVarTarget(vexaVar *var) {
 
 vexaVar *vexaPrepareWrite(vexaVar *var) {
   if (!var) return nullptr;
+  vexaValueChanged(var);  // every writer comes here first
   if (var->parent) settle_link(var);
   return vexaVarTarget(var);
 }
 
 int vexaStoreValue(vexaVar *var, const char *value) {
   const char *text = value ? value : "";
+  vexaValueChanged(var);
   if (var->parent) {
     vexaVar *target = vexaVarTarget(var);
     if (!target) return 1;
@@ -446,6 +457,7 @@ int vexaStoreValue(vexaVar *var, const char *value) {
     } else {
       int steps = 0;
       for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
+        vexaValueChanged(p);
         if (!replace_text(&p->val, text)) return 1;
         p->size = (int32_t)strlen(text);
         p->changed = 1;
@@ -641,6 +653,7 @@ int vexaSetArrayNoCase(vexaInterp *interp, const char *name) {
 
 void vexaPropagateLinks(vexaVar *var) {
   if (!var) return;
+  vexaValueChanged(var);  // editors in place come here after the edit
   if (var->parent) {
     settle_link(var);
     vexaVar *target = vexaVarTarget(var);
@@ -651,6 +664,7 @@ void vexaPropagateLinks(vexaVar *var) {
       } else {
         int steps = 0;
         for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
+          vexaValueChanged(p);
           if (var->val)
             replace_text(&p->val, var->val);
           else

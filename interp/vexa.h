@@ -82,6 +82,11 @@ struct vexaVar {
   vexaVar *next;
   uint8_t changed;
   char *subscript;
+  // Non-zero while val_len and val_cap describe val (and cached forms made under
+  // this stamp may be used); every write of the value clears it.
+  uint64_t value_stamp;
+  size_t val_len;  // length of val
+  size_t val_cap;  // bytes allocated for val
 };
 
 struct vexaCallFrame {

@@ -16,6 +16,7 @@
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/list_cache.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -168,8 +169,9 @@ int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandLLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
+  const vexaListForm *form = vexaListFormOf(argv[1]);
   char number[16];
-  snprintf(number, sizeof number, "%d", static_cast<int>(vexaCountListItems(argv[1])));
+  snprintf(number, sizeof number, "%d", static_cast<int>(form ? form->count : vexaCountListItems(argv[1])));
   vexaSetResult(interp, number, 0);
   return VEXA_OK;
 }
@@ -183,6 +185,26 @@ namespace {
 void split_list(const char *text, ListItems &out, int16_t *line_end) {
   out.count = vexaTokeniseList(text, &out.items, line_end, 0, 1);
 }
+
+// The elements of a list text as split_list gives them: the cached form of a
+// lent variable value, or the text split here.
+struct ListElements {
+  ListItems split;
+  const vexaListForm *form = nullptr;
+  int16_t line_end = 0;
+  void of(const char *text) {
+    form = vexaListFormOf(text);
+    if (form)
+      line_end = form->line_end;
+    else
+      split_list(text, split, &line_end);
+  }
+  int32_t count() const { return form ? form->count : split.count; }
+  const char *at(int32_t k) const {
+    if (!form) return split.at(k);
+    return form->items[k] ? form->items[k] : "";
+  }
+};
 
 // The refusal of a quoted element followed by a line end: reported, result "0".
 int refuse_line_end(vexaInterp *interp, const char *word) {
@@ -201,22 +223,25 @@ bool split_for_lindex(vexaInterp *interp, const char *word, const char *text, Li
 
 // "lindex list end" and "lindex list end-N": only this index word counts.
 int lindex_from_end(vexaInterp *interp, char **argv) {
-  ListItems items;
-  if (!split_for_lindex(interp, argv[0], argv[1], items)) return VEXA_ERROR;
-  if (items.count == 0) {
+  ListElements items;
+  items.of(argv[1]);
+  if (items.line_end) return refuse_line_end(interp, argv[0]);
+  if (items.count() == 0) {
     vexaSetResult(interp, "", 0);
     return VEXA_ERROR;
   }
-  int64_t index = items.count - 1;
+  int64_t index = items.count() - 1;
   if (argv[2][3] == '-') index -= list_read_long(argv[2] + 4);
   // "end--N" would point past the end: nothing there either.
-  vexaSetResult(interp, index < 0 || index >= items.count ? "" : items.at(static_cast<int32_t>(index)), 0);
+  vexaSetResult(interp, index < 0 || index >= items.count() ? "" : items.at(static_cast<int32_t>(index)), 0);
   return VEXA_OK;
 }
 
-// Walks into nested lists, one index word after another.
+// Walks into nested lists, one index word after another. The current text is
+// the list itself (word 1) until the first index is applied.
 int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
-  std::string current = argv[1];
+  std::string current;
+  bool whole = true;  // current is still word 1, not yet copied
   for (int32_t w = 2; w < argc; ++w) {
     ListItems indices;
     if (!split_for_lindex(interp, argv[0], argv[w], indices)) return VEXA_ERROR;
@@ -229,19 +254,22 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
       return VEXA_ERROR;
     }
     for (int32_t k = 0; k < indices.count; ++k) {
-      ListItems elements;
-      int16_t line_end = 0;
-      split_list(current.c_str(), elements, &line_end);
-      if (elements.count <= 1) {  // a single element loses its braces; the index does not matter
+      ListElements elements;
+      elements.of(whole ? argv[1] : current.c_str());
+      if (elements.count() <= 1) {  // a single element loses its braces; the index does not matter
+        if (whole) current = argv[1];
+        whole = false;
         vexaStripBraces(&current[0]);
         current.resize(strlen(current.c_str()));
         break;
       }
-      if (line_end) return refuse_line_end(interp, argv[0]);
+      if (elements.line_end) return refuse_line_end(interp, argv[0]);
       int32_t index = list_read_long(indices.at(k));
-      current = index < 0 || index >= elements.count ? std::string() : std::string(elements.at(index));
+      current = index < 0 || index >= elements.count() ? std::string() : std::string(elements.at(index));
+      whole = false;
     }
   }
+  if (whole) return vexaSetResult(interp, argv[1], 0);
   return vexaSetTextResult(interp, current);
 }
 
@@ -271,9 +299,13 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
     vexaSetResult(interp, "{}", 0);
     return VEXA_OK;
   }
-  ListItems items;
-  items.count = TclTokenised3(argv[1], &items.items, 0, nullptr);
-  int64_t n = items.count;
+  ListItems split;
+  char **cached = nullptr;
+  int32_t cached_count = 0;
+  bool from_cache = vexaTclItemsOf(argv[1], &cached, &cached_count);
+  if (!from_cache) split.count = TclTokenised3(argv[1], &split.items, 0, nullptr);
+  char **elements = from_cache ? cached : split.items;
+  int64_t n = from_cache ? cached_count : split.count;
   int64_t last;
   if (begins_with_end(argv[3], false)) {
     if (argv[3][3] == '-') {
@@ -293,7 +325,7 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (n == 0 || first > last) return VEXA_OK;
   ListWriter out;
   for (int64_t k = first; k <= last; ++k) {
-    const char *element = items.at(static_cast<int32_t>(k));
+    const char *element = elements[k] ? elements[k] : "";
     if (strcmp(element, "{}") == 0)
       out.add_verbatim(element);
     else

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interp/list_cache.h"
 #include "interp/variables.h"
 
 namespace {
@@ -122,6 +123,7 @@ bool resolve(int64_t number, int64_t length, bool write, VexaMemView *view) {
   current_bytes(region, write, &bytes, &size);
   bool inside = length == 0 ? (offset == 0 || offset < size) : offset + (uint64_t)length <= size;
   if (!inside) return false;
+  if (write && region.kind == MEM_VAR_VALUE) vexaValueChanged(region.owner);  // written through the view
   if (view) {
     view->kind = region.kind;
     view->base = base;

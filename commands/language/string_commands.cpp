@@ -19,6 +19,7 @@
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/list_cache.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "incw/size_limit.h"
@@ -402,6 +403,7 @@ int vexaCommandContent(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[k], "-var") != 0) continue;
     vexaVar *var = vexaGetVar(interp, argv[k + 1], -1);
     if (!var) return string_report_not_found(interp, argv[0], argv[k + 1]);
+    vexaValueChanged(var);  // unescaped in place
     if (var->val) vexaUnescape(var->val);
     text = value_of(var);
     break;

@@ -1,0 +1,182 @@
+// Element vectors of list values, kept per value stamp in a few slots; see
+// list_cache.h for when they apply.
+#include "interp/list_cache.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "commands/language/lists.h"
+#include "incw/dynamic_strings.h"
+#include "interp/caches.h"
+#include "interp/subst.h"
+
+vexaInterp *vexaMirrorShownBy = nullptr;
+
+namespace {
+
+// Lists read over and over at the same time are few; a slot is reused in turn.
+constexpr int32_t kSlots = 8;
+// Shorter values split faster than a vector is looked up.
+constexpr size_t kMinCachedLength = 64;
+
+struct Slot {
+  uint64_t stamp = 0;
+  const char *text = nullptr;  // the value block the form was made from
+  vexaListForm form{};
+};
+
+Slot slots[kSlots];
+int32_t next_slot = 0;
+uint64_t last_stamp = 0;
+
+struct Lent {
+  const char *value = nullptr;
+  vexaVar *var = nullptr;
+};
+Lent lent;
+
+// The block that mirrors the value of one variable under one stamp; lent to an
+// interpreter as its result (vexaMirrorShownBy) or kept here.
+struct ResultMirror {
+  char *block = nullptr;
+  size_t cap = 0;
+  size_t len = 0;
+  uint64_t stamp = 0;
+};
+ResultMirror mirror;
+
+// Whether the mirror block is ours to write: kept here, or still interp's result.
+bool mirror_owned(vexaInterp *interp) {
+  if (!vexaMirrorShownBy) return mirror.block != nullptr;
+  return vexaMirrorShownBy == interp && interp->result == mirror.block;
+}
+
+bool grow_mirror(size_t needed) {
+  if (needed <= mirror.cap) return true;
+  size_t wanted = needed > mirror.cap * 2 ? needed : mirror.cap * 2;
+  char *block = static_cast<char *>(realloc(mirror.block, wanted));
+  if (!block) return false;
+  mirror.block = block;
+  mirror.cap = wanted;
+  return true;
+}
+
+void clear_form(vexaListForm &form) {
+  free_string_array(&form.items, form.count);
+  free_string_array(&form.tcl_items, form.tcl_count);
+  form = vexaListForm{};
+}
+
+// The variable whose value arg is, while it is lent and unchanged; else null.
+vexaVar *lender_of(const char *arg) {
+  if (!arg || arg != lent.value || !lent.var || lent.var->val != arg) return nullptr;
+  if (!vexaCachesEnabled() || lent.var->parent) return nullptr;
+  return lent.var;
+}
+
+Slot *slot_for(vexaVar *var) {
+  if (var->value_stamp) {
+    for (Slot &slot : slots)
+      if (slot.stamp == var->value_stamp && slot.text == var->val) return &slot;
+  } else {
+    size_t len = strlen(var->val);
+    if (len < kMinCachedLength) return nullptr;
+    vexaStampValue(var, len, len + 1);
+  }
+  if (var->val_len < kMinCachedLength) return nullptr;
+  Slot &slot = slots[next_slot];
+  next_slot = (next_slot + 1) % kSlots;
+  clear_form(slot.form);
+  slot.stamp = 0;
+  vexaListForm &form = slot.form;
+  form.count = vexaTokeniseList(var->val, &form.items, &form.line_end, 0, 1);
+  slot.stamp = var->value_stamp;
+  slot.text = var->val;
+  return &slot;
+}
+
+}  // namespace
+
+void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
+  if (!var || !vexaCachesEnabled()) return;
+  var->value_stamp = ++last_stamp;
+  var->val_len = len;
+  var->val_cap = cap;
+}
+
+bool vexaLendsValueTo(vexaCmdFunc handler) {
+  return handler == vexaCommandLIndex || handler == vexaCommandLLength || handler == vexaCommandLRange;
+}
+
+bool vexaMayLendValue(const vexaVar *var, const char *value) {
+  return vexaCachesEnabled() && var->type == VAR_AUTO && !var->parent && var->val == value &&
+         strnlen(value, kMinCachedLength) == kMinCachedLength;
+}
+
+void vexaLendValue(const char *value, vexaVar *var) {
+  lent.value = value;
+  lent.var = var;
+}
+
+vexaListForm *vexaListFormOf(const char *arg) {
+  vexaVar *var = lender_of(arg);
+  if (!var) return nullptr;
+  Slot *slot = slot_for(var);
+  return slot ? &slot->form : nullptr;
+}
+
+bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
+  vexaListForm *form = vexaListFormOf(arg);
+  if (!form) return false;
+  if (!form->tcl_made) {
+    form->tcl_made = true;
+    // A bracket section is reported as it is split: such lists are split each time.
+    form->tcl_usable = strchr(arg, '[') == nullptr;
+    if (form->tcl_usable) form->tcl_count = TclTokenised3(arg, &form->tcl_items, 0, nullptr);
+  }
+  if (!form->tcl_usable) return false;
+  *items = form->tcl_items;
+  *count = form->tcl_count;
+  return true;
+}
+
+void vexaTakeBackMirror(vexaInterp *interp) {
+  if (!vexaMirrorShownBy || vexaMirrorShownBy != interp || interp->result != mirror.block) return;
+  vexaMirrorShownBy = nullptr;
+  interp->result = nullptr;
+  interp->result_cap = 0;
+  interp->result_len = 0;
+}
+
+void vexaSetAppendedResult(vexaInterp *interp, vexaVar *var, uint64_t old_stamp, size_t old_len, const char *added,
+                           size_t added_len) {
+  size_t len = old_len + added_len;
+  if (!var->value_stamp || !vexaCachesEnabled()) {
+    vexaSetResult(interp, var->val, (int32_t)len);
+    return;
+  }
+  bool owned = mirror_owned(interp);
+  if (!owned) {  // given away with a result that is gone
+    mirror = ResultMirror{};
+    vexaMirrorShownBy = nullptr;
+  }
+  bool follows = owned && old_stamp && mirror.stamp == old_stamp && mirror.len == old_len;
+  // While lent, the block is interp's result: a failed growth leaves it as it was.
+  if (!grow_mirror(len + 1)) throw std::bad_alloc();
+  if (follows)
+    memcpy(mirror.block + old_len, added, added_len + 1);
+  else
+    memcpy(mirror.block, var->val, len + 1);
+  mirror.len = len;
+  mirror.stamp = var->value_stamp;
+  if (vexaMirrorShownBy == interp) {
+    interp->result = mirror.block;  // the block may have moved
+  } else {
+    vexaSetResult(interp, nullptr, 0);
+    interp->result = mirror.block;
+    vexaMirrorShownBy = interp;
+  }
+  interp->result_cap = mirror.cap < (size_t)INT32_MAX ? (int32_t)mirror.cap : INT32_MAX;
+  interp->result_len = (int32_t)len;
+}
