@@ -37,8 +37,9 @@ kernel_expected() {
         else
           echo $((2 * n))
         fi ;;
-    06) echo "$n $((n * (n - 1) / 2))" ;;
+    06 | 10) echo "$n $((n * (n - 1) / 2))" ;;
     07) echo $((n * (n - 1))) ;;
+    11) echo "$n" ;;
     08) awk -v n="$n" 'BEGIN {
           for (i = 2; i <= n; i++) p[i] = 1
           for (i = 2; i * i <= n; i++) if (p[i]) for (j = i * i; j <= n; j += i) p[j] = 0
@@ -71,6 +72,8 @@ kernel_unit() {
     06) echo "element" ;;
     07) echo "element" ;;
     08) echo "number" ;;
+    10) echo "element" ;;
+    11) echo "append" ;;
     *) echo "?" ;;
   esac
 }
