@@ -241,6 +241,10 @@ int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool empty_before = !var->val || !*var->val;
   for (int32_t k = 2; k < argc; ++k) {
     if (!empty_before || k > 2) added += ' ';
+    if (*argv[k] && !strpbrk(argv[k], "{}[]$\\ ")) {  // nothing to escape or brace
+      added += argv[k];
+      continue;
+    }
     char *escaped = vexaEscapeListElement(argv[k]);
     if (!escaped) throw std::bad_alloc();
     if (!*escaped) {

@@ -237,6 +237,14 @@ int lindex_from_end(vexaInterp *interp, char **argv) {
   return VEXA_OK;
 }
 
+// An index word of digits only splits into itself.
+bool is_single_index(const char *word) {
+  if (!*word) return false;
+  for (const char *c = word; *c; ++c)
+    if (*c < '0' || *c > '9') return false;
+  return true;
+}
+
 // Walks into nested lists, one index word after another. The current text is
 // the list itself (word 1) until the first index is applied.
 int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
@@ -244,16 +252,19 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
   bool whole = true;  // current is still word 1, not yet copied
   for (int32_t w = 2; w < argc; ++w) {
     ListItems indices;
-    if (!split_for_lindex(interp, argv[0], argv[w], indices)) return VEXA_ERROR;
-    if (indices.count == 0) {
+    const char *single = is_single_index(argv[w]) ? argv[w] : nullptr;
+    if (!single && !split_for_lindex(interp, argv[0], argv[w], indices)) return VEXA_ERROR;
+    int32_t index_count = single ? 1 : indices.count;
+    auto index_at = [&](int32_t k) { return single ? single : indices.at(k); };
+    if (index_count == 0) {
       vexaSetResult(interp, argv[1], 0);
       return VEXA_OK;
     }
-    if (!is_number_chars(indices.at(0))) {
+    if (!is_number_chars(index_at(0))) {
       vexaSetResult(interp, "", 0);
       return VEXA_ERROR;
     }
-    for (int32_t k = 0; k < indices.count; ++k) {
+    for (int32_t k = 0; k < index_count; ++k) {
       ListElements elements;
       elements.of(whole ? argv[1] : current.c_str());
       if (elements.count() <= 1) {  // a single element loses its braces; the index does not matter
@@ -264,7 +275,7 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
         break;
       }
       if (elements.line_end) return refuse_line_end(interp, argv[0]);
-      int32_t index = list_read_long(indices.at(k));
+      int32_t index = list_read_long(index_at(k));
       current = index < 0 || index >= elements.count() ? std::string() : std::string(elements.at(index));
       whole = false;
     }
