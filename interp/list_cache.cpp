@@ -47,9 +47,12 @@ struct ResultMirror {
 ResultMirror mirror;
 
 // Whether the mirror block is ours to write: kept here, or still interp's result.
+// In the second case the interpreter's own record of the block's size counts.
 bool mirror_owned(vexaInterp *interp) {
   if (!vexaMirrorShownBy) return mirror.block != nullptr;
-  return vexaMirrorShownBy == interp && interp->result == mirror.block;
+  if (vexaMirrorShownBy != interp || interp->result != mirror.block) return false;
+  mirror.cap = interp->result_cap > 0 ? (size_t)interp->result_cap : 0;
+  return true;
 }
 
 bool grow_mirror(size_t needed) {
@@ -143,6 +146,7 @@ bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
 
 void vexaTakeBackMirror(vexaInterp *interp) {
   if (!vexaMirrorShownBy || vexaMirrorShownBy != interp || interp->result != mirror.block) return;
+  mirror.cap = interp->result_cap > 0 ? (size_t)interp->result_cap : 0;
   vexaMirrorShownBy = nullptr;
   interp->result = nullptr;
   interp->result_cap = 0;
