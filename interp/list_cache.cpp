@@ -88,15 +88,19 @@ Slot *slot_for(vexaVar *var) {
     vexaStampValue(var, len, len + 1);
   }
   if (var->val_len < kMinCachedLength) return nullptr;
+  // A fresh slot: each form is made when a reader first needs it.
   Slot &slot = slots[next_slot];
   next_slot = (next_slot + 1) % kSlots;
   clear_form(slot.form);
-  slot.stamp = 0;
-  vexaListForm &form = slot.form;
-  form.count = vexaTokeniseList(var->val, &form.items, &form.line_end, 0, 1);
   slot.stamp = var->value_stamp;
   slot.text = var->val;
   return &slot;
+}
+
+vexaListForm *form_of(const char *arg) {
+  vexaVar *var = lender_of(arg);
+  Slot *slot = var ? slot_for(var) : nullptr;
+  return slot ? &slot->form : nullptr;
 }
 
 }  // namespace
@@ -122,15 +126,28 @@ void vexaLendValue(const char *value, vexaVar *var) {
   lent.var = var;
 }
 
-vexaListForm *vexaListFormOf(const char *arg) {
-  vexaVar *var = lender_of(arg);
-  if (!var) return nullptr;
-  Slot *slot = slot_for(var);
-  return slot ? &slot->form : nullptr;
+const vexaListForm *vexaListFormOf(const char *arg) {
+  vexaListForm *form = form_of(arg);
+  if (form && !form->items_made) {
+    form->items_made = form->count_made = true;
+    form->count = vexaTokeniseList(arg, &form->items, &form->line_end, 0, 1);
+  }
+  return form;
+}
+
+bool vexaListCountOf(const char *arg, int32_t *count) {
+  vexaListForm *form = form_of(arg);
+  if (!form) return false;
+  if (!form->count_made) {
+    form->count_made = true;
+    form->count = vexaCountListItems(arg);
+  }
+  *count = form->count;
+  return true;
 }
 
 bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
-  vexaListForm *form = vexaListFormOf(arg);
+  vexaListForm *form = form_of(arg);
   if (!form) return false;
   if (!form->tcl_made) {
     form->tcl_made = true;

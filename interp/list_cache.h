@@ -22,8 +22,11 @@ inline void vexaValueChanged(vexaVar *var) {
 // (a caller that just wrote the value knows both); no stamp while caches are off.
 void vexaStampValue(vexaVar *var, size_t len, size_t cap);
 
-// A list value split once, in the forms the list readers use.
+// A list value split once, in the forms the list readers use; each form is
+// made when it is first asked for.
 struct vexaListForm {
+  bool count_made;  // count is known
+  bool items_made;  // items and line_end are known
   char **items;     // as vexaTokeniseList gives them, empty elements kept
   int32_t count;
   int16_t line_end;  // a quoted element was followed by a line end
@@ -42,9 +45,12 @@ bool vexaMayLendValue(const vexaVar *var, const char *value);
 // value of var.
 void vexaLendValue(const char *value, vexaVar *var);
 
-// The cached form of arg when it is the lent value of a variable, made on first
-// use; null otherwise (the caller splits the text itself).
-vexaListForm *vexaListFormOf(const char *arg);
+// The cached elements of arg when it is the lent value of a variable, made on
+// first use; null otherwise (the caller splits the text itself).
+const vexaListForm *vexaListFormOf(const char *arg);
+// The element count of arg (as vexaCountListItems gives it) when it is a lent
+// value; false otherwise.
+bool vexaListCountOf(const char *arg, int32_t *count);
 // The TclTokenised3 form of arg when it is a lent value; false otherwise.
 bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count);
 

@@ -169,9 +169,10 @@ int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandLLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  const vexaListForm *form = vexaListFormOf(argv[1]);
+  int32_t count = 0;
+  if (!vexaListCountOf(argv[1], &count)) count = vexaCountListItems(argv[1]);
   char number[16];
-  snprintf(number, sizeof number, "%d", static_cast<int>(form ? form->count : vexaCountListItems(argv[1])));
+  snprintf(number, sizeof number, "%d", static_cast<int>(count));
   vexaSetResult(interp, number, 0);
   return VEXA_OK;
 }
