@@ -800,8 +800,8 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
         status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text, &view,
                                      may_lend ? &source : nullptr);
         if (status != VEXA_OK) return status;
-        if (source && vexaMayLendValue(source, view)) {
-          words.lend(view, source);
+        if (vexaVar *owner = source ? vexaLendableOwner(source, view) : nullptr) {
+          words.lend(owner->val, owner);
           continue;
         }
         if (view) len = strlen(view);

@@ -10,6 +10,7 @@
 #include "incw/dynamic_strings.h"
 #include "interp/caches.h"
 #include "interp/subst.h"
+#include "interp/variables.h"
 
 vexaInterp *vexaMirrorShownBy = nullptr;
 
@@ -116,9 +117,12 @@ bool vexaLendsValueTo(vexaCmdFunc handler) {
   return handler == vexaCommandLIndex || handler == vexaCommandLLength || handler == vexaCommandLRange;
 }
 
-bool vexaMayLendValue(const vexaVar *var, const char *value) {
-  return vexaCachesEnabled() && var->type == VAR_AUTO && !var->parent && var->val == value &&
-         strnlen(value, kMinCachedLength) == kMinCachedLength;
+vexaVar *vexaLendableOwner(vexaVar *var, const char *value) {
+  if (!vexaCachesEnabled() || var->val != value || var->subscript) return nullptr;
+  // A link's value was just made equal to its target's: the target's is lent.
+  vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
+  if (!owner || owner->parent || owner->type != VAR_AUTO || !owner->val) return nullptr;
+  return strnlen(owner->val, kMinCachedLength) == kMinCachedLength ? owner : nullptr;
 }
 
 void vexaLendValue(const char *value, vexaVar *var) {

@@ -39,8 +39,10 @@ struct vexaListForm {
 // Whether the evaluator may pass handler a plain variable's value itself as
 // word 1: the list readers that neither change their words nor run scripts.
 bool vexaLendsValueTo(vexaCmdFunc handler);
-// Whether the evaluator may lend value, just read from var, instead of copying it.
-bool vexaMayLendValue(const vexaVar *var, const char *value);
+// The plain variable whose value the evaluator may lend instead of copying
+// value, just read from var (var itself, or the target of a whole-variable
+// link); null when it must be copied.
+vexaVar *vexaLendableOwner(vexaVar *var, const char *value);
 // Set by the evaluator around such a call (null, null after it): word 1 is the
 // value of var.
 void vexaLendValue(const char *value, vexaVar *var);

@@ -212,11 +212,11 @@ bool refresh_link(vexaVar *link) {
   }
   take_shape(link, target);
   if (!value) value = "";
-  // Copies only when the target changed since the last read.
-  if (!link->val || strcmp(link->val, value) != 0) {
-    replace_text(&link->val, value);
-    vexaValueChanged(link);
-  }
+  // Copies only when the target changed since the last read: a copy made under
+  // the target's present stamp is known to be equal without comparing.
+  bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
+  if (!current && (!link->val || strcmp(link->val, value) != 0)) replace_text(&link->val, value);
+  link->value_stamp = link->subscript ? 0 : target->value_stamp;
   return true;
 }
 
