@@ -133,8 +133,8 @@ struct Words {
   // change the variable comes after this.
   void settle_lent() {
     if (!lender) return;
+    v[1] = copy_text(v[1], strlen(v[1]));  // may throw: the word stays lent until copied
     lender = nullptr;
-    v[1] = copy_text(v[1], strlen(v[1]));
   }
   // Takes a word text made by malloc (or one of this arena).
   void push(char *word) {
