@@ -28,7 +28,7 @@ constexpr uint32_t kUnicodeCell = 0x80000000u;  // cell holds a code point, not 
 constexpr int kMaxColumns = 512;
 constexpr int kMaxRows = 512;
 constexpr int kEscapeWaitMs = 30;   // a lone ESC is told from a sequence by this pause
-constexpr int kCursorReplyMs = 200;
+constexpr int kCursorReplyMs = 100;  // the longest wait for a cursor report
 
 struct Cell {
   uint32_t ch;
@@ -65,19 +65,30 @@ struct Output {
 
 struct Keys {
   int fd = STDIN_FILENO;
-  bool raw = false;
+  bool raw = false;    // the terminal's settings differ from the saved ones
+  bool quiet = false;  // only echo is off (while a cursor report is owed)
   bool saved_valid = false;
   termios saved{};
   bool exit_hooks = false;
-  std::string pending;  // bytes read but not yet decoded
+  std::string pending;   // bytes read but not yet decoded
+  std::string released;  // bytes held as a possible cursor report that were none
   int queue[16] = {};
   int queue_head = 0, queue_count = 0;
   bool ended = false;
 };
 
+// Cursor reports asked for and not yet read: each is taken out of the input
+// whenever it comes, so a late one never reaches a key or a typed line.
+struct OwedReplies {
+  int count = 0;
+  std::string held;    // bytes that may be the start of the next report
+  bool begun = false;  // held came before the query's wait ended: it is the report
+};
+
 Screen screen;
 Output out;
 Keys keys;
+OwedReplies owed;
 int last_error = 0;
 std::string *capture_target = nullptr;
 
@@ -343,6 +354,7 @@ void redraw(int left, int top, int right, int bottom) {
 void restore_termios() {
   if (keys.raw && keys.saved_valid) tcsetattr(keys.fd, TCSANOW, &keys.saved);
   keys.raw = false;
+  keys.quiet = false;
   signal_restore_termios = 0;
 }
 
@@ -379,41 +391,54 @@ void install_exit_hooks() {
   }
 }
 
+// Remembers the terminal's own settings once, with the hooks that give them back.
+bool save_settings() {
+  if (keys.saved_valid) return true;
+  if (tcgetattr(keys.fd, &keys.saved) != 0) {
+    fail(errno);
+    return false;
+  }
+  keys.saved_valid = true;
+  install_exit_hooks();
+  return true;
+}
+
+bool apply_settings(const termios &settings) {
+  if (tcsetattr(keys.fd, TCSANOW, &settings) != 0) {
+    fail(errno);
+    return false;
+  }
+  keys.raw = true;
+  signal_restore_termios = 1;
+  return true;
+}
+
 // Non-canonical, no echo, no signal keys (Ctrl-C arrives as 3), CR kept as 13.
 void enter_key_mode() {
-  if (keys.raw || !isatty(keys.fd)) return;
-  if (!keys.saved_valid) {
-    if (tcgetattr(keys.fd, &keys.saved) != 0) {
-      fail(errno);
-      return;
-    }
-    keys.saved_valid = true;
-    install_exit_hooks();
-  }
+  if ((keys.raw && !keys.quiet) || !isatty(keys.fd) || !save_settings()) return;
   termios settings = keys.saved;
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
-  if (tcsetattr(keys.fd, TCSANOW, &settings) != 0) {
-    fail(errno);
-    return;
-  }
-  keys.raw = true;
-  signal_restore_termios = 1;
+  if (apply_settings(settings)) keys.quiet = false;
+}
+
+// The terminal's own settings with echo off: a cursor report that comes late is
+// not shown, while lines and signal keys work as usual.
+void enter_quiet_mode() {
+  if (keys.raw || !isatty(keys.fd) || !save_settings()) return;
+  termios settings = keys.saved;
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  if (apply_settings(settings)) keys.quiet = true;
 }
 
 // ---------------------------------------------------------------- key decoding
 
 enum : int { kNoByte = -1, kInputEnded = -2 };
 
-// One byte of input within the timeout (-1 waits without limit).
-int read_input_byte(int timeout_ms) {
-  if (!keys.pending.empty()) {
-    unsigned char byte = static_cast<unsigned char>(keys.pending[0]);
-    keys.pending.erase(0, 1);
-    return byte;
-  }
+// One byte from the terminal within the timeout (-1 waits without limit).
+int read_raw_byte(int timeout_ms) {
   pollfd request{keys.fd, POLLIN, 0};
   int ready = poll(&request, 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? kNoByte : kInputEnded;
@@ -424,6 +449,86 @@ int read_input_byte(int timeout_ms) {
   if (count == 1) return byte;
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return kNoByte;
   return kInputEnded;
+}
+
+int take_front(std::string &bytes) {
+  unsigned char byte = static_cast<unsigned char>(bytes[0]);
+  bytes.erase(0, 1);
+  return byte;
+}
+
+// How many leading bytes of text fit a cursor report "ESC [ row ; column R" (at
+// most five digits each); *whole tells whether they make a complete one.
+size_t report_prefix(const char *text, size_t size, bool *whole) {
+  *whole = false;
+  if (size == 0 || text[0] != 27) return 0;
+  if (size == 1 || text[1] != '[') return 1;
+  size_t digits = 0;
+  bool second = false;
+  for (size_t i = 2; i < size; i++) {
+    char c = text[i];
+    if (c >= '0' && c <= '9' && digits < 5) {
+      digits++;
+    } else if (c == ';' && !second && digits > 0) {
+      second = true;
+      digits = 0;
+    } else if (c == 'R' && second && digits > 0) {
+      *whole = true;
+      return i + 1;
+    } else {
+      return i;
+    }
+  }
+  return size;
+}
+
+// Gives the held bytes back as input: they were no cursor report.
+int release_held() {
+  keys.released += owed.held;
+  owed.held.clear();
+  owed.begun = false;
+  return keys.released.empty() ? kNoByte : take_front(keys.released);
+}
+
+// The next byte from the terminal with owed cursor reports taken out. Bytes that
+// could begin a report are held until it is whole (dropped) or broken (given
+// back); a held start that did not come within the query's wait is given back
+// only when no more of it comes within the escape pause.
+int read_filtered_byte(int timeout_ms) {
+  while (owed.count > 0) {
+    bool awaiting_rest = !owed.held.empty() && !owed.begun;
+    int byte = read_raw_byte(awaiting_rest ? kEscapeWaitMs : timeout_ms);
+    if (byte == kInputEnded) {
+      if (owed.begun) owed.held.clear();  // a cut report is no input either
+      int given = release_held();
+      return given == kNoByte ? kInputEnded : given;
+    }
+    if (byte == kNoByte) return awaiting_rest ? release_held() : kNoByte;
+    owed.held.push_back(static_cast<char>(byte));
+    bool whole = false;
+    size_t fit = report_prefix(owed.held.data(), owed.held.size(), &whole);
+    if (whole) {
+      owed.held.clear();
+      owed.begun = false;
+      owed.count--;
+      continue;
+    }
+    if (fit == owed.held.size()) continue;
+    bool may_begin = owed.held.size() > 1 && byte == 27;  // the breaking ESC may start one
+    if (may_begin) owed.held.pop_back();
+    int given = release_held();
+    if (may_begin) owed.held.push_back(27);
+    return given;
+  }
+  return read_raw_byte(timeout_ms);
+}
+
+// One byte of input within the timeout (-1 waits without limit): bytes given
+// back, then bytes that came during a cursor query, then the terminal.
+int read_input_byte(int timeout_ms) {
+  if (!keys.released.empty()) return take_front(keys.released);
+  if (!keys.pending.empty()) return take_front(keys.pending);
+  return read_filtered_byte(timeout_ms);
 }
 
 void push_key(int code) {
@@ -546,36 +651,30 @@ bool decode_next(int timeout_ms) {
   return true;
 }
 
-// Parses a cursor report "ESC [ row ; column R" in text; the position of its
-// first byte and its length, or false.
+// Finds a cursor report "ESC [ row ; column R" in text: the position of its first
+// byte, its length and its numbers, or false.
 bool find_cursor_report(const std::string &text, size_t *start, size_t *length, int *row, int *column) {
-  for (size_t i = 0; i + 1 < text.size(); i++) {
-    if (text[i] != 27 || text[i + 1] != '[') continue;
-    size_t j = i + 2;
-    int values[2] = {0, 0};
-    int index = 0;
-    bool digits = false;
-    for (; j < text.size(); j++) {
-      char c = text[j];
-      if (c >= '0' && c <= '9') {
-        if (values[index] < 100000) values[index] = values[index] * 10 + (c - '0');
-        digits = true;
-      } else if (c == ';' && index == 0 && digits) {
-        index = 1;
-        digits = false;
-      } else {
-        break;
-      }
-    }
-    if (j < text.size() && text[j] == 'R' && index == 1 && digits) {
-      *start = i;
-      *length = j + 1 - i;
-      *row = values[0];
-      *column = values[1];
-      return true;
-    }
+  for (size_t i = text.find('\x1b'); i != std::string::npos; i = text.find('\x1b', i + 1)) {
+    bool whole = false;
+    size_t fit = report_prefix(text.data() + i, text.size() - i, &whole);
+    if (!whole) continue;
+    *start = i;
+    *length = fit;
+    *row = leading_number(text.c_str() + i + 2);
+    *column = leading_number(text.c_str() + text.find(';', i) + 1);
+    return true;
   }
   return false;
+}
+
+// The start of a cursor report at the very end of text, where the query's wait
+// cut it: its position, or npos.
+size_t cut_report_at_end(const std::string &text) {
+  size_t i = text.rfind('\x1b');
+  if (i == std::string::npos) return i;
+  bool whole = false;
+  return report_prefix(text.data() + i, text.size() - i, &whole) == text.size() - i && !whole ? i
+                                                                                              : std::string::npos;
 }
 
 // Whether two descriptors lead to one terminal, so that it answers where it asked.
@@ -610,6 +709,11 @@ bool term_is_terminal() {
 }
 
 bool term_escapes_enabled() { return escapes_on(); }
+
+bool term_input_is_output_terminal() {
+  ensure_detected();
+  return !out.sink && out.tty && isatty(keys.fd) && same_terminal(keys.fd, STDOUT_FILENO);
+}
 
 bool term_write(const char *data, size_t length) {
   ensure_detected();
@@ -658,8 +762,10 @@ void term_reset_for_tests() {
   restore_termios();
   keys.saved_valid = false;
   keys.pending.clear();
+  keys.released.clear();
   keys.queue_head = keys.queue_count = 0;
   keys.ended = false;
+  owed = OwedReplies();
   screen = Screen();
   signal_show_cursor = 0;
   detect_now();
@@ -773,41 +879,54 @@ size_t term_write_attrs(const uint16_t *attrs, size_t count) {
   return count;
 }
 
+// Asks once and waits at most kCursorReplyMs. Keys typed meanwhile stay for the
+// key reads; a report that has not come whole by then is owed, and the input
+// filter takes it out when it comes (the terminal does not echo it meanwhile).
 bool term_sync_cursor() {
-  if (!escapes_on() || out.sink || !isatty(keys.fd) || !same_terminal(keys.fd, STDOUT_FILENO)) return false;
-  bool was_raw = keys.raw;
+  if (!escapes_on() || !term_input_is_output_terminal()) return false;
+  bool was_keys = keys.raw && !keys.quiet;
   enter_key_mode();
-  if (!keys.raw) return false;
+  if (!keys.raw || keys.quiet) return false;
   emit_control("\x1b[6n");
+  owed.count++;
   timespec start;
   clock_gettime(CLOCK_MONOTONIC, &start);
   std::string received;
-  size_t at = 0, length = 0;
   int row = 0, column = 0;
   bool found = false;
   for (;;) {
+    size_t at = 0, length = 0;
+    while (owed.count > 0 && find_cursor_report(received, &at, &length, &row, &column)) {
+      received.erase(at, length);
+      owed.count--;
+      found = true;
+    }
     int left = kCursorReplyMs - elapsed_ms_since(start);
-    if (left <= 0) break;
+    if (owed.count == 0 || left <= 0) break;
     pollfd request{keys.fd, POLLIN, 0};
     if (poll(&request, 1, left) <= 0) continue;
     char buffer[64];
     ssize_t count = read(keys.fd, buffer, sizeof buffer);
     if (count <= 0) break;
     received.append(buffer, static_cast<size_t>(count));
-    if (find_cursor_report(received, &at, &length, &row, &column)) {
-      found = true;
-      break;
-    }
   }
   if (found) {
-    received.erase(at, length);
     refresh_size();
     screen.x = column < 1 ? 0 : column > screen.width ? screen.width - 1 : column - 1;
     screen.y = row < 1 ? 0 : row > screen.height ? screen.height - 1 : row - 1;
     screen.pending_wrap = false;
   }
-  keys.pending += received;  // keys typed meanwhile stay for the key reads
-  if (!was_raw) restore_termios();
+  size_t cut = owed.count > 0 && owed.held.empty() ? cut_report_at_end(received) : std::string::npos;
+  if (cut != std::string::npos) {
+    owed.held = received.substr(cut);
+    owed.begun = true;
+    received.erase(cut);
+  }
+  keys.pending += received;
+  if (!was_keys) {
+    restore_termios();
+    if (owed.count > 0) enter_quiet_mode();
+  }
   return found;
 }
 
@@ -922,7 +1041,7 @@ int term_key_read() {
 bool term_key_wait(int milliseconds) {
   term_flush();
   if (term_key_waiting()) return true;
-  if (milliseconds > 0 && keys.pending.empty()) {
+  if (milliseconds > 0 && keys.pending.empty() && keys.released.empty()) {
     pollfd request{keys.fd, POLLIN, 0};
     poll(&request, 1, milliseconds);
   }
@@ -932,7 +1051,13 @@ bool term_key_wait(int milliseconds) {
 void term_key_discard() {
   keys.queue_head = keys.queue_count = 0;
   keys.pending.clear();
+  keys.released.clear();
   if (isatty(keys.fd)) tcflush(keys.fd, TCIFLUSH);
 }
 
 void term_keys_line_mode() { restore_termios(); }
+
+int term_input_byte(int timeout_ms) {
+  term_flush();
+  return read_input_byte(timeout_ms);
+}

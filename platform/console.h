@@ -15,6 +15,9 @@ void term_detect();
 bool term_output_open();
 bool term_is_terminal();
 bool term_escapes_enabled();
+// True when standard input and output are one terminal and output goes there (no
+// test sink has taken it).
+bool term_input_is_output_terminal();
 
 // Writes text: updates the shadow screen, then writes the bytes unchanged to
 // stdout and flushes. False on failure (term_last_error() tells why).
@@ -60,7 +63,8 @@ uint16_t term_cell_attr(int column, int row);
 // Writes attributes from the top left, row by row; returns how many cells took one.
 size_t term_write_attrs(const uint16_t *attrs, size_t count);
 // Asks the terminal where its cursor is (only when both standard input and output
-// are the terminal); true when it answered in time.
+// are the terminal) and waits at most 100 ms; true when it answered in time. An
+// answer that comes later, whole or in parts, is taken out of the input.
 bool term_sync_cursor();
 
 // Cursor shape and the window.
@@ -96,3 +100,7 @@ bool term_key_wait(int milliseconds);
 void term_key_discard();
 // Gives the terminal back its line mode (echo, line editing) before a line is read.
 void term_keys_line_mode();
+// The next byte typed, past any late cursor answer, for a reader of its own (the
+// line editor); waits up to the timeout (-1: without limit). -1 when none came,
+// -2 at end of input. Leaves the terminal's settings alone.
+int term_input_byte(int timeout_ms);

@@ -16,6 +16,7 @@
 #include "incw/console_input.h"
 #include "incw/date_format.h"
 #include "incw/dynamic_strings.h"
+#include "incw/files.h"
 #include "incw/identity.h"
 #include "incw/ini_reader.h"
 #include "incw/number_text.h"
@@ -24,6 +25,7 @@
 #include "interp/host.h"
 #include "interp/preprocessor.h"
 #include "interp/variables.h"
+#include "platform/line_editor.h"
 
 char script_path[261] = "";
 char *loaded_program = nullptr;
@@ -75,9 +77,19 @@ void reset_error_variables(vexaInterp *interp) {
   set_var(interp, "::errorMsg", "", nullptr);
 }
 
+// The shell's history file in the settings folder ("" when there is no folder).
+std::string history_file() {
+  char *base = shell_folder_path(28);
+  std::string folder = base ? base : "";
+  free(base);
+  if (folder.empty()) return folder;
+  if (folder.back() != '/') folder += '/';
+  return folder + "driftglow/history";
+}
+
 // Reads one line with its line end into line (line_size bytes). False at the end
 // of standard input.
-bool read_line(char *line) {
+bool read_plain_line(char *line) {
   line[0] = '\0';
   console_line_input();
   if (fgets(line, line_size, stdin)) return true;
@@ -85,6 +97,30 @@ bool read_line(char *line) {
   clearerr(stdin);
   line[0] = '\0';
   return !at_end;
+}
+
+// Shows the prompt, sets the console title and reads one line into line
+// (line_size bytes, line end kept): edited with history on a terminal, else read
+// plainly. A longer edited line is cut as the terminal's own line mode cuts it.
+// False at the end of input.
+bool read_line(char *line, const std::string &prompt) {
+  if (term_line_editing_available()) {
+    set_console_title(script_path);
+    std::string typed;
+    term_edit_status status = term_edit_line(prompt.c_str(), history_file().c_str(), &typed);
+    if (status == TERM_EDIT_END) return false;
+    if (status == TERM_EDIT_LINE) {
+      size_t length = typed.size() < line_size - 2 ? typed.size() : line_size - 2;
+      memcpy(line, typed.data(), length);
+      line[length] = '\n';
+      line[length + 1] = '\0';
+      return true;
+    }
+  }
+  console_printf("%s", prompt.c_str());
+  fflush(stdout);
+  set_console_title(script_path);
+  return read_plain_line(line);
 }
 
 }  // namespace
@@ -148,17 +184,12 @@ int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const ch
     if (opt_autoexec) opt_escape = 0;
     interp->last_code = 0;
 
-    char *prompt = vexaExpandPrompt(interp, host_text, template_text);
+    char *expanded = vexaExpandPrompt(interp, host_text, template_text);
+    std::string prompt = expanded ? expanded : "";
+    free_and_null(&expanded);
+    if (template_text && *template_text) prompt += ' ';
     console_set_attr(7);
-    if (template_text && *template_text)
-      console_printf("%s ", prompt ? prompt : "");
-    else
-      console_printf("%s", prompt ? prompt : "");
-    free_and_null(&prompt);
-    fflush(stdout);
-    set_console_title(script_path);
-
-    if (!read_line(line)) {
+    if (!read_line(line, prompt)) {
       // End of input ends the shell as "exit" would.
       console_printf("\r\n");
       break;
