@@ -612,6 +612,43 @@ TEST_F(ConsolePty, UnansweredCursorQueryOnlyCostsTheWait) {
   EXPECT_EQ(key, 'k');
 }
 
+struct LateAnswerCase {
+  const char *at_once;  // what the terminal answers as soon as it is asked
+  const char *later;    // typed 180 ms after the query, when the wait has ended
+  std::vector<int> codes;
+};
+
+TEST_F(ConsolePty, LateOrPartialCursorAnswerNeverReachesTheKeys) {
+  const LateAnswerCase cases[] = {
+      {"", "\x1b[5;7Rk", {'k'}},                    // whole but late
+      {"\x1b[5", ";7Rk", {'k'}},                    // begun in time, ended late
+      {"\x1b[", "5;7R\x1b[A", {224, 72}},           // a key sequence right after it
+      {"", "\x1b[5;7R\x1b", {27}},                  // Escape alone after it
+      {"", "\x1b[Aq", {224, 72, 'q'}},              // a key, with the answer still owed
+  };
+  for (const LateAnswerCase &c : cases) {
+    PtySession pty(80, 24);
+    ASSERT_TRUE(pty.ok());
+    pty.cursor_reply = c.at_once;
+    std::vector<int> codes;
+    int32_t x = 0;
+    bool left_over = true;
+    pty.run([&] {
+      std::thread typist = pty.type_later(c.later, 180);
+      console_open(1);
+      x = console_cursor_x();
+      for (size_t i = 0; i < c.codes.size(); i++) codes.push_back(console_read_key());
+      typist.join();
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      left_over = console_key_waiting();
+    });
+    EXPECT_EQ(x, 1) << "an answer after the wait moves nothing: " << c.later;
+    EXPECT_EQ(codes, c.codes) << c.later;
+    EXPECT_FALSE(left_over) << c.later;
+    EXPECT_EQ(pty.received(), "\x1b[6n") << "nothing typed is echoed: " << c.later;
+  }
+}
+
 struct KeyCase {
   const char *bytes;
   std::vector<int> codes;

@@ -1,10 +1,22 @@
 // The shell's program commands on real files (load, run, util), the result
-// command's unknown code, and a short interactive session on a pseudo-terminal.
+// command's unknown code, and interactive sessions on a pseudo-terminal: status
+// lines, line editing with the history file, and late cursor answers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
@@ -176,6 +188,188 @@ TEST_F(ShellTerminal, CliSessionPrintsStatusLinesAndEndsOnExit) {
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("[5:exit]"), std::string::npos) << "no status line for the line that ends the shell";
+}
+
+// A cli session on a pseudo-terminal with a settings folder of its own, and so a
+// history file of its own.
+struct ShellLineEditing : pty_test::TerminalEnvironment {
+  std::filesystem::path data;
+  std::string old_data;
+  bool had_data = false;
+  InterpFixture fixture;
+
+  void SetUp() override {
+    TerminalEnvironment::SetUp();
+    if (const char *d = getenv("XDG_DATA_HOME")) had_data = true, old_data = d;
+    std::string pattern = (std::filesystem::temp_directory_path() / "shell_history_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    data = pattern;
+    std::filesystem::create_directories(data / "driftglow");
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    vexaOptionsResetForTests();
+    vexaShellResetForTests();
+    vexaInterpInit(&fixture.interp);
+    vexaRegisterCoreCommands(&fixture.interp, 0);
+    strcpy(prompt_template, "vx$g");
+  }
+  void TearDown() override {
+    release_test_interp(&fixture.interp);
+    vexaShellResetForTests();
+    if (had_data)
+      setenv("XDG_DATA_HOME", old_data.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+    TerminalEnvironment::TearDown();
+  }
+
+  std::string history_path() const { return (data / "driftglow" / "history").string(); }
+  std::vector<std::string> history_lines() const {
+    std::ifstream in(history_path());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::string var(const std::string &name) {
+    EXPECT_EQ(vexaEval(&fixture.interp, ("set ::" + name).c_str(), 0, 0, nullptr), 0) << name;
+    return vexaResultText(&fixture.interp);
+  }
+
+  // Runs cli and types each entry of lines while the editor waits for it: after
+  // the status lines of the lines before, with the terminal out of line mode, so
+  // the terminal's own line editing never takes a key. Before starts the body.
+  // Answers what the terminal showed.
+  std::string session(const std::vector<std::string> &lines, pty_test::PtySession &pty,
+                      const std::function<void()> &before = nullptr) {
+    std::thread typist([&] {
+      static const std::regex status_line(R"(\[\d+:[a-z]+\]\r)");
+      for (size_t i = 0; i < lines.size(); i++) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+          std::string shown;
+          {
+            std::lock_guard<std::mutex> guard(pty.lock);
+            shown = pty.output;
+          }
+          auto found = std::sregex_iterator(shown.begin(), shown.end(), status_line);
+          size_t done = static_cast<size_t>(std::distance(found, std::sregex_iterator()));
+          termios settings{};
+          bool editing = tcgetattr(pty.slave, &settings) == 0 && !(settings.c_lflag & ICANON);
+          if (done >= i && editing && shown.find("vx> ") != std::string::npos) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pty.type(lines[i]);
+      }
+    });
+    pty.run([&] {
+      if (before) before();
+      vexaEval(&fixture.interp, "cli", 0, 0, nullptr);
+    });
+    typist.join();
+    return pty.received();
+  }
+};
+
+TEST_F(ShellLineEditing, UpAndEnterRunTheLineAgainAndTheHistoryFileKeepsIt) {
+  set_var(&fixture.interp, "::n", "0", nullptr);
+  pty_test::PtySession pty(80, 24);
+  ASSERT_TRUE(pty.ok());
+  std::string screen = session({"incr ::n\r", "\x1b[A\r", " set ::hidden 1\r", "exit\r"}, pty);
+  EXPECT_EQ(var("n"), "2") << screen;
+  EXPECT_EQ(var("hidden"), "1") << screen;
+  EXPECT_EQ(history_lines(), (std::vector<std::string>{"incr ::n", "exit"}))
+      << "a line run twice in a row is kept once; one typed with a leading blank is not kept";
+  struct stat info{};
+  ASSERT_EQ(stat(history_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+struct EditCase {
+  const char *keys;
+  const char *variable;  // null: the line only prepares a later one
+  const char *value;
+};
+
+TEST_F(ShellLineEditing, EditingKeysChangeTheLineBeforeItRuns) {
+  const EditCase cases[] = {
+      {"set r1 abc\x1b[D\x1b[DX\r", "r1", "aXbc"},                  // Left, Left, insert
+      {"set r2 ab\x1b[D\x1b[D\x1b[CX\r", "r2", "aXb"},             // Right
+      {"et r3 mid\x1b[Hs\x1b[F!\r", "r3", "mid!"},                 // Home, End
+      {"et r4 x\x1bOHs\x1bOF!\r", "r4", "x!"},                     // Home, End in keypad form
+      {"set r5 abcd\x1b[D\x1b[D\x7f\x1b[3~\r", "r5", "ad"},        // Backspace, Delete
+      {"set r6 one\r", nullptr, nullptr},                            // Up, Up, Down
+      {"set r6 two\r", nullptr, nullptr},
+      {"set r6 three\r", nullptr, nullptr},
+      {"\x1b[A\x1b[A\x1b[A\x1b[B\r", "r6", "two"},
+      {"set r7 first\r", nullptr, nullptr},                          // Ctrl-R
+      {"set r7 second\r", nullptr, nullptr},
+      {"\x12r7 fi\r", "r7", "first"},
+  };
+  std::vector<std::string> lines;
+  for (const EditCase &c : cases) lines.push_back(c.keys);
+  lines.push_back("exit\r");
+  pty_test::PtySession pty(80, 24);
+  ASSERT_TRUE(pty.ok());
+  std::string screen = session(lines, pty);
+  for (const EditCase &c : cases) {
+    if (!c.variable) continue;
+    EXPECT_EQ(var(c.variable), c.value) << c.keys << "\n" << screen;
+  }
+}
+
+TEST_F(ShellLineEditing, HistoryComesFromTheFileAndKeepsItsLastThousandLines) {
+  {
+    std::ofstream out(history_path());
+    for (int i = 0; i < 999; i++) out << "set old" << i << " x\n";
+    out << "set ::recalled yes\n";
+  }
+  chmod(history_path().c_str(), 0644);
+  pty_test::PtySession pty(80, 24);
+  ASSERT_TRUE(pty.ok());
+  std::string screen = session({"\x1b[A\r", "set ::fresh 1\r", "exit\r"}, pty);
+  EXPECT_EQ(var("recalled"), "yes") << "Up recalls the newest line of the file\n" << screen;
+  std::vector<std::string> lines = history_lines();
+  ASSERT_EQ(lines.size(), 1000u);
+  EXPECT_EQ(lines[0], "set old2 x");
+  EXPECT_EQ(lines[997], "set ::recalled yes");
+  EXPECT_EQ(lines[998], "set ::fresh 1");
+  EXPECT_EQ(lines[999], "exit");
+  struct stat info{};
+  ASSERT_EQ(stat(history_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+struct LateShellCase {
+  const char *at_once;  // what the terminal answers as soon as it is asked
+  const char *later;    // the rest, typed late
+  int idle_ms;          // 0: typed when the editor waits; else the time before the
+                        // shell reads, while the rest comes after 180 ms
+};
+
+TEST_F(ShellLineEditing, LateCursorAnswerNeverReachesACommandLine) {
+  const LateShellCase cases[] = {
+      {"", "\x1b[12;5R", 0},      // whole, while the editor waits
+      {"\x1b[12", ";5R", 0},       // begun in time, ended while the editor waits
+      {"", "\x1b[12;5R", 400},    // whole, before anything reads the terminal
+      {"\x1b[1", "2;5R", 400},
+  };
+  for (const LateShellCase &c : cases) {
+    pty_test::PtySession pty(80, 24);
+    ASSERT_TRUE(pty.ok());
+    pty.cursor_reply = c.at_once;
+    std::thread answer;
+    std::string first = c.idle_ms ? "set ::v abc\r" : std::string(c.later) + "set ::v abc\r";
+    std::string screen = session({first, "exit\r"}, pty, [&] {
+      if (c.idle_ms) answer = pty.type_later(c.later, 180);
+      console_open(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.idle_ms));
+    });
+    if (answer.joinable()) answer.join();
+    EXPECT_EQ(var("v"), "abc") << c.later << "\n" << screen;
+    EXPECT_EQ(screen.find("5R"), std::string::npos) << "the answer is not echoed: " << screen;
+    EXPECT_NE(screen.find("vx> set ::v abc"), std::string::npos) << ::testing::PrintToString(screen);
+  }
 }
 
 }  // namespace
