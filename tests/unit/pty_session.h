@@ -82,8 +82,11 @@ struct PtySession {
   }
 
   void type(const std::string &keys) const {
-    ssize_t ignored = write(master, keys.data(), keys.size());
-    (void)ignored;
+    for (size_t done = 0; done < keys.size();) {  // a terminal may take a long text in parts
+      ssize_t count = write(master, keys.data() + done, keys.size() - done);
+      if (count <= 0) return;
+      done += static_cast<size_t>(count);
+    }
   }
 
   // Types keys after a delay, from another thread; join the thread it returns.

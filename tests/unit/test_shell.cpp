@@ -285,6 +285,13 @@ TEST_F(ShellLineEditing, UpAndEnterRunTheLineAgainAndTheHistoryFileKeepsIt) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(ShellLineEditing, AnEditedLineIsCutAtTheShellsLimit) {
+  pty_test::PtySession pty(80, 24);
+  ASSERT_TRUE(pty.ok());
+  session({"set ::long " + std::string(5000, 'x') + "\r", "exit\r"}, pty);
+  EXPECT_EQ(var("long"), std::string(4094 - strlen("set ::long "), 'x')) << "4095 bytes with the line end";
+}
+
 struct EditCase {
   const char *keys;
   const char *variable;  // null: the line only prepares a later one
