@@ -240,7 +240,14 @@ term_edit_status term_edit_line(const char *prompt, const char *history_file, st
     return TERM_EDIT_FAILED;
   }
   load_history(history_file);
+  // The editor shows one prompt line: the lines before it are written as they are.
   editor.prompt = prompt ? prompt : "";
+  size_t last_line = editor.prompt.rfind('\n');
+  if (last_line != std::string::npos) {
+    term_write(editor.prompt.data(), last_line + 1);
+    term_flush();
+    editor.prompt.erase(0, last_line + 1);
+  }
   el_resize(editor.el);
   int count = 0;
   const char *text = el_gets(editor.el, &count);

@@ -292,6 +292,15 @@ TEST_F(ShellLineEditing, AnEditedLineIsCutAtTheShellsLimit) {
   EXPECT_EQ(var("long"), std::string(4094 - strlen("set ::long "), 'x')) << "4095 bytes with the line end";
 }
 
+TEST_F(ShellLineEditing, APromptOfSeveralLinesShowsEveryLine) {
+  strcpy(prompt_template, "top$_vx$g");
+  pty_test::PtySession pty(80, 24);
+  ASSERT_TRUE(pty.ok());
+  std::string screen = session({"set ::p 1\r", "exit\r"}, pty);
+  EXPECT_EQ(var("p"), "1");
+  EXPECT_NE(screen.find("top\nvx> set ::p 1"), std::string::npos) << ::testing::PrintToString(screen);
+}
+
 struct EditCase {
   const char *keys;
   const char *variable;  // null: the line only prepares a later one
