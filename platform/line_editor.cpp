@@ -235,10 +235,10 @@ term_edit_status term_edit_line(const char *prompt, const char *history_file, st
   termios before{};
   bool settings_known = tcgetattr(STDIN_FILENO, &before) == 0;
   Utf8Scope utf8;
-  if (!open_editor()) {
-    if (settings_known) tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
-    return TERM_EDIT_FAILED;
-  }
+  bool opened = open_editor();
+  // Making the editor sets its own idea of line settings; until it reads, ours hold.
+  if (settings_known) tcsetattr(STDIN_FILENO, TCSADRAIN, &before);
+  if (!opened) return TERM_EDIT_FAILED;
   load_history(history_file);
   // The editor shows one prompt line: the lines before it are written as they are.
   editor.prompt = prompt ? prompt : "";
