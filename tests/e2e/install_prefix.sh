@@ -2,7 +2,8 @@
 # "cmake --install" into a temporary prefix: the programs and the plug-in together
 # in P/lib/driftglow, a command for each program in P/bin, and the installed
 # screensaver run from elsewhere by the manager's protocol on a private virtual
-# display: it draws, and SIGTERM or SIGINT end it with exit code 0 within 2 s.
+# display: it draws (within 15 s: a loaded machine is slow to start the sanitizer
+# build), and SIGTERM or SIGINT end it with exit code 0 within 2 s.
 set -u
 build=$(cd "$1" && pwd)
 for tool in cmake Xvfb xwininfo; do
@@ -48,7 +49,7 @@ export DISPLAY=":$number"
 unset XSCREENSAVER_WINDOW
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 
-# One run by the manager's protocol: it draws within 5 s, keeps running, and the
+# One run by the manager's protocol: it draws within 15 s, keeps running, and the
 # signal ends it with exit code 0 within 2 s, leaving the screen black.
 manager_run() {  # name, signal, environment words..., --, driftglow words...
   local name=$1 signal=$2
@@ -59,13 +60,13 @@ manager_run() {  # name, signal, environment words..., --, driftglow words...
   checks=$((checks + 1))
   env "${env_words[@]}" "$prefix/bin/driftglow" "$@" </dev/null >"$prefix/out.txt" 2>&1 &
   local app=$! coloured=0 waited=0
-  while [ $waited -lt 50 ]; do
+  while [ $waited -lt 150 ]; do
     coloured=$("$build/vexa_screenshot" -c)
     [ "${coloured:-0}" -ge 1000 ] && break
     sleep 0.1; waited=$((waited + 1))
   done
   if [ "${coloured:-0}" -lt 1000 ]; then
-    fail "$name: nothing drawn within 5 s"
+    fail "$name: nothing drawn within 15 s"
   elif ! kill -0 $app 2>/dev/null; then
     fail "$name: driftglow ended on its own"
   fi
