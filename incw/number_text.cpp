@@ -248,6 +248,45 @@ size_t format_double15(double value, char* buffer, size_t size) {
     return length;
 }
 
+int32_t read_long_word(const char* word) {
+  int64_t value = read_int64(word);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+namespace {
+
+// The "%.15f" text of a value that is not finite, cut to places decimals.
+std::string not_finite_text(double value, int32_t places) {
+  char text[kDouble15TextSize];
+  format_double15(value, text, sizeof text);
+  std::string out = text;
+  size_t point = out.find('.');
+  if (point == std::string::npos) return out;
+  if (places <= 0) return out.substr(0, point);
+  if (out.size() > point + 1 + static_cast<size_t>(places)) out.resize(point + 1 + places);
+  return out;
+}
+
+}  // namespace
+
+std::string format_fixed(double value, int32_t places) {
+  if (places < 0) places = 0;
+  if (!std::isfinite(value)) return not_finite_text(value, places);
+  int length = snprintf(nullptr, 0, "%.*f", places, value);
+  std::string out(static_cast<size_t>(length), '\0');
+  snprintf(out.data(), out.size() + 1, "%.*f", places, value);
+  return out;
+}
+
+std::string format_exponent15(double value) {
+  if (!std::isfinite(value)) return not_finite_text(value, 15);
+  char text[64];
+  snprintf(text, sizeof text, "%.15e", value);
+  return text;
+}
+
 // -------------------------------------------------- floating-point and 64-bit
 
 double square(double x) { return x * x; }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // ---- Classifiers: each answers 1 or 0; none accepts trailing blanks ----
 
@@ -60,6 +61,16 @@ constexpr size_t kDouble15TextSize = 330;
 // Writes at most size - 1 characters and a terminator; returns the full length,
 // so a buffer of kDouble15TextSize bytes is never too small.
 size_t format_double15(double value, char* buffer, size_t size);
+
+// A decimal word read as the platform's 32-bit atol reads it: white space, an
+// optional sign, digits; no digits give 0; out of range saturates.
+int32_t read_long_word(const char* word);
+// value with places decimals ("%.*f"); infinities and NaN in the system's style
+// ("1.#INF", "-1.#IND" ...) cut to the same number of decimals.
+std::string format_fixed(double value, int32_t places);
+// value in exponent form with fifteen decimals ("%.15e"); infinities and NaN as
+// format_fixed writes them.
+std::string format_exponent15(double value);
 
 // ---- Floating-point and 64-bit helpers ----
 

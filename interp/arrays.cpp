@@ -10,13 +10,13 @@
 #include <new>
 #include <string>
 
-#include "commands/language/structs.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
 #include "incw/number_text.h"
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "incw/size_limit.h"
@@ -174,7 +174,8 @@ bool read_member_after_subscript(vexaInterp *interp, vexaParser *parser, const c
   while (n < parser->len && !strchr(" \r\n\\\"", parser->p[n])) ++n;
   if (n == 1) return false;
   std::string member(parser->p + 1, (size_t)(n - 1));
-  char *text = resolveStructMember(interp, element, member.c_str());
+  if (!vexa_hooks.struct_member) return false;
+  char *text = vexa_hooks.struct_member(interp, element, member.c_str());
   if (!text) return false;
   parser->p += n;
   parser->len -= n;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/string_search.h"
@@ -19,6 +18,7 @@
 #include "interp/expression.h"
 #include "interp/math_functions.h"
 #include "interp/nesting_limits.h"
+#include "interp/options.h"
 #include "interp/variables.h"
 
 int16_t vexa_fold_constants = 1;

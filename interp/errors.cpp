@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/language/variable_commands.h"
-#include "commands/system/debugging_aids.h"
-#include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
 #include "incw/dynamic_strings.h"
 #include "incw/stack.h"
 #include "incw/string_search.h"
+#include "interp/hooks.h"
+#include "interp/options.h"
 #include "interp/variables.h"
 
 int16_t suppress_next_error = 0;
@@ -126,13 +125,15 @@ void end_trace_line() {
 }
 
 // Appends a traced command line to the trace log "trace.log" as its one field.
-void write_trace_log(const char *line) { vexaTraceLogWrite("trace.log", &line, 1); }
+void write_trace_log(const char *line) {
+  if (vexa_hooks.write_log) vexa_hooks.write_log("trace.log", &line, 1);
+}
 
 // Lists the current frame's variables for the prompt's "v" key.
 void show_frame_vars(vexaInterp *interp) {
   char word[] = "vars";
   char *words[] = {word, nullptr};
-  vexaCommandVars(interp, 1, words, nullptr);
+  if (vexa_hooks.list_vars) vexa_hooks.list_vars(interp, 1, words, nullptr);
 }
 
 std::string trace_entry(int32_t argc, char **argv) {

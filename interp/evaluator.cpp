@@ -10,19 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/language/dictionaries.h"
-#include "commands/language/structs.h"
-#include "commands/system/help_viewer.h"
-#include "commands/system/options.h"
-#include "commands/system/processes.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "interp/arrays.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
+#include "interp/options.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -272,37 +269,17 @@ int report_missing_reference(vexaInterp *interp, const char *name, long number) 
   return VEXA_ERROR;
 }
 
-// A struct member reads as the text of its field, through "-> item name".
-// Takes the name; VEXA_OK with the text in *out, or the item command's status.
-int read_struct_member(vexaInterp *interp, char *name, char **out) {
-  char item[] = "item";
-  char *words[] = {item, name, nullptr};
-  int status = vexaCommandStructItem(interp, 2, words, nullptr);
-  free(name);
-  if (status != VEXA_OK) return status;
-  *out = copy_text(vexaResultText(interp));
-  return VEXA_OK;
-}
-
 // Reads a variable without subscript (name: its text) into a new word text in *out.
 // With view given, a plain value is not copied: *view shows it and *out stays null.
 int read_variable(vexaInterp *interp, const vexaParser &parser, const char *token, const char *name, char **out,
                   const char **view = nullptr, vexaVar **source = nullptr) {
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (!var) return report_missing_variable(interp, parser, token, name, kNoVariable);
-  if (var->type == VAR_FIELD) return read_struct_member(interp, copy_text(name), out);
-  if (var->type == VAR_DICTIONARY) {
-    char *list = vexaDictToList(interp, var);
-    *out = list ? list : copy_text("");
-    return VEXA_OK;
-  }
-  if (view) {
-    *view = var->val ? var->val : "";
-    if (source) *source = var;
-    return VEXA_OK;
-  }
-  *out = copy_text(var->val);
-  return VEXA_OK;
+  if (view) *view = nullptr;
+  int status = vexaReadVarText(interp, var, name, out, view);
+  // A value shown in place names the variable it lives in.
+  if (source && view && *view) *source = var;
+  return status;
 }
 
 // Turns a variable token into its word text in *out; VEXA_OK or VEXA_ERROR.
@@ -401,9 +378,9 @@ void expand_word(vexaInterp *interp, Words &words, const char *text) {
 // command of the command interpreter (exec), else through "unknown" when one
 // exists, else the "was not found" report.
 int run_missing_command(vexaInterp *interp, Words &words) {
-  if (opt_autoexec) {
+  if (opt_autoexec && vexa_hooks.run_missing_command) {
     interp->exec_count++;
-    return vexaCommandExec(interp, words.n, words.v, nullptr);
+    return vexa_hooks.run_missing_command(interp, words.n, words.v, nullptr);
   }
   vexaCmd *unknown = vexaGetCommand(interp, "unknown");
   if (!unknown) {
@@ -917,7 +894,7 @@ int vexaWrongArgs(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc >= 2 && argv[argc - 1] && (strcmp(argv[argc - 1], "/?") == 0 || str_icmp(argv[argc - 1], "--help") == 0)) {
     char help_word[] = "help";
     char *help_words[] = {help_word, argv[0], nullptr};
-    return vexaCommandHelp(interp, 2, help_words, nullptr);
+    return vexa_hooks.show_help ? vexa_hooks.show_help(interp, 2, help_words, nullptr) : VEXA_OK;
   }
   if (argc < 1) return VEXA_ERROR;
   console_printf("Wrong number of args (%i) for '%.50s' in %s\r\n\r\n", (int)argc, argv[0], vexaProcName(interp));

@@ -12,17 +12,17 @@
 #include <new>
 #include <string>
 
-#include "commands/language/number_commands.h"
-#include "commands/system/options.h"
 #include "incw/buffer.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
+#include "incw/number_text.h"
 #include "incw/stack.h"
 #include "incw/string_search.h"
 #include "interp/calc.h"
 #include "interp/errors.h"
 #include "interp/math_functions.h"
 #include "interp/nesting_limits.h"
+#include "interp/options.h"
 #include "interp/variables.h"
 
 namespace {

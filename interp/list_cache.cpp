@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "commands/language/lists.h"
 #include "incw/dynamic_strings.h"
 #include "interp/caches.h"
+#include "interp/hooks.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -114,7 +114,7 @@ void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
 }
 
 bool vexaLendsValueTo(vexaCmdFunc handler) {
-  return handler == vexaCommandLIndex || handler == vexaCommandLLength || handler == vexaCommandLRange;
+  return vexa_hooks.lends_value_to && vexa_hooks.lends_value_to(handler);
 }
 
 vexaVar *vexaLendableOwner(vexaVar *var, const char *value) {

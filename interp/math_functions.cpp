@@ -11,8 +11,6 @@
 #include <new>
 #include <string>
 
-#include "commands/language/number_commands.h"
-#include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -20,6 +18,7 @@
 #include "incw/string_search.h"
 #include "interp/errors.h"
 #include "interp/expression.h"
+#include "interp/options.h"
 #include "interp/variables.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <new>
 #include <string>
 
-#include "commands/system/options.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
+#include "interp/options.h"
 #include "interp/subst.h"
 #include "interp/variable_commands.h"
 #include "interp/variables.h"

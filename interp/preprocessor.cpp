@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
-#include "commands/system/shell.h"
 #include "incw/buffer.h"
 #include "incw/console.h"
 #include "incw/date_format.h"
@@ -30,6 +28,7 @@
 #include "interp/calc.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/options.h"
 #include "interp/script_commands.h"
 #include "interp/subst.h"
 #include "interp/vexa.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
+#include "interp/options.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 

@@ -35,6 +35,7 @@
 #include "interp/arrays.h"
 #include "interp/calc.h"
 #include "interp/expression.h"
+#include "interp/hooks.h"
 #include "interp/math_functions.h"
 #include "interp/operators.h"
 #include "interp/plugin_loader.h"
@@ -43,6 +44,28 @@
 #include "interp/subst.h"
 #include "interp/variable_commands.h"
 #include "interp/vexa.h"
+
+namespace {
+
+// The list readers that neither change their words nor run scripts.
+bool lends_value_to(vexaCmdFunc handler) {
+  return handler == vexaCommandLIndex || handler == vexaCommandLLength || handler == vexaCommandLRange;
+}
+
+}  // namespace
+
+// The calls the core makes into the command areas.
+const vexaHooks vexa_hooks = {
+    .run_missing_command = vexaCommandExec,
+    .show_help = vexaCommandHelp,
+    .read_member = vexaCommandStructItem,
+    .dict_to_list = vexaDictToList,
+    .struct_member = resolveStructMember,
+    .list_vars = vexaCommandVars,
+    .write_log = vexaTraceLogWrite,
+    .run_shell = vexaRunShell,
+    .lends_value_to = lends_value_to,
+};
 
 namespace {
 

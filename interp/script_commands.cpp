@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
-#include "commands/system/shell.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/hash_table.h"
@@ -19,8 +17,10 @@
 #include "incw/string_search.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/host.h"
 #include "interp/list_cache.h"
+#include "interp/options.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -212,7 +212,8 @@ int vexaCommandInterp(vexaInterp *interp, int32_t argc, char **argv, void *) {
       vexaSetResult(interp, vexaResultText(child.get()), child.get()->result_len);
       return status == VEXA_EXIT ? VEXA_OK : status;
     default:
-      return vexaInteractiveShell(child.get(), shell_host_text, prompt_template) != 0 ? VEXA_ERROR : VEXA_OK;
+      if (!vexa_hooks.run_shell) return VEXA_OK;
+      return vexa_hooks.run_shell(child.get()) != 0 ? VEXA_ERROR : VEXA_OK;
   }
 }
 

@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/language/dictionaries.h"
-#include "commands/language/structs.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
@@ -20,6 +18,7 @@
 #include "incw/wildcard.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/host.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -142,32 +141,22 @@ int set_core_element(vexaInterp *interp, const char *name, const char *value, in
                   : VEXA_ERROR;
 }
 
-// A struct member's text, through "-> item name".
-int read_member_text(vexaInterp *interp, const char *name) {
-  std::string word = name;
-  char item[] = "item";
-  char *words[] = {item, word.data(), nullptr};
-  return vexaCommandStructItem(interp, 2, words, nullptr);
-}
-
 int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (var) {
-    const char *text = "";
-    if (var->type == VAR_AUTO && !var->is_pointer)
-      text = var->val ? var->val : "";
-    else if (var->type == VAR_STRUCT)
-      text = "<struct>";
-    else if (var->type == VAR_FIELD)
-      return read_member_text(interp, name);
-    else if (var->type == VAR_DICTIONARY) {
-      char *list = vexaDictToList(interp, var);
-      vexaSetResult(interp, list ? list : "", 0);
-      free(list);
+    // A struct reads as its marker; pointers and the typed stores read as nothing.
+    bool as_text = (var->type == VAR_AUTO && !var->is_pointer) || var->type == VAR_FIELD ||
+                   var->type == VAR_DICTIONARY;
+    if (!as_text) {
+      vexaSetResult(interp, var->type == VAR_STRUCT ? "<struct>" : "", 0);
       return VEXA_OK;
     }
-    vexaSetResult(interp, text, 0);
-    return VEXA_OK;
+    char *text = nullptr;
+    const char *view = nullptr;
+    int status = vexaReadVarText(interp, var, name, &text, &view);
+    if (status == VEXA_OK) vexaSetResult(interp, text ? text : view, 0);
+    free(text);
+    return status;
   }
   int status = complain ? vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "set", name,
                                           vexaCurrentLevel(interp), vexaProcName(interp))

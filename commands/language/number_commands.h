@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "incw/number_text.h"
 #include "interp/vexa.h"
 
 // "++", "--", "incr", "decr": name ?step? ?-unsigned? ?-width bits?
@@ -36,15 +37,6 @@ int vexaCommandAny(vexaInterp *interp, int32_t argc, char **argv, void *privdata
 
 // ---- Number output shared with the number conversions ----
 
-// A decimal word read as the platform's 32-bit atol reads it: white space, an
-// optional sign, digits; no digits give 0; out of range saturates.
-int32_t read_long_word(const char *word);
-// value with places decimals ("%.*f"); infinities and NaN in the system's style
-// ("1.#INF", "-1.#IND" ...) cut to the same number of decimals.
-std::string format_fixed(double value, int32_t places);
-// value in exponent form with fifteen decimals ("%.15e"); infinities and NaN as
-// format_fixed writes them.
-std::string format_exponent15(double value);
 // The result as "%.15f" text (the infinities and NaN as format_double15 writes
 // them); VEXA_OK.
 int set_decimal_result(vexaInterp *interp, double value);

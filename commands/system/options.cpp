@@ -12,18 +12,6 @@
 #include "interp/subst.h"
 #include "interp/vexa.h"
 
-int16_t opt_autoexec = 1;
-int32_t opt_echo = 0;
-int16_t opt_verbose = 1;
-int16_t opt_escape = 1;
-int16_t opt_flow_eval = 1;
-int16_t opt_preprocessor = 1;
-int32_t opt_stacktrace = 0;
-int32_t opt_breakpoint = 0;
-int32_t opt_ndebug = 0;
-int16_t debug_flag = 0;
-char settings_path[261] = "";
-
 namespace {
 
 // The options in the order the option command tests their names.
@@ -241,16 +229,6 @@ int vexaCommandUnescape(vexaInterp *interp, int32_t argc, char **argv, void *) {
 }
 
 void vexaOptionsResetForTests() {
-  opt_autoexec = 1;
-  opt_echo = 0;
-  opt_verbose = 1;
-  opt_escape = 1;
-  opt_flow_eval = 1;
-  opt_preprocessor = 1;
-  opt_stacktrace = 0;
-  opt_breakpoint = 0;
-  opt_ndebug = 0;
-  debug_flag = 0;
-  settings_path[0] = 0;
+  vexaOptionSwitchesReset();
   option_slots_filled = false;
 }

@@ -1,20 +1,9 @@
-// The process-wide option switches read by the evaluator, the error reporter,
-// the preprocessor and many commands.
+// The commands that read and change the option switches (interp/options.h).
 #pragma once
 
 #include <cstdint>
 
-extern int16_t opt_autoexec;
-extern int32_t opt_echo;
-extern int16_t opt_verbose;
-extern int16_t opt_escape;
-extern int16_t opt_flow_eval;
-extern int16_t opt_preprocessor;
-extern int32_t opt_stacktrace;
-extern int32_t opt_breakpoint;
-extern int32_t opt_ndebug;
-extern int16_t debug_flag;
-extern char settings_path[261];
+#include "interp/options.h"
 
 struct vexaInterp;
 

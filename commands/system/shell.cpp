@@ -27,12 +27,10 @@
 #include "interp/variables.h"
 #include "platform/line_editor.h"
 
-char script_path[261] = "";
 char *loaded_program = nullptr;
 int32_t program_loaded = 0;
 int32_t script_running = 0;
 char prompt_template[257] = "$u@$h$s$k$g";
-char shell_host_text[261] = "";
 
 namespace {
 
@@ -220,7 +218,7 @@ int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const ch
 }
 
 int vexaCommandCli(vexaInterp *interp, int32_t, char **, void *) {
-  return vexaInteractiveShell(interp, shell_host_text, prompt_template) ? VEXA_ERROR : VEXA_OK;
+  return vexaRunShell(interp) ? VEXA_ERROR : VEXA_OK;
 }
 
 int vexaCommandPrompt(vexaInterp *, int32_t argc, char **argv, void *) {
@@ -257,6 +255,8 @@ int vexaCommandResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],
                          vexaCurrentLevel(interp), vexaProcName(interp));
 }
+
+int64_t vexaRunShell(vexaInterp *interp) { return vexaInteractiveShell(interp, shell_host_text, prompt_template); }
 
 void vexaShellResetForTests() {
   free_and_null(&loaded_program);

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
+#include "interp/options.h"
 #include "interp/vexa.h"
 
-// Path of the script being loaded or run ("" for none).
-extern char script_path[261];
 // The program text that load read; null when none is loaded.
 extern char *loaded_program;
 // Set once load has loaded a program (not into a variable); never cleared.
@@ -16,12 +15,13 @@ extern int32_t program_loaded;
 extern int32_t script_running;
 // The prompt template, initially "$u@$h$s$k$g".
 extern char prompt_template[257];
-// The text that "$h" stands for; nothing sets it.
-extern char shell_host_text[261];
 
 // Runs the shell until a line returns status 5 or standard input ends; returns
 // the number held by the last non-empty result (0 when there was none).
 int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const char *template_text);
+
+// The shell with the host text and the prompt template of the process.
+int64_t vexaRunShell(vexaInterp *interp);
 
 // The prompt that the template expands to (without the blank that follows it),
 // as a new dynamic string.

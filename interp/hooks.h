@@ -1,0 +1,42 @@
+// The calls the core makes into the command areas, gathered in one record that
+// the registration table fills, so that the core never includes a command
+// header; and the one rule for reading a variable as text, which needs two of
+// them. A hook left empty (a core linked without commands) falls back to the
+// plain value or to doing nothing, as each field says.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/vexa.h"
+
+struct vexaHooks {
+  // Runs a command word missing from the table while autoexec is on (exec).
+  vexaCmdFunc run_missing_command;
+  // Shows the help for a command, called with the words "help" and its name.
+  vexaCmdFunc show_help;
+  // Reads a struct member, called with the words "item" and the member's name.
+  vexaCmdFunc read_member;
+  // The list text of a dictionary variable (new heap text), or null.
+  char *(*dict_to_list)(vexaInterp *interp, vexaVar *var);
+  // A new copy of the text of member of the struct named root, or null.
+  char *(*struct_member)(vexaInterp *interp, const char *root, const char *member);
+  // Lists the current frame's variables, called with the single word "vars".
+  vexaCmdFunc list_vars;
+  // Appends one line of fields to a log file.
+  void (*write_log)(const char *path, const char *const *fields, int32_t count);
+  // Runs the interactive shell on interp; nonzero when its last result was.
+  int64_t (*run_shell)(vexaInterp *interp);
+  // Whether handler may be passed a plain variable's value itself as word 1
+  // (see vexaLendsValueTo); none when empty.
+  bool (*lends_value_to)(vexaCmdFunc handler);
+};
+
+// Filled by the registration table; all empty in a core linked alone.
+extern const vexaHooks vexa_hooks;
+
+// A variable's text as the evaluator and set read it: a struct member reads as
+// its field's text (through read_member), a dictionary as its list text ("" for
+// none), anything else as its value. *out gets a new heap text; with view given
+// a plain value is not copied but shown in *view, and *out stays null. VEXA_OK,
+// or the member read's status.
+int vexaReadVarText(vexaInterp *interp, vexaVar *var, const char *name, char **out, const char **view = nullptr);
