@@ -516,20 +516,11 @@ int report_parse_error(vexaInterp *interp, const vexaParser &parser) {
 }  // namespace
 
 void vexaInterpInit(vexaInterp *interp) {
-  interp->level = 0;
+  // Every field starts from its zero, whatever the caller handed in.
+  *interp = vexaInterp{};
   vexaCallFrame *frame = static_cast<vexaCallFrame *>(calloc(1, sizeof(vexaCallFrame)));
   if (!frame) fatal_exit("FATAL: Malloc failed in vexaInterpInit()\n", 0);
   interp->callframe = frame;
-  interp->cmd_table = nullptr;
-  interp->cmd_count = 0;
-  interp->cmd_sorted = 0;
-  interp->exec_count = 0;
-  interp->trace_line = nullptr;
-  interp->trace_names = nullptr;
-  interp->trace_count = 0;
-  interp->trace_on = 0;
-  interp->eval_depth = 0;
-  interp->result = nullptr;
   vexaSetResult(interp, "", 0);
   _pglobal_interp = interp;
 }

@@ -16,6 +16,7 @@
 #include "incw/pager.h"
 #include "incw/random.h"
 #include "interp/arrays.h"
+#include "interp/lifecycle.h"
 #include "interp/nesting_limits.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
@@ -142,20 +143,17 @@ int run_host(void *p) {
   console_open(0);
   seed_c_rand(0);
   c_srand((uint32_t)mt_random_range(0, 32767));
-  static vexaInterp interp;  // lives until the process ends
-  memset(&interp, 0, sizeof interp);
-  vexaInterpInit(&interp);
-  vexaRegisterCoreCommands(&interp, 0);
-  make_settings_folder();
-
-  char *script = nullptr;
-  append_dynamic(&script, run.script, 0);
   char **words = nullptr;
   int32_t count = 0;
   char *first = const_cast<char *>("driftglow.exe");
   count = append_string_array(&words, count, &first, 1, 0);
   for (int k = 0; k < run.argc; ++k) count = append_string_array(&words, count, &run.argv[k], 1, 0);
-  vexaSetStartupVariables(&interp, count, words);
+  static vexaInterp interp;  // lives until the process ends
+  vexaCreateProgramInterp(&interp, count, words);
+  make_settings_folder();
+
+  char *script = nullptr;
+  append_dynamic(&script, run.script, 0);
 
   // The preprocessor has printed its report when it fails; nothing runs then.
   if (mppRun(&script, "", 1, 1) <= 0) {

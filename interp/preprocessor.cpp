@@ -122,9 +122,7 @@ struct PrivateInterp {
   vexaInterp *get() {
     if (!record) {
       record = std::make_unique<vexaInterp>();
-      vexaInterpInit(record.get());
-      vexaRegisterCoreCommands(record.get(), 0);
-      vexaSetStartupVariables(record.get(), 0, nullptr);
+      vexaCreateProgramInterp(record.get());
     }
     return record.get();
   }

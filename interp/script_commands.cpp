@@ -101,11 +101,7 @@ void restore_arguments(vexaInterp *interp, const SavedArguments &saved) {
 struct ChildInterp {
   vexaInterp *saved = _pglobal_interp;
   std::unique_ptr<vexaInterp> record = std::make_unique<vexaInterp>();
-  ChildInterp() {
-    vexaInterpInit(record.get());
-    vexaRegisterCoreCommands(record.get(), 0);
-    vexaSetStartupVariables(record.get(), 0, nullptr);
-  }
+  ChildInterp() { vexaCreateProgramInterp(record.get()); }
   ~ChildInterp() {
     vexaFreeInterp(record.get());
     _pglobal_interp = saved;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "interp/lifecycle.h"
 #include "interp/plugin_loader.h"
 #include "interp/vexa.h"
 
@@ -38,8 +39,7 @@ int main(int argc, char **argv) {
   std::string script = text.str();
 
   static vexaInterp interp{};
-  vexaInterpInit(&interp);
-  vexaRegisterCoreCommands(&interp, 0);
+  vexaCreateInterp(&interp);
   register_if_missing(&interp, "lib", vexaCommandLib);
   for (const char *name : {"eval", "vars", "subst", "set", "expr", "run"}) register_if_missing(&interp, name, stand_in);
 

@@ -5,16 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "interp/lifecycle.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
 
 inline void release_test_interp(vexaInterp *interp) {
-  vexaFreeCommands(interp);
-  while (interp->callframe) vexaDropCallFrame(interp);
-  free(interp->result);
-  interp->result = nullptr;
-  if (_pglobal_interp == interp) _pglobal_interp = nullptr;
+  bool was_global = _pglobal_interp == interp;
+  vexaFreeInterp(interp);
+  if (was_global) _pglobal_interp = nullptr;
 }
 
 // Prepares an interpreter with every built-in and captures console output.
@@ -22,8 +21,7 @@ struct InterpFixture {
   vexaInterp interp{};
   std::string output;
   void open() {
-    vexaInterpInit(&interp);
-    vexaRegisterCoreCommands(&interp, 0);
+    vexaCreateInterp(&interp);
     term_capture_begin(&output);
   }
   void close() {

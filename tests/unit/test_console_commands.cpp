@@ -10,6 +10,7 @@
 
 #include "incw/console.h"
 #include "incw/console_input.h"
+#include "interp/lifecycle.h"
 #include "interp/vexa.h"
 #include "interp_fixture.h"
 #include "pty_session.h"
@@ -31,8 +32,7 @@ Outcome run_on_terminal(PtySession &pty, const std::string &keys, const std::str
   Outcome outcome;
   pty.run([&] {
     vexaInterp interp{};
-    vexaInterpInit(&interp);
-    vexaRegisterCoreCommands(&interp, 0);
+    vexaCreateInterp(&interp);
     console_open(1);
     console_key_waiting();
     if (!keys.empty()) {
@@ -161,8 +161,7 @@ TimedOutcome run_with_late_key(PtySession &pty, const std::string &early, const 
   TimedOutcome timed;
   pty.run([&] {
     vexaInterp interp{};
-    vexaInterpInit(&interp);
-    vexaRegisterCoreCommands(&interp, 0);
+    vexaCreateInterp(&interp);
     console_open(1);
     console_key_waiting();
     if (!early.empty()) {

@@ -13,6 +13,7 @@
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
 #include "interp/host.h"
+#include "interp/lifecycle.h"
 #include "interp/script_commands.h"
 #include "tests/unit/command_fixtures.h"
 
@@ -127,9 +128,7 @@ TEST(FreeInterp, ReleasesAPreparedRecordAndZeroesIt) {
   EXPECT_EQ(vexaFreeInterp(nullptr), 0);
   vexaInterp *saved = _pglobal_interp;
   vexaInterp record{};
-  vexaInterpInit(&record);
-  vexaRegisterCoreCommands(&record, 0);
-  vexaSetStartupVariables(&record, 0, nullptr);
+  vexaCreateProgramInterp(&record);
   std::string printed;
   term_capture_begin(&printed);
   vexaEval(&record, "proc p {} {return 1}; set a(1) 2; set b 3; nosuch_command", 0, 0, nullptr);

@@ -22,6 +22,7 @@
 #include "commands/system/shell.h"
 #include "incw/console.h"
 #include "interp/host.h"
+#include "interp/lifecycle.h"
 #include "pty_session.h"
 #include "tests/unit/command_fixtures.h"
 
@@ -164,8 +165,7 @@ TEST_F(ShellTerminal, CliSessionPrintsStatusLinesAndEndsOnExit) {
   vexaOptionsResetForTests();
   vexaShellResetForTests();
   InterpFixture fixture;
-  vexaInterpInit(&fixture.interp);
-  vexaRegisterCoreCommands(&fixture.interp, 0);
+  vexaCreateInterp(&fixture.interp);
   pty_test::PtySession pty(80, 24);
   ASSERT_TRUE(pty.ok());
   strcpy(prompt_template, "vx$g");
