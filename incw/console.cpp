@@ -204,7 +204,7 @@ void console_set_fg(int32_t fg) { console_set_attr(fg | (console_get_attr() & 0x
 
 void console_set_bg(int32_t bg) { console_set_attr((bg & 0xFF) | (console_get_attr() & 0x0F)); }
 
-void console_reset_attr() { console_set_attr(7); }
+void console_reset_attr() { console_set_attr(CONSOLE_PLAIN); }
 
 int32_t console_colour_index(const char *text) {
   if (!text || !*text) return 0;
@@ -254,7 +254,7 @@ void console_cursor_show() { term_set_cursor(true, remembered_cursor_size ? reme
 void console_clear(char fill, int32_t attr) {
   if (attr >= 0) console_set_attr(attr);
   term_clear(fill ? fill : ' ');
-  if (attr >= 0) console_set_attr(7);
+  if (attr >= 0) console_set_attr(CONSOLE_PLAIN);
 }
 
 // The terminal alone shows the cleared line; plain output gets no filler blanks.

@@ -28,6 +28,31 @@ extern int16_t console_is_open;
 // The sixteen colour names, by index (bits 0-3: 1 blue, 2 green, 4 red, 8 bright).
 extern const char *const console_colour_names[16];
 
+// The sixteen colours by index, as console_colour_names names them.
+enum : int32_t {
+  CONSOLE_BLACK = 0,
+  CONSOLE_DARK_BLUE = 1,
+  CONSOLE_DARK_GREEN = 2,
+  CONSOLE_DARK_CYAN = 3,
+  CONSOLE_DARK_RED = 4,
+  CONSOLE_DARK_MAGENTA = 5,
+  CONSOLE_DARK_YELLOW = 6,
+  CONSOLE_GREY = 7,
+  CONSOLE_DARK_GREY = 8,
+  CONSOLE_BLUE = 9,
+  CONSOLE_GREEN = 10,
+  CONSOLE_CYAN = 11,
+  CONSOLE_RED = 12,
+  CONSOLE_MAGENTA = 13,
+  CONSOLE_YELLOW = 14,
+  CONSOLE_WHITE = 15,
+};
+
+// The attribute of a foreground colour on a background colour (bits 4-7).
+constexpr int32_t console_attr_of(int32_t fg, int32_t bg) { return fg | bg << 4; }
+// The plain attribute the console starts with and goes back to.
+constexpr int32_t CONSOLE_PLAIN = console_attr_of(CONSOLE_GREY, CONSOLE_BLACK);
+
 // Opening, closing and writing. console_open returns the output handle (non-zero)
 // or 0 when there is no output.
 intptr_t console_open(int32_t force);

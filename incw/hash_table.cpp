@@ -350,7 +350,7 @@ void hash_table::print_statistics() const {
 void hash_table::dump(int32_t limit, int16_t html, int16_t brief) const {
     if (html) console_printf("<pre>\n");
     if (!brief) {
-        console_set_fg(14);
+        console_set_fg(CONSOLE_YELLOW);
         print_rule();
         console_printf("hash_table object:0x%x size:%li\n", identifier(this), static_cast<long>(bucket_count));
         print_rule();
@@ -364,7 +364,7 @@ void hash_table::dump(int32_t limit, int16_t html, int16_t brief) const {
         if (chain_length_of(first) <= 0) continue;
         listed++;
         if (!brief) {
-            console_set_fg(11);
+            console_set_fg(CONSOLE_CYAN);
             console_printf("Bucket(%li) Node: 0x%x chained nodes:%li\n", static_cast<long>(i), identifier(first),
                            static_cast<long>(first->chain_length));
             console_reset_attr();
@@ -392,7 +392,7 @@ void hash_table::dump(int32_t limit, int16_t html, int16_t brief) const {
         }
     }
     if (!brief) {
-        console_set_fg(14);
+        console_set_fg(CONSOLE_YELLOW);
         double share = bucket_count > 0 ? 100.0 * static_cast<double>(listed) / bucket_count : 0.0;
         console_printf("\nHash Table Statistics:\n");
         console_printf("Root size:%li Found:%li (%.2f%%) Max depth:%li Nodes:%li\n", static_cast<long>(bucket_count),

@@ -365,7 +365,7 @@ int page_lines(const char *const *lines, int32_t count, int32_t title_attr, int3
     }
     if (!paging) return last_key;
 
-    console_set_attr(112);
+    console_set_attr(console_attr_of(CONSOLE_BLACK, CONSOLE_GREY));
     console_printf("-- End - ESC to Close --");
     console_reset_attr();
     console_clear_to_eol(' ');

@@ -94,10 +94,10 @@ void print_trace_listing() {
 // True when the message itself was printed.
 bool print_report(const char *message) {
   if (single_step) {
-    console_set_attr(224);
+    console_set_attr(console_attr_of(CONSOLE_BLACK, CONSOLE_YELLOW));
     console_printf("Breakpoint ");
   } else if (opt_stacktrace) {
-    console_set_attr(79);
+    console_set_attr(console_attr_of(CONSOLE_WHITE, CONSOLE_DARK_RED));
     console_printf("Error: ");
   } else {
     console_reset_attr();
@@ -153,19 +153,19 @@ std::string trace_entry(int32_t argc, char **argv) {
 void print_watches(vexaInterp *interp) {
   for (int32_t k = 0; k < interp->watch_count; ++k) {
     const char *name = interp->watch_names[k] ? interp->watch_names[k] : "";
-    console_set_attr(224);
+    console_set_attr(console_attr_of(CONSOLE_BLACK, CONSOLE_YELLOW));
     console_printf("Watch:");
     console_printf(" ");
     vexaVar *var = vexaGetVar(interp, name, -1);
     if (var && var->val) {
-      console_set_attr(62);
+      console_set_attr(console_attr_of(CONSOLE_YELLOW, CONSOLE_DARK_CYAN));
       console_printf("'%-.30s'->", name);
       if (strlen(var->val) <= 38)
         console_printf("'%-.38s'", var->val);
       else
         console_printf("'%-.34s'...", var->val);
     } else {
-      console_set_attr(79);
+      console_set_attr(console_attr_of(CONSOLE_WHITE, CONSOLE_DARK_RED));
       console_printf("'%s' is out of scope ", name);
     }
     console_reset_attr();
@@ -175,11 +175,11 @@ void print_watches(vexaInterp *interp) {
 
 void print_step_prompt(vexaInterp *interp, const char *word) {
   if (interp->watch_on && interp->watch_count > 0) print_watches(interp);
-  console_set_attr(224);
+  console_set_attr(console_attr_of(CONSOLE_BLACK, CONSOLE_YELLOW));
   console_printf("(%lu): Next ", static_cast<unsigned long>(static_cast<uint32_t>(interp->exec_count)));
-  console_set_attr(31);
+  console_set_attr(console_attr_of(CONSOLE_WHITE, CONSOLE_DARK_BLUE));
   console_printf("[%s]", word);
-  console_set_attr(224);
+  console_set_attr(console_attr_of(CONSOLE_BLACK, CONSOLE_YELLOW));
   console_printf("  Info Next Trace Resume Vars Watch%s Quit ", interp->watch_on ? "(ON) " : "(OFF)");
   console_reset_attr();
 }
@@ -275,7 +275,7 @@ int vexaCallOnError(vexaInterp *interp) {
 
 void report_exception(const char *place, const char *detail) {
   if (!opt_verbose && !debug_flag) return;
-  console_set_attr(12);
+  console_set_attr(CONSOLE_RED);
   if (place) console_printf("\r\nException in '%s' at line %li", place, static_cast<long>(_source_line));
   if (detail && *detail) console_printf(" (%s)", detail);
   console_reset_attr();
@@ -297,7 +297,7 @@ int print_visible(char replacement, const char *format, ...) {
     if (c >= 32 && c <= 127) continue;
     console_printf("%.*s", static_cast<int>(k - run), text + run);
     int32_t attr = console_get_attr();
-    console_set_attr(12);
+    console_set_attr(CONSOLE_RED);
     console_printf("%c", replacement);
     console_set_attr(attr);
     run = k + 1;
@@ -325,7 +325,7 @@ void vexaTraceExec(vexaInterp *interp, int32_t argc, char **argv) {
   if (trace_to_log) {
     if (interp->trace_line && *interp->trace_line) write_trace_log(interp->trace_line);
   } else {
-    console_set_attr(11);
+    console_set_attr(CONSOLE_CYAN);
     console_printf("Exec %li (%d)> '%s'", static_cast<long>(interp->exec_count), static_cast<int>(interp->level),
                    or_braces(interp->trace_line));
     end_trace_line();
@@ -343,7 +343,7 @@ void vexaTraceReturn(vexaInterp *interp, int32_t argc, char **argv) {
     number = traced_calls[depth].exec_number;
     traced_calls[depth].argv = nullptr;
   }
-  console_set_attr(13);
+  console_set_attr(CONSOLE_MAGENTA);
   console_printf("Retn %li (%d)> '%s' -> '%s'", static_cast<long>(number), static_cast<int>(interp->level), argv[0],
                  or_braces(interp->result));
   end_trace_line();

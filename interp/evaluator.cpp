@@ -247,9 +247,9 @@ void print_near_term(const vexaParser &parser, const char *token) {
   }
   after[m] = 0;
   console_printf("%s", before);
-  console_set_attr(224);
+  console_set_attr(console_attr_of(CONSOLE_BLACK, CONSOLE_YELLOW));
   console_printf("%s", after);
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
   console_printf("'\r\n");
 }
 
@@ -881,7 +881,7 @@ char *vexaJoinArgv(char **slot, int32_t argc, char **argv) {
 }
 
 int vexaWrongArgs(vexaInterp *interp, int32_t argc, char **argv) {
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
   if (argc >= 2 && argv[argc - 1] && (strcmp(argv[argc - 1], "/?") == 0 || str_icmp(argv[argc - 1], "--help") == 0)) {
     char help_word[] = "help";
     char *help_words[] = {help_word, argv[0], nullptr};

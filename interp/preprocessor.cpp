@@ -644,7 +644,7 @@ void evaluate_directive(FirstPass &ps, bool is_if) {
 }
 
 void list_definitions(const FirstPass &ps) {
-  console_set_attr(13);
+  console_set_attr(CONSOLE_MAGENTA);
   console_printf("MPP deflist:\r\n------------\r\n");
   console_reset_attr();
   for (KeyValueNode *node = ps.definitions.head; node; node = node->next) {

@@ -602,7 +602,7 @@ bool has_variant(const vexaVar *var) {
 }
 
 void print_inspection(const vexaVar *var, const char *name, const char *note) {
-  console_set_attr(13);
+  console_set_attr(CONSOLE_MAGENTA);
   console_printf("%s\r\n", kRule);
   console_printf("INSPECT Var '%s' at 0x%x", name, record_id(var));
   if (note) console_printf(" (%s)", note);
@@ -619,7 +619,7 @@ void print_inspection(const vexaVar *var, const char *name, const char *note) {
   shown[n] = 0;
   console_printf("Value:          '%s'\r\n", shown);
   bool odd_type = var->type < 0 || var->type > 11;
-  if (odd_type) console_set_attr(12);
+  if (odd_type) console_set_attr(CONSOLE_RED);
   console_printf("Type:            %i (%s)\r\n", (int)var->type, var_type_name(var->type));
   if (odd_type) console_reset_attr();
   console_printf("Subscript:      '%-.50s'...\r\n", var->subscript ? var->subscript : "<NULL>");
@@ -635,7 +635,7 @@ void print_inspection(const vexaVar *var, const char *name, const char *note) {
   console_printf("is_constant      %i\r\n", (int)var->is_constant);
   console_printf("is_protected     %i\r\n", (int)var->is_protected);
   console_printf("ignore_case      %i\r\n", (int)var->ignore_case);
-  console_set_attr(13);
+  console_set_attr(CONSOLE_MAGENTA);
   console_printf("%s", kRule);
   console_reset_attr();
   console_printf("\r\n");
