@@ -95,16 +95,8 @@ int set_var_bytes(vexaInterp *interp, const char *name, const char *bytes, int32
   int status = set_var(interp, name, "", nullptr);
   if (status != VEXA_OK) return status;
   vexaVar *var = vexaFindVar(interp, name);
-  if (!var || var->parent || var->table) return set_var(interp, name, bytes, nullptr);
-  char *copy = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
-  if (!copy) return VEXA_ERROR;
-  memcpy(copy, bytes, static_cast<size_t>(length));
-  copy[length] = 0;
-  free(var->val);
-  var->val = copy;
-  var->size = length;
-  var->changed = 1;
-  return VEXA_OK;
+  if (!var || var->table) return set_var(interp, name, bytes, nullptr);
+  return vexaStoreBytes(var, bytes, length) ? VEXA_ERROR : VEXA_OK;
 }
 
 }  // namespace
