@@ -311,6 +311,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (!pattern.empty()) find_entries(pattern.c_str(), &found);
   int64_t deleted = 0;
   for (const fs_dir_entry &entry : found) {
+    if (is_dot_entry(entry)) continue;  // the folder itself and its parent are no files to delete
     std::string path = folder + entry.name;
     if (entry.attributes & deletable_attributes) {
       if (fs_remove_file(path.c_str())) {
