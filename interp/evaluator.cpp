@@ -23,6 +23,7 @@
 #include "interp/errors.h"
 #include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
+#include "interp/script_commands.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -555,6 +556,9 @@ void vexaInterpInit(vexaInterp *interp) {
   interp->result = nullptr;
   vexaSetResult(interp, "", 0);
   _pglobal_interp = interp;
+  // The tables all interpreters share go when the process ends.
+  static const bool release_at_exit = atexit(vexaReleaseProcessTables) == 0;
+  (void)release_at_exit;
 }
 
 int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/memory_blocks.h"
+#include "commands/language/stacks_and_stores.h"
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
+#include "commands/system/streams.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/hash_table.h"
@@ -21,6 +24,7 @@
 #include "interp/errors.h"
 #include "interp/host.h"
 #include "interp/list_cache.h"
+#include "interp/plugin_loader.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -235,4 +239,12 @@ int vexaFreeInterp(vexaInterp *interp) {
   free_string_array(&interp->watch_names, interp->watch_count);
   memset(interp, 0, sizeof *interp);
   return 0;
+}
+
+void vexaReleaseProcessTables() {
+  vexaTraceRelease();
+  vexaReleaseStores();
+  vexaCloseAllStreams();
+  vexaMemReleaseAll();
+  vexaReleasePluginList();
 }

@@ -5,16 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "interp/script_commands.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
 
 inline void release_test_interp(vexaInterp *interp) {
-  vexaFreeCommands(interp);
-  while (interp->callframe) vexaDropCallFrame(interp);
-  free(interp->result);
-  interp->result = nullptr;
   if (_pglobal_interp == interp) _pglobal_interp = nullptr;
+  vexaFreeInterp(interp);
 }
 
 // Prepares an interpreter with every built-in and captures console output.
