@@ -392,7 +392,8 @@ char* format_split_product(const SplitProduct* product, char* buffer, size_t siz
     auto magnitude = [](int64_t v) {
         return v < 0 ? ~static_cast<uint64_t>(v) + 1 : static_cast<uint64_t>(v);
     };
-    int width = product->fraction_digits > 0 ? product->fraction_digits : 1;
+    // A 64-bit fraction has at most 20 digits; a wider field would only pad zeros.
+    int width = product->fraction_digits < 1 ? 1 : product->fraction_digits > 20 ? 20 : product->fraction_digits;
     snprintf(buffer, size, "%s%" PRIu64 ".%0*" PRIu64, negative ? "-" : "",
              magnitude(product->whole), width, magnitude(product->fraction));
     return buffer;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "incw/pager.h"
@@ -32,7 +33,9 @@ void add_defined_procedures(const std::string &text, std::vector<std::string> &n
       at = name_start;
       continue;
     }
-    names.push_back("#" + text.substr(name_start, blank - name_start));
+    std::string name = "#";
+    name.append(text, name_start, blank - name_start);
+    names.push_back(std::move(name));
     at = blank;
   }
 }
