@@ -39,7 +39,6 @@ const char *const status_names[] = {"ok", "error", "return", "break", "continue"
 
 // Diagnostic numbers of the "No variable" reports.
 constexpr long kNoVariable = 11738;
-constexpr long kNoElement = 11355;
 constexpr long kNoDerefValue = 11397;
 constexpr long kNoReference = 11443;
 constexpr long kNoElementReference = 11627;
