@@ -483,20 +483,9 @@ void cut_at_hash(std::string &value, size_t from) {
     }
 }
 
-// Replaces every occurrence of from, left to right; replaced text is not searched again.
 void replace_all(std::string &s, const char *from, const char *to) {
-  size_t from_len = strlen(from);
-  if (from_len == 0) return;
-  std::string out;
-  size_t start = 0;
-  for (size_t k = s.find(from); k != std::string::npos; k = s.find(from, start)) {
-    out.append(s, start, k - start);
-    out += to;
-    start = k + from_len;
-  }
-  if (start == 0) return;
-  out.append(s, start, std::string::npos);
-  s.swap(out);
+  size_t from_len = strlen(from), to_len = strlen(to);
+  for (size_t k = s.find(from); k != std::string::npos; k = s.find(from, k + to_len)) s.replace(k, from_len, to);
 }
 
 void store_definition(FirstPass &ps, const std::string &name, std::string value) {

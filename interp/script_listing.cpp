@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "incw/pager.h"
@@ -33,9 +32,7 @@ void add_defined_procedures(const std::string &text, std::vector<std::string> &n
       at = name_start;
       continue;
     }
-    std::string name = "#";
-    name.append(text, name_start, blank - name_start);
-    names.push_back(std::move(name));
+    names.push_back("#" + text.substr(name_start, blank - name_start));
     at = blank;
   }
 }

@@ -241,7 +241,7 @@ int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
   bool unix_form = has_word(argc, argv, 4, "-unix");
   std::string text = argv[2];
   for (size_t pair = text.find("\\\\"); pair != std::string::npos; pair = text.find("\\\\", pair))
-    text.replace(pair, 2, 1, '/');
+    text.replace(pair, 2, "/");
   char path[PATH_BUFFER];
   strcpy_n(path, with_slashes(text).c_str(), PATH_LIMIT);
   path_strip_levels(path, levels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(levels));
@@ -266,10 +266,9 @@ int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
   else
     fs_current_dir(path, sizeof path);
   std::string result = path;
-  if (name) {
-    if (result.empty() || result.back() != '/') result += '/';
-    result += name;
-  } else if (add_slash && !result.empty() && !is_path_separator(result.back()))
+  if (name)
+    result += (result.empty() || result.back() != '/' ? "/" : "") + std::string(name);
+  else if (add_slash && !result.empty() && !is_path_separator(result.back()))
     result += '/';
   else if (!add_slash)
     while (result.size() > 1 && is_path_separator(result.back())) result.pop_back();
