@@ -495,6 +495,7 @@ int vexaStoreBytes(vexaVar *var, const char *bytes, int32_t count) {
     free(block);
     return 1;
   }
+  vexaValueChanged(holder);
   free(holder->val);
   holder->val = block;
   for (vexaVar *record : {holder, var}) {
