@@ -174,6 +174,28 @@ int32_t number_text_kind(const char* text) {
 
 // ----------------------------------------------------- readers and the printer
 
+namespace {
+
+// Reads the exponent part at p ("e" or "E", an optional sign, at least one digit)
+// and returns the address after it, or p itself when no exponent is there. The
+// value saturates far beyond any double's range.
+const char* read_exponent(const char* p, int32_t* exponent) {
+    *exponent = 0;
+    if (*p != 'e' && *p != 'E') return p;
+    const char* q = p + 1;
+    bool negative = *q == '-';
+    if (is_sign(*q)) q++;
+    if (!is_digit(*q)) return p;
+    int32_t value = 0;
+    for (; is_digit(*q); q++) {
+        if (value < 100000) value = value * 10 + (*q - '0');
+    }
+    *exponent = negative ? -value : value;
+    return q;
+}
+
+}  // namespace
+
 double read_decimal(const char* text, const char** end) {
     if (end != nullptr) *end = text;
     if (text == nullptr) return 0.0;
@@ -182,23 +204,30 @@ double read_decimal(const char* text, const char** end) {
     bool negative = *p == '-';
     if (is_sign(*p)) p++;
     const char* first = p;
-    bool whole_digits_nonzero = false;
+    // Decimal position of the first significant digit (the value lies near
+    // 10^scale): it tells overflow from underflow when the value is out of range.
+    int32_t scale = 0;
+    bool significant = false;
     int32_t digits = 0;
     for (; is_digit(*p); p++, digits++) {
-        if (*p != '0') whole_digits_nonzero = true;
+        if (*p != '0') significant = true;
+        if (significant && scale < 100000) scale++;
     }
     if (*p == '.') {
-        for (p++; is_digit(*p); p++) digits++;
+        for (p++; is_digit(*p); p++, digits++) {
+            if (significant) continue;
+            if (*p != '0') significant = true;
+            else if (scale > -100000) scale--;
+        }
     }
     if (digits == 0) return 0.0;
+    int32_t exponent = 0;
+    p = read_exponent(p, &exponent);
     if (end != nullptr) *end = p;
 
     double value = 0.0;
-    std::from_chars_result r = std::from_chars(first, p, value, std::chars_format::fixed);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large only when the integer part holds a non-zero digit; else too small.
-        value = whole_digits_nonzero ? HUGE_VAL : 0.0;
-    }
+    std::from_chars_result r = std::from_chars(first, p, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) value = scale + exponent > 0 ? HUGE_VAL : 0.0;
     return negative ? -value : value;
 }
 
@@ -402,7 +431,8 @@ char* format_split_product(const SplitProduct* product, char* buffer, size_t siz
     auto magnitude = [](int64_t v) {
         return v < 0 ? ~static_cast<uint64_t>(v) + 1 : static_cast<uint64_t>(v);
     };
-    int width = product->fraction_digits > 0 ? product->fraction_digits : 1;
+    // A 64-bit fraction has at most 20 digits; a wider field would only pad zeros.
+    int width = product->fraction_digits < 1 ? 1 : product->fraction_digits > 20 ? 20 : product->fraction_digits;
     snprintf(buffer, size, "%s%" PRIu64 ".%0*" PRIu64, negative ? "-" : "",
              magnitude(product->whole), width, magnitude(product->fraction));
     return buffer;

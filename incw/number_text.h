@@ -37,11 +37,12 @@ int32_t number_text_kind(const char* text);
 
 // ---- Reading and printing numbers: use these, never atof/atoi/"%f" ----
 
-// Reads a decimal number as the system's atof does: optional white space, an
-// optional sign, digits, one optional point and digits. No exponent, no
+// Reads a decimal number as the C library's atof does in the "C" locale: optional
+// white space, an optional sign, digits, one optional point and digits, then an
+// optional exponent ("e" or "E", an optional sign, at least one digit). No
 // hexadecimal floats, no "inf"/"nan" words; reading stops at the first other
-// character and a text without digits gives 0. Correctly rounded; an integer part
-// too large for a double gives +-infinity, a value too small gives +-0. When end
+// character and a text without digits gives 0. Correctly rounded; a value too
+// large for a double gives +-infinity, a value too small gives +-0. When end
 // is given it receives the address after the last character used (the text itself
 // when nothing was read). Allocates nothing.
 double read_decimal(const char* text, const char** end = nullptr);

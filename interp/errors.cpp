@@ -358,6 +358,11 @@ bool vexaTracePush(int32_t argc, char **argv) {
 
 void vexaTracePop() { free(_trace_stack->popstr()); }
 
+void vexaTraceRelease() {
+  _trace_stack->clear();
+  std::vector<TracedCall>().swap(traced_calls);
+}
+
 int vexaSingleStep(vexaInterp *interp, int32_t argc, char **argv) {
   if (!single_step || !interp) return VEXA_OK;
   const char *word = argc > 0 ? argv[0] : "";

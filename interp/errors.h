@@ -39,6 +39,8 @@ bool vexaIsTraced(vexaInterp *interp, const char *word);
 // Pushes the call-stack entry; false when the stack was full (nothing pushed).
 bool vexaTracePush(int32_t argc, char **argv);
 void vexaTracePop();
+// Empties the call-stack entries and the traced-call record (at process exit).
+void vexaTraceRelease();
 // The single-step prompt; VEXA_OK to run the command, VEXA_STOP to end evaluation.
 int vexaSingleStep(vexaInterp *interp, int32_t argc, char **argv);
 

@@ -20,6 +20,7 @@
 #include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
 #include "interp/options.h"
+#include "interp/script_commands.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -35,7 +36,6 @@ const char *const status_names[] = {"ok", "error", "return", "break", "continue"
 
 // Diagnostic numbers of the "No variable" reports.
 constexpr long kNoVariable = 11738;
-constexpr long kNoElement = 11355;
 constexpr long kNoDerefValue = 11397;
 constexpr long kNoReference = 11443;
 constexpr long kNoElementReference = 11627;
@@ -523,6 +523,9 @@ void vexaInterpInit(vexaInterp *interp) {
   interp->callframe = frame;
   vexaSetResult(interp, "", 0);
   _pglobal_interp = interp;
+  // The tables all interpreters share go when the process ends.
+  static const bool release_at_exit = atexit(vexaReleaseProcessTables) == 0;
+  (void)release_at_exit;
 }
 
 int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {

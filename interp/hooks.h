@@ -29,6 +29,9 @@ struct vexaHooks {
   // Whether handler may be passed a plain variable's value itself as word 1
   // (see vexaLendsValueTo); none when empty.
   bool (*lends_value_to)(vexaCmdFunc handler);
+  // Releases the tables the command areas share between interpreters (text
+  // stores, open streams, memory blocks), at process exit.
+  void (*release_shared_tables)();
 };
 
 // Filled by the registration table; all empty in a core linked alone.

@@ -277,10 +277,17 @@ int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int1
 
 int32_t vexaCountListItems(const char *list) { return vexaTokeniseList(list, nullptr, nullptr, 1, 1); }
 
-int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only) {
+int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only, int16_t keep_empty) {
   if (!list || !usable_slot(slot, count_only)) return 0;
   ElementList out(slot, count_only);
   ElementText current;
+  // The end of a braced or quoted element, which may be empty.
+  auto store_group = [&out, keep_empty](char *text) {
+    if (keep_empty)
+      out.store(text);
+    else
+      out.store_if_any(text);
+  };
   const char *p = list;
   while (*p == ' ' || *p == '\t') ++p;
   int32_t depth = 0;
@@ -290,7 +297,7 @@ int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only) 
       if (c == '{') {
         ++depth;
       } else if (c == '}' && --depth == 0) {
-        out.store_if_any(current.take_trimmed(" \t"));
+        store_group(current.take_trimmed(" \t"));
         continue;
       }
       current.add(c);
@@ -301,7 +308,7 @@ int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only) 
       const char *close = strchr(p + 1, '"');
       const char *stop = close ? close : p + strlen(p);
       current.add(p + 1, stop);  // taken literally, not trimmed
-      out.store_if_any(current.take());
+      store_group(current.take());
       p = close ? close : stop - 1;
       continue;
     }

@@ -5,7 +5,6 @@
 
 namespace {
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 inline bool is_space_or_eol(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';

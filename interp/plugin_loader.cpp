@@ -494,6 +494,13 @@ int vexaCommandLib(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
 }
 
+void vexaReleasePluginList() {
+  for (int32_t k = 0; k < loadedModuleCount; ++k) free(loadedModules[k].name);
+  free(loadedModules);
+  loadedModules = nullptr;
+  loadedModuleCount = 0;
+}
+
 int32_t vexaPumpPluginMessages() {
   int32_t served = 0;
   for (int32_t k = 0; k < loadedModuleCount; ++k) {

@@ -23,6 +23,11 @@ extern char lib_directory[261];
 //  ?-modules? ?-commands? ?-description? ?-loaded?"
 int vexaCommandLib(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
+// Forgets every loaded plug-in (at process exit): the list and its names are
+// released; the libraries stay mapped until the process ends, since their own
+// exit handlers may still run.
+void vexaReleasePluginList();
+
 // Lets every loaded plug-in that has windows of its own dispatch their waiting
 // events; the host's message pumps call it. Answers how many plug-ins were served.
 int32_t vexaPumpPluginMessages();

@@ -12,6 +12,7 @@
 #include "commands/language/lists.h"
 #include "commands/language/number_commands.h"
 #include "commands/language/number_conversions.h"
+#include "commands/language/memory_blocks.h"
 #include "commands/language/stacks_and_stores.h"
 #include "commands/language/string_commands.h"
 #include "commands/language/string_ensemble.h"
@@ -52,6 +53,12 @@ bool lends_value_to(vexaCmdFunc handler) {
   return handler == vexaCommandLIndex || handler == vexaCommandLLength || handler == vexaCommandLRange;
 }
 
+void release_shared_tables() {
+  vexaReleaseStores();
+  vexaCloseAllStreams();
+  vexaMemReleaseAll();
+}
+
 }  // namespace
 
 // The calls the core makes into the command areas.
@@ -65,6 +72,7 @@ const vexaHooks vexa_hooks = {
     .write_log = vexaTraceLogWrite,
     .run_shell = vexaRunShell,
     .lends_value_to = lends_value_to,
+    .release_shared_tables = release_shared_tables,
 };
 
 namespace {

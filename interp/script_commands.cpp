@@ -21,6 +21,7 @@
 #include "interp/host.h"
 #include "interp/list_cache.h"
 #include "interp/options.h"
+#include "interp/plugin_loader.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -232,4 +233,10 @@ int vexaFreeInterp(vexaInterp *interp) {
   free_string_array(&interp->watch_names, interp->watch_count);
   memset(interp, 0, sizeof *interp);
   return 0;
+}
+
+void vexaReleaseProcessTables() {
+  vexaTraceRelease();
+  if (vexa_hooks.release_shared_tables) vexa_hooks.release_shared_tables();
+  vexaReleasePluginList();
 }

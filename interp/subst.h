@@ -46,7 +46,8 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
 // line end.
 int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty);
 int32_t vexaCountListItems(const char *list);
-int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only);
+// keep_empty keeps an empty braced or quoted element as a null item.
+int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only, int16_t keep_empty = 0);
 int32_t vexaSplitLinesAndGroups(const char *text, char ***slot);
 
 // ---- Commands ----

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -372,6 +373,14 @@ int report_type(vexaInterp *interp, const char *name, const vexaVar *var) {
                          var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
 }
 
+// A record's value was written as text: it is changed and, for a plain variable,
+// has no byte count of its own any more, so that no reader goes by a count left
+// from earlier bytes.
+void mark_text_written(vexaVar *record) {
+  if (record->type == VAR_AUTO) record->size = 0;
+  record->changed = 1;
+}
+
 }  // namespace
 
 int32_t vexaCurrentLevel(const vexaInterp *interp) {
@@ -459,15 +468,49 @@ int vexaStoreValue(vexaVar *var, const char *value) {
       for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
         vexaValueChanged(p);
         if (!replace_text(&p->val, text)) return 1;
-        p->size = (int32_t)strlen(text);
-        p->changed = 1;
+        mark_text_written(p);
       }
     }
-    var->size = (int32_t)strlen(text);
   }
   if (!replace_text(&var->val, text)) return 1;
-  var->changed = 1;
+  mark_text_written(var);
   return 0;
+}
+
+int vexaStoreBytes(vexaVar *var, const char *bytes, int32_t count) {
+  if (count < 0) count = 0;
+  if (var->subscript) {
+    // An element holds text only: the bytes up to the first zero byte.
+    std::string text(bytes, (size_t)count);
+    return vexaStoreValue(var, text.c_str());
+  }
+  vexaVar *holder = vexaPrepareWrite(var);
+  if (!holder) holder = var;
+  char *block = static_cast<char *>(malloc((size_t)count + 1));
+  if (!block) return 1;
+  if (count > 0) memcpy(block, bytes, (size_t)count);
+  block[count] = 0;
+  // A link keeps its own copy of the text; the bytes and their count live in the target.
+  if (holder != var && !replace_text(&var->val, block)) {
+    free(block);
+    return 1;
+  }
+  vexaValueChanged(holder);
+  free(holder->val);
+  holder->val = block;
+  for (vexaVar *record : {holder, var}) {
+    record->size = count;
+    record->changed = 1;
+  }
+  return 0;
+}
+
+int32_t vexaByteCount(vexaVar *var, const char **bytes) {
+  vexaVar *holder = vexaVarTarget(var);
+  if (!holder) holder = var;
+  *bytes = holder->val ? holder->val : "";
+  if (holder->type == VAR_AUTO && holder->val && holder->size > 0) return holder->size;
+  return (int32_t)strlen(*bytes);
 }
 
 void vexaSetVarTable(vexaVar *owner, hash_table *table, int32_t type) {
@@ -669,12 +712,12 @@ void vexaPropagateLinks(vexaVar *var) {
             replace_text(&p->val, var->val);
           else
             free_and_null(&p->val);
-          p->changed = 1;
+          mark_text_written(p);
         }
       }
     }
   }
-  var->changed = 1;
+  mark_text_written(var);
 }
 
 int vexaUnsetVar(vexaInterp *interp, const char *name) {

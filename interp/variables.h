@@ -65,6 +65,17 @@ vexaVar *vexaPrepareWrite(vexaVar *var);
 // ("{}" for an empty value in an element); call vexaPrepareWrite first.
 // 0, or 1 when memory runs out.
 int vexaStoreValue(vexaVar *var, const char *value);
+// Stores count bytes (zero bytes included) and a terminator as the value of var,
+// or of its final target for a link; the size of both becomes count, the byte
+// count that readers of binary values go by. Every text write (vexaStoreValue,
+// vexaPropagateLinks) sets the size of a plain variable back to 0. An element
+// link receives the bytes up to the first zero byte as text. 0, or 1 when memory
+// runs out.
+int vexaStoreBytes(vexaVar *var, const char *bytes, int32_t count);
+// The bytes a variable shows (through a link, those of its final target): over its
+// byte count when bytes were stored, else its text up to the terminator. Answers
+// their number and points bytes at them ("" for no value).
+int32_t vexaByteCount(vexaVar *var, const char **bytes);
 // Gives an owner (never a link) a new table and type; its old table is released
 // and its links see the change.
 void vexaSetVarTable(vexaVar *owner, hash_table *table, int32_t type);

@@ -1,10 +1,12 @@
-// Machine-wide figures from /proc, getrlimit, the interface list and the X display.
+// Machine-wide figures from /proc, getrlimit, the interface list, gethostname and
+// the X display.
 #include "platform/machine.h"
 
 #include <X11/Xlib.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -70,6 +72,15 @@ bool machine_network_present() {
     present = (entry->ifa_flags & IFF_UP) && !(entry->ifa_flags & IFF_LOOPBACK);
   freeifaddrs(list);
   return present;
+}
+
+void machine_host_name(char *buffer, size_t size) {
+  if (!buffer || size == 0) return;
+  // Room for any host name the system allows (HOST_NAME_MAX is 64), then cut to fit.
+  char name[256] = "";
+  if (gethostname(name, sizeof name - 1) != 0) name[0] = 0;
+  name[sizeof name - 1] = 0;
+  snprintf(buffer, size, "%s", name);
 }
 
 int32_t machine_monitor_count() {

@@ -1,7 +1,9 @@
 // Machine-wide figures for the info command: physical memory, paging space and the
-// process's address space, whether a network is present, and the monitor count.
+// process's address space, whether a network is present, the host name and the
+// monitor count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Byte counts. Paging space is memory plus swap, as a commit limit would count
@@ -19,5 +21,8 @@ struct machine_memory {
 bool machine_memory_status(machine_memory *memory);
 // True when an interface other than loopback is up.
 bool machine_network_present();
+// The machine's host name (gethostname) into the buffer, cut to fit and always
+// terminated; "" when the system gives none. size counts the terminator.
+void machine_host_name(char *buffer, size_t size);
 // The number of screens of the X display; 0 when there is no display.
 int32_t machine_monitor_count();

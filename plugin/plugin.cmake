@@ -11,7 +11,11 @@ function(vexa_plugin_rules target version_script)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  # g++ may mark inline statics unique, which keeps a library loaded after dlclose;
+  # clang never does and has no such switch.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   get_target_property(kind ${target} TYPE)
   if(kind STREQUAL "MODULE_LIBRARY" OR kind STREQUAL "SHARED_LIBRARY")
     set_target_properties(${target} PROPERTIES

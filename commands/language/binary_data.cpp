@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "commands/language/memory_blocks.h"
 #include "incw/base64.h"
@@ -42,52 +41,22 @@ struct HeapText {
   ~HeapText() { free(text); }
 };
 
-// The value each variable held when binary last stored its byte count. Only that
-// value is read by its size: a value replaced since (by set and the like) may be
-// shorter than the size it left behind, and is read no further than its text.
-std::unordered_map<const vexaVar *, const char *> stored_values;
-
 // The record that holds what var shows (var itself when not a link).
 vexaVar *holder_of(vexaVar *var) {
   vexaVar *target = vexaVarTarget(var);
   return target ? target : var;
 }
 
-// The byte count of a variable's value as binary may read it.
+// The stored byte count of a variable's value: 0 for a value written as text.
 int32_t byte_count(vexaVar *var) {
   vexaVar *holder = holder_of(var);
-  if (!holder->val || holder->size < 1) return 0;
-  auto it = stored_values.find(holder);
-  if (it != stored_values.end() && it->second == holder->val) return holder->size;
-  size_t length = strlen(holder->val);
-  return length < static_cast<size_t>(holder->size) ? static_cast<int32_t>(length) : holder->size;
-}
-
-void mark_stored(vexaVar *holder, int32_t size) {
-  holder->size = size;
-  holder->changed = 1;
-  stored_values[holder] = holder->val;
+  return holder->val && holder->size > 0 ? holder->size : 0;
 }
 
 // Replaces the variable's value by count bytes and a terminator; its size becomes
-// count. An element link can only hold text: it gets the bytes up to the first zero.
-// False when memory runs out.
+// count. False when memory runs out.
 bool store_bytes(vexaVar *var, const unsigned char *bytes, int32_t count) {
-  if (var->subscript) {
-    std::string text(reinterpret_cast<const char *>(bytes), static_cast<size_t>(count));
-    return vexaStoreValue(var, text.c_str()) == 0;
-  }
-  vexaVar *holder = vexaPrepareWrite(var);
-  if (!holder) holder = var;
-  char *block = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
-  if (!block) return false;
-  if (count > 0) memcpy(block, bytes, static_cast<size_t>(count));
-  block[count] = 0;
-  free(holder->val);
-  holder->val = block;
-  mark_stored(holder, count);
-  if (holder != var) var->size = count;
-  return true;
+  return vexaStoreBytes(var, reinterpret_cast<const char *>(bytes), count) == 0;
 }
 
 // Makes or resets the variable to "" and answers it; null when it cannot be made.
@@ -179,7 +148,10 @@ int binary_update(vexaInterp *interp, int32_t, char **argv) {
   }
   vexaVar *holder = holder_of(var);
   if (!holder->val || holder->type != VAR_AUTO) return set_text(interp, "0", 1);
-  if (holder->size == 0) mark_stored(holder, static_cast<int32_t>(strlen(holder->val)));
+  if (holder->size == 0) {
+    holder->size = static_cast<int32_t>(strlen(holder->val));
+    holder->changed = 1;
+  }
   return set_text(interp, "1", 1);
 }
 
@@ -228,10 +200,8 @@ int binary_set(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
 }
 
 int binary_length(vexaInterp *interp, vexaVar *var) {
-  vexaVar *holder = holder_of(var);
-  int32_t count = byte_count(var);
-  if (holder->size < 1) count = holder->val ? static_cast<int32_t>(strlen(holder->val)) : 0;
-  return vexaSetIntResult(interp, count);
+  const char *bytes = nullptr;
+  return vexaSetIntResult(interp, vexaByteCount(var, &bytes));
 }
 
 int binary_memcpy(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {

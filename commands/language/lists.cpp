@@ -124,7 +124,9 @@ char *vexaListSetNested(const char *text, const int32_t *indices, int32_t count,
   }
   std::string list = trimmed(text, " \t");
   ListItems items;
-  items.count = vexaSplitQuotedList(list.c_str(), &items.items, 0);
+  // Empty elements are kept (and written back as "{}"), so no element is lost
+  // and every index names the element it counts to.
+  items.count = vexaSplitQuotedList(list.c_str(), &items.items, 0, 1);
   int32_t index = indices[position];
   bool last = position == count - 1;
   if (index < 0 || index >= items.count) {
@@ -552,7 +554,7 @@ namespace {
 
 // The single index of an "end" form, or false after reporting a bad one.
 bool read_end_index(vexaInterp *interp, const char *word, const char *index_text, const char *value, int32_t *index) {
-  int64_t count = vexaSplitQuotedList(value, nullptr, 1);
+  int64_t count = vexaSplitQuotedList(value, nullptr, 1, 1);
   const char *rest = index_text + 3;
   int64_t position = count - 1;
   bool valid = *rest == 0;

@@ -210,3 +210,8 @@ int vexaMemRelease(uint32_t base) {
 }
 
 int32_t vexaMemRegionCount() { return (int32_t)regions.size(); }
+
+void vexaMemReleaseAll() {
+  regions.clear();
+  bases_of_owner.clear();
+}

@@ -400,6 +400,8 @@ int run_store(const StoreCall &call) {
 
 }  // namespace
 
+void vexaReleaseStores() { std::vector<vexaStoreEntry>().swap(store_registry); }
+
 int vexaCommandStore(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   StoreCall call = parse_store(interp, argc, argv);

@@ -15,3 +15,5 @@ int vexaCommandStack(vexaInterp *interp, int32_t argc, char **argv, void *privda
 // "store": subcommand ?name? ?text? ?-size n? ?-var name? (add, get, length,
 // peek, list, clear, exists). run empties the registry with "store" "clear".
 int vexaCommandStore(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// Releases every store of the registry (at process exit).
+void vexaReleaseStores();

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "commands/language/lists.h"
@@ -43,44 +42,19 @@ char lower_char(char c) { return downcase_char(c); }
 char upper_char(char c) { return upcase_char(c); }
 
 // ---- Values that hold bytes past a zero byte ----
-// The variable store keeps a value's text only up to its terminator and does not
-// keep a byte count in step with later assignments, so the values written here
-// with a byte count (random bytes, wide text) are remembered together with the
-// block they were stored in. A value is read past its terminator only while the
-// variable still holds that very block unchanged; the bytes are then read from
-// the remembered copy, never beyond the variable's own text.
-struct StoredBytes {
-  const char *block = nullptr;
-  std::string bytes;
-};
-std::unordered_map<const vexaVar *, StoredBytes> stored_bytes;
 
-// Stores count bytes (and a terminator) as var's value; its size is the count.
+// Stores count bytes (and a terminator) as var's value with count as its size.
 void store_bytes(vexaVar *var, const char *bytes, int32_t count) {
-  char *block = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
-  if (!block) throw std::bad_alloc();
-  memcpy(block, bytes, static_cast<size_t>(count));
-  block[count] = 0;
-  free(var->val);
-  var->val = block;
-  var->size = count;
-  var->changed = 1;
-  StoredBytes &entry = stored_bytes[var];
-  entry.block = block;
-  entry.bytes.assign(bytes, static_cast<size_t>(count));
+  if (vexaStoreBytes(var, bytes, count)) throw std::bad_alloc();
 }
 
-// The bytes var holds: its remembered bytes while it still holds them, else its
-// text with the terminator counted when with_terminator is set.
-std::string bytes_of(const vexaVar *var, bool with_terminator) {
-  const char *val = var->val ? var->val : "";
-  size_t text_length = strlen(val);
-  auto found = stored_bytes.find(var);
-  if (found != stored_bytes.end() && found->second.block == var->val &&
-      var->size == static_cast<int32_t>(found->second.bytes.size()) && found->second.bytes.size() > text_length &&
-      memcmp(found->second.bytes.data(), val, text_length + 1) == 0)
-    return found->second.bytes;
-  return std::string(val, text_length + (with_terminator ? 1 : 0));
+// The bytes var holds: over its stored byte count when they hold a zero byte,
+// else its text, with the terminator counted when with_terminator is set.
+std::string bytes_of(vexaVar *var, bool with_terminator) {
+  const char *bytes = nullptr;
+  size_t count = static_cast<size_t>(vexaByteCount(var, &bytes));
+  bool text = count == strlen(bytes);
+  return std::string(bytes, count + (text && with_terminator ? 1 : 0));
 }
 
 // ---- The subject of a subcommand: a word or a plain variable's value ----

@@ -401,14 +401,18 @@ bool write_little_endian(int64_t reference, int64_t value, int32_t width) {
 }
 
 // The text at a reference up to its zero byte, at most limit bytes (0: no
-// limit) and never past the end of its region.
+// limit). Reading never passes the end of its region: false when no zero byte
+// comes before it (and no limit ends the text sooner).
 bool read_text_at(int64_t reference, int64_t limit, std::string *text) {
   VexaMemView view;
   if (!vexaMemResolve(reference, 1, &view)) return false;
   size_t room = view.size - view.offset;
-  if (limit > 0 && (uint64_t)limit < room) room = (size_t)limit;
+  bool limited = limit > 0 && (uint64_t)limit < room;
+  if (limited) room = (size_t)limit;
   const char *bytes = reinterpret_cast<const char *>(view.bytes + view.offset);
-  text->assign(bytes, strnlen(bytes, room));
+  size_t length = strnlen(bytes, room);
+  if (length == room && !limited) return false;
+  text->assign(bytes, length);
   return true;
 }
 

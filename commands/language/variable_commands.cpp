@@ -714,15 +714,15 @@ int vexaCommandChain(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool found_any = false;
   std::string value;
   std::string name = argv[1];
-  // Names already followed: a circle of variables ends the walk instead of
-  // running for ever.
+  // Names already followed: without a depth, a circle of variables ends the walk
+  // instead of running for ever; with one, the walk goes round it step by step.
   std::unordered_set<std::string> seen{name};
   for (int32_t steps = 0; depth == 0 || steps < depth; ++steps) {
     const char *next = vexaResolveValue(interp, name.c_str());
     if (!next) break;
     value = next;
     found_any = true;
-    if (!seen.insert(value).second) break;
+    if (depth == 0 && !seen.insert(value).second) break;
     name = value;
   }
   if (found_any) {

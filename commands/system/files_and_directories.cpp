@@ -95,16 +95,8 @@ int set_var_bytes(vexaInterp *interp, const char *name, const char *bytes, int32
   int status = set_var(interp, name, "", nullptr);
   if (status != VEXA_OK) return status;
   vexaVar *var = vexaFindVar(interp, name);
-  if (!var || var->parent || var->table) return set_var(interp, name, bytes, nullptr);
-  char *copy = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
-  if (!copy) return VEXA_ERROR;
-  memcpy(copy, bytes, static_cast<size_t>(length));
-  copy[length] = 0;
-  free(var->val);
-  var->val = copy;
-  var->size = length;
-  var->changed = 1;
-  return VEXA_OK;
+  if (!var || var->table) return set_var(interp, name, bytes, nullptr);
+  return vexaStoreBytes(var, bytes, length) ? VEXA_ERROR : VEXA_OK;
 }
 
 }  // namespace
@@ -319,6 +311,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (!pattern.empty()) find_entries(pattern.c_str(), &found);
   int64_t deleted = 0;
   for (const fs_dir_entry &entry : found) {
+    if (is_dot_entry(entry)) continue;  // the folder itself and its parent are no files to delete
     std::string path = folder + entry.name;
     if (entry.attributes & deletable_attributes) {
       if (fs_remove_file(path.c_str())) {

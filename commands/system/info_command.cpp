@@ -507,10 +507,16 @@ int vexaCommandIsElevated(vexaInterp *interp, int32_t argc, char **argv, void *)
   return vexaSetTextResult(interp, is_elevated() ? "1" : "0");
 }
 
-// Every key except adapter_count needs the network parameters and the adapter
+// The key "hostname" answers the machine's host name, whatever the adapter. Every
+// other key except adapter_count needs the network parameters and the adapter
 // record, whose queries are never bound in this system (get_network_params).
 int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *key = argv[0];
+  if (same_word(key, "hostname")) {
+    char name[256];
+    machine_host_name(name, sizeof name);
+    return vexaSetTextResult(interp, name);
+  }
   int32_t count = adapter_count();
   int32_t adapter = argc > 1 ? list_read_long(argv[1]) : 0;
   if (adapter > count) adapter = count;

@@ -92,6 +92,11 @@ int vexaCommandOpen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
+void vexaCloseAllStreams() {
+  for (auto &entry : open_streams) fclose(entry.second);
+  open_streams.clear();
+}
+
 int vexaCommandClose(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   int64_t handle = handle_value(argv[1]);

@@ -18,6 +18,8 @@ int32_t csv_line_to_list(const char *text, char **list, int16_t line_end, int32_
 
 int vexaCommandOpen(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandClose(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// Closes every stream that open left open (at process exit).
+void vexaCloseAllStreams();
 int vexaCommandEof(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandFlush(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandGets(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

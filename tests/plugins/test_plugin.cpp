@@ -87,6 +87,6 @@ VEXA_EXPORT int32_t _export_common_routines(vexaGetVarRoutine a1, vexaSetVarRout
 
 #else  // TEST_PLUGIN_BARE: a library, but no plug-in
 
-extern "C" VEXA_EXPORT int ptest_nothing(void) { return 0; }
+VEXA_EXPORT int ptest_nothing(void) { return 0; }
 
 #endif

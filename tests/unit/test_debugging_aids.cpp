@@ -120,3 +120,22 @@ TEST_F(DebuggingAids, DumpOfAStructListsItsMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The watch and trace lists belong to the interpreter: releasing it releases
+// them, whatever the script left in them.
+TEST(InterpreterTables, WatchAndTraceListsGoWithTheInterpreter) {
+  InterpFixture fx;
+  fx.open();
+  ASSERT_EQ(fx.eval("watch add x*; watch add xa; watch add y; watch remove y; watch add z; trace add set"), VEXA_OK);
+  EXPECT_EQ(fx.interp.watch_count, 2);
+  EXPECT_GT(fx.interp.trace_count, 0);
+  fx.close();
+  EXPECT_EQ(fx.interp.watch_names, nullptr);
+  EXPECT_EQ(fx.interp.watch_count, 0);
+  EXPECT_EQ(fx.interp.trace_names, nullptr);
+  EXPECT_EQ(fx.interp.result, nullptr);
+}
+
+}  // namespace

@@ -48,6 +48,29 @@ TEST_F(FileCommands, ReadfileKeepsNulBytesInTheVariableAndTheResult) {
   EXPECT_EQ(fx.result(), "3");
 }
 
+TEST_F(FileCommands, BytesReadIntoAVariableReachEveryByteReaderUntilTextReplacesThem) {
+  const char bytes[] = {'a', 'b', 0, 0, 'c', 'd'};
+  FILE *f = fopen((folder + "/zeros.bin").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes, 1, sizeof bytes, f);
+  fclose(f);
+  // Read into a plain variable and, through upvar, into the caller's one.
+  ASSERT_EQ(fx.eval("readfile " + folder + "/zeros.bin v"), 0);
+  ASSERT_EQ(fx.eval("proc into {name} {upvar $name w; readfile " + folder + "/zeros.bin w}; into via"), 0);
+  for (const char *name : {"v", "via"}) {
+    ASSERT_EQ(fx.eval(std::string("list [binary length ") + name + "] [binary tohex " + name + " -var] [md5 " + name +
+                      " -var] [binary base64 " + name + " -var]"),
+              0)
+        << name;
+    EXPECT_EQ(fx.result(), "6 616200006364 e807d3c46b8ba82a2383adea3c865613 YWIAAGNk") << name;
+    ASSERT_EQ(fx.eval(std::string("set ") + name + " abc; list [binary length " + name + "] [md5 " + name +
+                      " -var] [catch {binary tohex " + name + " -var}]"),
+              0)
+        << name;
+    EXPECT_EQ(fx.result(), "3 900150983cd24fb0d6963f7d28e17f72 1") << name;
+  }
+}
+
 TEST_F(FileCommands, LinkToPathAnswersTheTargetOfALinkNamedAsAShortcut) {
   std::string target = folder + "/target.txt";
   FILE *f = fopen(target.c_str(), "w");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -133,6 +134,30 @@ TEST(MachineMemory, FiguresAreConsistent) {
   EXPECT_GT(memory.total_virtual, 0u);
   EXPECT_LT(memory.available_virtual, memory.total_virtual);
   EXPECT_FALSE(machine_memory_status(nullptr));
+}
+
+struct HostnameFixture : ::testing::Test, InterpFixture {
+  void SetUp() override { open(); }
+  void TearDown() override { close(); }
+};
+
+TEST_F(HostnameFixture, AnswersTheKernelsHostName) {
+  std::string kernel_name;
+  if (FILE *file = fopen("/proc/sys/kernel/hostname", "r")) {
+    char line[256] = "";
+    if (fgets(line, sizeof line, file)) kernel_name = line;
+    fclose(file);
+  }
+  while (!kernel_name.empty() && kernel_name.back() == '\n') kernel_name.pop_back();
+  ASSERT_FALSE(kernel_name.empty());
+  ASSERT_EQ(eval("hostname"), VEXA_OK);
+  EXPECT_EQ(result(), kernel_name);
+  ASSERT_EQ(eval("info hostname 3"), VEXA_OK);
+  EXPECT_EQ(result(), kernel_name);
+  // A buffer too small for the name gets its beginning, terminated.
+  char small[3] = {'x', 'x', 'x'};
+  machine_host_name(small, sizeof small);
+  EXPECT_EQ(std::string(small), kernel_name.substr(0, 2));
 }
 
 }  // namespace

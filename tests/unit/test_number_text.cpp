@@ -140,7 +140,7 @@ struct DecimalCase {
 
 class NumberDecimalReader : public testing::TestWithParam<DecimalCase> {};
 
-TEST_P(NumberDecimalReader, ReadsSignDigitsAndOnePointOnly) {
+TEST_P(NumberDecimalReader, ReadsSignDigitsOnePointAndAnExponent) {
     const DecimalCase& c = GetParam();
     const char* end = nullptr;
     double value = read_decimal(c.text, &end);
@@ -159,7 +159,25 @@ const DecimalCase kDecimalCases[] = {
     {"0.1", 0.1, 3},
     {"0.30000000000000004", 0.30000000000000004, 19},
     {"9007199254740993", 9007199254740992.0, 16},  // halfway: rounds to even
-    {"1e5", 1.0, 1},   // no exponent
+    {"1e5", 1e5, 3},
+    {"2.5E-1x", 0.25, 6},
+    {"-1.5e+2", -150.0, 7},
+    {".5e1", 5.0, 4},
+    {"5.e1", 50.0, 4},
+    {"1e", 1.0, 1},     // an exponent needs a digit
+    {"1e+", 1.0, 1},
+    {"1E-x", 1.0, 1},
+    {"1e5e3", 1e5, 3},
+    {"1e5.5", 1e5, 3},
+    {"e5", 0.0, 0},     // and a mantissa before it
+    {".e5", 0.0, 0},
+    {"1e999", HUGE_VAL, 5},
+    {"-1e999", -HUGE_VAL, 6},
+    {"1e-999", 0.0, 6},
+    {"-1e-999", -0.0, 7},
+    {"0e999999999999", 0.0, 14},
+    {"0.001e308", 1e305, 9},
+    {"12345e-320", 12345e-320, 10},  // subnormal
     {"0x10", 0.0, 1},  // no hexadecimal floats
     {"inf", 0.0, 0},   // no words
     {"nan", 0.0, 0},
@@ -185,6 +203,12 @@ TEST(NumberDecimalReaderRange, IsCorrectlyRoundedAndSaturatesToInfinityOrZero) {
     std::string tiny = "0." + std::string(400, '0') + "1";
     EXPECT_EQ(read_decimal(tiny.c_str()), 0.0);
     EXPECT_TRUE(std::signbit(read_decimal(("-" + tiny).c_str())));
+    // The digits and the exponent together decide which way the range is left.
+    std::string small_digits = "0." + std::string(400, '0') + "1e450";
+    EXPECT_EQ(read_decimal(small_digits.c_str()), 1e49);
+    std::string many_digits = "1" + std::string(400, '0') + "e-750";
+    EXPECT_EQ(read_decimal(many_digits.c_str()), 0.0);
+    EXPECT_EQ(read_decimal((huge + "e-300").c_str()), strtod((huge + "e-300").c_str(), nullptr));
     std::string subnormal = "0." + std::string(310, '0') + "1";
     EXPECT_EQ(read_decimal(subnormal.c_str()), strtod(subnormal.c_str(), nullptr));
     EXPECT_EQ(read_decimal(nullptr, &end), 0.0);
