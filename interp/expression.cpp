@@ -657,15 +657,74 @@ int explain_translation(vexaInterp *interp, int32_t argc, char **argv) {
 
 }  // namespace
 
+namespace {
+
+bool is_digit_run(const char *text) {
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// "expr A op B" with A and B runs of digits and op a comparison or one of
+// "+ - * / %": the most frequent expressions, a loop's condition or a step once
+// their variables are in.
+bool is_literal_operation(int32_t argc, char **argv) {
+  if (argc != 4 || !is_digit_run(argv[1]) || !is_digit_run(argv[3])) return false;
+  const char *op = argv[2];
+  if (op[0] == '<' || op[0] == '>') return !op[1] || (op[1] == '=' && !op[2]);
+  if (op[0] && strchr("+-*/%", op[0])) return !op[1];
+  return (op[0] == '=' || op[0] == '!') && op[1] == '=' && !op[2];
+}
+
+// What vexaExprEvaluate makes of such a text (the precedence pass leaves it
+// alone, and the stack evaluation reads A, the operator and B and runs "op A B"),
+// without reading it character by character.
+int evaluate_literal_operation(vexaInterp *interp, char **argv, char **value) {
+  interp->last_code = VEXA_OK;
+  int32_t error = 0;
+  {
+    NestingGuard nesting;
+    if (nesting.too_deep()) {
+      vexaReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level_of(interp),
+                      vexaProcName(interp));
+      nesting_failed = true;
+      error = 1;
+    } else {
+      const char *texts[3] = {argv[2], argv[1], argv[3]};
+      const size_t lengths[3] = {strlen(argv[2]), strlen(argv[1]), strlen(argv[3])};
+      const int status = vexaEvalWords(interp, 3, texts, lengths);
+      if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
+        error = status;
+        interp->last_code = status;
+      } else if (*vexaResultText(interp)) {
+        *value = copy_text(vexaResultText(interp));
+      }
+    }
+  }
+  if (error != 0)
+    interp->last_code = VEXA_ERROR;
+  else if (interp->last_code == VEXA_OK && !*value)
+    interp->last_code = VEXA_ERROR;
+  return interp->last_code;
+}
+
+}  // namespace
+
 int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   interp->last_code = VEXA_OK;
   if (strcmp(argv[0], "calc") == 0) return explain_translation(interp, argc, argv);
-  OwnedText text(join_words(1, argc, argv, " ", true));
-  int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
-  if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
   char *value = nullptr;
-  int status = vexaExprEvaluate(interp, text.text, &value);
+  int status;
+  if (vexaCachesEnabled() && is_literal_operation(argc, argv)) {
+    status = evaluate_literal_operation(interp, argv, &value);
+  } else {
+    OwnedText text(join_words(1, argc, argv, " ", true));
+    int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
+    if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
+    status = vexaExprEvaluate(interp, text.text, &value);
+  }
   if ((status == VEXA_OK || status == VEXA_RETURN) && value) {
     if (*value) vexaSetResult(interp, value, 0);
     free(value);
