@@ -32,14 +32,9 @@ proc rgbr {st} {
   return [format "#%2.2x%2.2x%2.2x" ${${st}.r} ${${st}.g} ${${st}.b}]
 }
 
-proc win {args} {
-  switch [lindex $args 0] {
-    width {return 1024}
-    height {return 768}
-    active {return 1}
-    default {return {}}
-  }
-}
+# Stands in for the plug-in's command: the window is 1024 pixels wide and high
+# and stays active; drawing does nothing.
+proc win {args} {return 1024}
 set opt_preview $false
 struct create template {
   r 5
