@@ -2,10 +2,11 @@
 # computes, worked out from the sizes written in the kernel itself, so that the
 # full kernels and their shrunken copies are checked by the same rules.
 
-# The loop count of a kernel ("set n NUMBER"), 0 when it has none.
+# The loop count of a kernel ("set n NUMBER", or "set frames NUMBER" in the
+# screensaver's frame kernel, whose script has a struct named n), 0 when it has none.
 kernel_size() {
   local n
-  n=$(sed -n 's/^set n \([0-9][0-9]*\).*/\1/p' "$1" | head -n 1)
+  n=$(sed -n 's/^set \(n\|frames\) \([0-9][0-9]*\).*/\2/p' "$1" | head -n 1)
   echo "${n:-0}"
 }
 
@@ -29,7 +30,7 @@ kernel_expected() {
   k=$(kernel_fib_arg "$file")
   case "$(kernel_number "$file")" in
     00) echo ok ;;
-    01 | 04) echo "$n" ;;
+    01 | 04 | 90) echo "$n" ;;
     02) awk -v k="$k" 'BEGIN { a = 0; b = 1; for (i = 0; i < k; i++) { t = a + b; a = b; b = t } printf "%d\n", a }' ;;
     03) echo $((n - 1)) ;;
     05) if [ "$(kernel_set "$file")" = prefix ]; then
@@ -74,6 +75,7 @@ kernel_unit() {
     08) echo "number" ;;
     10) echo "element" ;;
     11) echo "append" ;;
+    90) echo "frame" ;;
     *) echo "?" ;;
   esac
 }
@@ -81,7 +83,7 @@ kernel_unit() {
 # Writes a copy of the kernel with small sizes (loop count n, fib argument k).
 kernel_shrink() {
   local file=$1 out=$2 n=$3 k=$4
-  sed -e "s/^set n [0-9][0-9]*/set n $n/" -e "s/\[fib [0-9][0-9]*\]/[fib $k]/" "$file" >"$out"
+  sed -e "s/^set n [0-9][0-9]*/set n $n/" -e "s/^set frames [0-9][0-9]*/set frames $n/" -e "s/\[fib [0-9][0-9]*\]/[fib $k]/" "$file" >"$out"
 }
 
 # Runs FILE in this system with autoexec off, so that a missing command is

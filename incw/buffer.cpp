@@ -13,21 +13,27 @@ namespace {
 
 constexpr int32_t default_block_size = 8192;
 
-char* zeroed_block(int32_t size) { return static_cast<char*>(calloc(static_cast<size_t>(size) + 1, 1)); }
+// The block holds a terminated text; only its first byte needs clearing, so a
+// large block costs no more than a small one.
+char* empty_block(int32_t size) {
+    char* block = static_cast<char*>(malloc(static_cast<size_t>(size) + 1));
+    if (block != nullptr) block[0] = '\0';
+    return block;
+}
 
 }  // namespace
 
 Buffer::Buffer() {
-    block_ = zeroed_block(default_block_size);
+    block_ = empty_block(default_block_size);
     if (block_ != nullptr) block_size_ = default_block_size;
 }
 
 Buffer::Buffer(int32_t size) {
     if (size < 1) size = default_block_size;  // a zero block size could never take a character
-    block_ = zeroed_block(size);
+    block_ = empty_block(size);
     if (block_ == nullptr) {
         size = default_block_size;
-        block_ = zeroed_block(size);
+        block_ = empty_block(size);
     }
     if (block_ == nullptr) fatal_exit("FATAL: Malloc failed in ::Buffer()", 0);
     block_size_ = size;
@@ -59,6 +65,7 @@ void Buffer::addstr(const char* text) {
         size_t take = remaining < room ? remaining : room;
         memcpy(block_ + fill_, text, take);
         fill_ += static_cast<int32_t>(take);
+        block_[fill_] = '\0';
         text += take;
         remaining -= take;
         if (fill_ >= block_size_) flush();
@@ -70,6 +77,7 @@ void Buffer::addchar(char c) {
     if (block_size_ <= 0) return;
     add_count_++;
     block_[fill_++] = c;
+    block_[fill_] = '\0';
     if (fill_ >= block_size_) flush();
 }
 
@@ -91,7 +99,7 @@ void Buffer::flush() {
     memcpy(built_ + built_length_, block_, static_cast<size_t>(fill_));
     built_length_ += strnlen(block_, static_cast<size_t>(fill_));  // as strlen would find it
     built_[built_length_] = '\0';
-    memset(block_, 0, static_cast<size_t>(fill_));
+    block_[0] = '\0';
     fill_ = 0;
 }
 

@@ -76,19 +76,24 @@ hash_table::~hash_table() {
     longest_chain = 0;
 }
 
-int32_t hash_table::hash_key(const char* key, int32_t count) {
-    if (key == nullptr || count < 1) return 0;
+uint32_t hash_table::key_digest_hash(const char* key) {
     char digest[33];
     md5_hex_of_buffer(digest, key, strlen(key));
     uint32_t h = 0;
     for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(digest[i]);
-    return static_cast<int32_t>(h % static_cast<uint32_t>(count));
+    return h;
+}
+
+int32_t hash_table::hash_key(const char* key, int32_t count) {
+    if (key == nullptr || count < 1) return 0;
+    return static_cast<int32_t>(key_digest_hash(key) % static_cast<uint32_t>(count));
 }
 
 int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
     if (key == nullptr || table == nullptr) return 0;
     if (grow) resize(needs_resize(), 0);
-    hash_node** bucket = &table[hash_key(key, bucket_count)];
+    const uint32_t key_hash = key_digest_hash(key);
+    hash_node** bucket = &table[bucket_count < 1 ? 0 : key_hash % static_cast<uint32_t>(bucket_count)];
     for (hash_node* node = *bucket; node != nullptr; node = node->next) {
         if (strcmp(node->key, key) != 0) continue;
         if (is_binary) {
@@ -104,6 +109,8 @@ int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
     hash_node* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node)));
     if (node == nullptr) return 0;
     node->key = strdup(key);
+    node->key_hash = key_hash;
+    node->has_key_hash = true;
     if (is_binary) {
         node->raw = reinterpret_cast<intptr_t>(value);
     } else {
@@ -309,7 +316,10 @@ int32_t hash_table::resize(int32_t direction, int32_t count) {
             hash_node* node = table[i];
             while (node != nullptr) {
                 hash_node* next = node->next;
-                int32_t length = link_node(&new_table[hash_key(node->key, new_count)], node);
+                int32_t at = node->has_key_hash && node->key != nullptr
+                                 ? static_cast<int32_t>(node->key_hash % static_cast<uint32_t>(new_count))
+                                 : hash_key(node->key, new_count);
+                int32_t length = link_node(&new_table[at], node);
                 if (length > longest_chain) longest_chain = length;
                 node_count++;
                 node = next;

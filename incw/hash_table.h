@@ -15,6 +15,10 @@ struct hash_node {
         char* value;   // an owned text
         intptr_t raw;  // in an is_binary table: a raw word, never released
     };
+    // The key's hash before it is reduced to a bucket, kept so that growing the
+    // table does not digest every key again; valid when has_key_hash is set.
+    uint32_t key_hash;
+    bool has_key_hash;
 };
 
 class hash_table {
@@ -41,6 +45,8 @@ public:
     // The bucket index of a key: its lower-case MD5 hex digest folded by
     // h = 2h XOR c over 32 bits, modulo the bucket count.
     static int32_t hash_key(const char* key, int32_t count);
+    // The hash that hash_key reduces to a bucket number.
+    static uint32_t key_digest_hash(const char* key);
 
     // Sets key to a copy of value (null stored as ""; in a binary table the
     // pointer itself is the raw word). With grow, the table may grow first.

@@ -9,11 +9,13 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/string_search.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/expression.h"
 #include "interp/math_functions.h"
@@ -527,10 +529,98 @@ std::string joined_words(int32_t argc, char **argv) {
 
 }  // namespace
 
+namespace {
+
+// ---- Rewritten shapes of expressions on plain numbers ----
+// Once expr's words are substituted, a loop runs the same expression again and
+// again with other numbers in it. Where the text is nothing but runs of digits,
+// blanks, operators and parentheses, the pass sees every run of digits alike, so
+// its rewriting of the shape (each run written as "0") is kept and the runs are
+// put back in their order.
+
+constexpr size_t kShapeSlots = 64;
+constexpr size_t kMaxShapeText = 512;
+
+struct ShapeEntry {
+  std::string shape, rewritten;  // rewritten: the pass's output for the shape
+};
+ShapeEntry shape_cache[kShapeSlots];
+
+bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
+
+// The text's shape and its runs of digits; false when it holds anything else
+// than digits, blanks, operators and parentheses.
+bool shape_of(const char *text, std::string &shape, std::vector<std::pair<const char *, size_t>> &runs) {
+  for (const char *p = text; *p;) {
+    if (is_digit_char(*p)) {
+      const char *from = p;
+      while (is_digit_char(*p)) ++p;
+      runs.emplace_back(from, static_cast<size_t>(p - from));
+      shape += '0';
+      continue;
+    }
+    if (!strchr(" \t+-*/%()<>=!&|^~", *p)) return false;
+    shape += *p++;
+  }
+  return shape.size() <= kMaxShapeText;
+}
+
+// The rewritten shape with the runs put back; false when its runs of digits are
+// not the shape's own, one "0" for each run in the same number.
+bool fill_shape(const std::string &rewritten, const std::vector<std::pair<const char *, size_t>> &runs,
+                std::string &out) {
+  size_t next = 0;
+  for (size_t k = 0; k < rewritten.size(); ++k) {
+    const char c = rewritten[k];
+    if (!is_digit_char(c)) {
+      out += c;
+      continue;
+    }
+    if (c != '0' || (k + 1 < rewritten.size() && is_digit_char(rewritten[k + 1])) || next >= runs.size())
+      return false;
+    out.append(runs[next].first, runs[next].second);
+    ++next;
+  }
+  return next == runs.size();
+}
+
+size_t shape_slot(const std::string &shape) {
+  uint32_t hash = 2166136261u;
+  for (char c : shape) hash = (hash ^ (unsigned char)c) * 16777619u;
+  return hash % kShapeSlots;
+}
+
+// The pass over a text of plain numbers through the shape cache; false when the
+// text is not of that kind (out untouched).
+bool apply_precedence_by_shape(const char *text, std::string &out, int32_t *result) {
+  std::string shape;
+  std::vector<std::pair<const char *, size_t>> runs;
+  if (!shape_of(text, shape, runs)) return false;
+  ShapeEntry &entry = shape_cache[shape_slot(shape)];
+  if (entry.shape != shape) {
+    std::string rewritten;
+    if (apply_precedence(shape, rewritten) != 0) return false;  // failures are reported from the text itself
+    std::string check;
+    if (!fill_shape(rewritten, std::vector<std::pair<const char *, size_t>>(runs), check)) return false;
+    entry.shape = shape;
+    entry.rewritten = rewritten;
+  }
+  std::string filled;
+  if (!fill_shape(entry.rewritten, runs, filled)) return false;
+  out = filled;
+  *result = 0;
+  return true;
+}
+
+}  // namespace
+
 int32_t vexaApplyOperatorPrecedence(char **slot) {
   if (!slot || !*slot) return 0;
   std::string out;
-  int32_t result = apply_precedence(*slot, out);
+  int32_t result = 0;
+  // Only a pass from the top uses the shapes: a nested one may be refused for depth.
+  if (!(nesting == 0 && vexaCachesEnabled() && apply_precedence_by_shape(*slot, out, &result)))
+    result = apply_precedence(*slot, out);
   if (result == 0 && out != *slot) {
     char *rewritten = copy_text(out);
     free(*slot);

@@ -16,6 +16,7 @@
 #include "interp/arrays.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/evaluator.h"
 #include "interp/hooks.h"
 #include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
@@ -593,6 +594,25 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
   }
 }
 
+int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, const size_t *lengths) {
+  assert(interp != nullptr && "i != NULL");
+  try {
+    vexaSetResult(interp, "", 0);
+    DepthGuard nesting(interp);
+    if (interp->eval_depth > vexaLimits.eval_depth) {
+      vexaSetError(interp, 3, "eval: Too many nested evaluations");
+      return VEXA_ERROR;
+    }
+    Words words;
+    for (int32_t k = 0; k < count; ++k) words.push_copy(texts[k], lengths[k]);
+    if (words.n == 0) return VEXA_OK;
+    bool done = false;
+    return run_command(interp, words, 0, done);
+  } catch (const std::bad_alloc &) {
+    return vexaMemoryError(interp, "eval");
+  }
+}
+
 namespace {
 
 // ---- Token lists of scripts evaluated again and again ----
@@ -604,7 +624,7 @@ namespace {
 
 constexpr int32_t kNoOffset = INT32_MIN;  // a null parser pointer
 constexpr int32_t kTokenSlots = 256;
-constexpr int32_t kMinRecordedScript = 32;  // shorter ones parse faster than they are found
+constexpr int32_t kMinRecordedScript = 8;  // shorter ones parse faster than they are found
 constexpr int32_t kMaxRecordedScript = 4096;
 
 struct TokenStep {

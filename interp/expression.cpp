@@ -11,6 +11,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "incw/buffer.h"
 #include "incw/console.h"
@@ -19,7 +21,9 @@
 #include "incw/stack.h"
 #include "incw/string_search.h"
 #include "interp/calc.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/evaluator.h"
 #include "interp/math_functions.h"
 #include "interp/nesting_limits.h"
 #include "interp/options.h"
@@ -93,6 +97,7 @@ int substitute_command(vexaInterp *interp, const std::string &part, Buffer &copy
 // results, each followed by a blank. Null with *status set when a bracketed
 // command failed.
 char *prepare_text(vexaInterp *interp, const char *text, int *status) {
+  if (!strpbrk(text, "{[")) return copy_text(text);  // nothing to open or run
   Buffer copy(kPreparedBlock);
   char previous = 0;
   const char *p = text;
@@ -143,12 +148,76 @@ const char *const kWordOperators[] = {"eq", "ne", "gt", "ge", "lt", "le"};
 
 // ---- Stack evaluation ----
 
+// The operands of one stack evaluation, bottom first; at most kStackCapacity.
+class OperandStack {
+ public:
+  int32_t size() const { return static_cast<int32_t>(items_.size()); }
+  int32_t capacity() const { return kStackCapacity; }
+  bool empty() const { return items_.empty(); }
+  void push(const char *text) { items_.emplace_back(text); }
+  std::string pop() {
+    if (items_.empty()) return std::string();
+    std::string top = std::move(items_.back());
+    items_.pop_back();
+    return top;
+  }
+  const std::string &peek(int32_t index) const { return items_[static_cast<size_t>(index)]; }
+  void clear() { items_.clear(); }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+// A word of an operator line that the evaluator's parse would read back
+// unchanged: no blanks, separators, quotes, braces, brackets, dollars or backslashes.
+bool is_plain_word(const std::string &text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c == 0 || strchr(" \t\r\n;$[]{}\"\\", c)) return false;
+  return true;
+}
+
+// A word "$name" (letters, digits and "_") whose variable holds a plain value:
+// its value, as the evaluator would substitute it; null when the line has to be
+// parsed (other forms, missing variables, struct members and dictionaries).
+const char *simple_variable_value(vexaInterp *interp, const std::string &text) {
+  if (text.size() < 2 || text.size() > 64 || text[0] != '$') return nullptr;
+  for (size_t k = 1; k < text.size(); ++k)
+    if (!isalnum(static_cast<unsigned char>(text[k])) && text[k] != '_') return nullptr;
+  vexaVar *var = vexaGetVar(interp, text.c_str() + 1, -1);
+  if (!var || var->type == VAR_FIELD || var->type == VAR_DICTIONARY) return nullptr;
+  return var->val ? var->val : "";
+}
+
+// Runs "op word ..." through the evaluator: straight with its words when the
+// parse of the line would give them unchanged, else as a parsed line.
+int run_operator_line(vexaInterp *interp, const std::string *words, int32_t count) {
+  if (vexaCachesEnabled() && count <= 3) {
+    const char *texts[3];
+    size_t lengths[3];
+    bool direct = true;
+    for (int32_t k = 0; k < count && direct; ++k) {
+      if (k > 0 && (texts[k] = simple_variable_value(interp, words[k])) != nullptr) {
+        lengths[k] = strlen(texts[k]);
+        continue;
+      }
+      direct = is_plain_word(words[k]);
+      texts[k] = words[k].c_str();
+      lengths[k] = words[k].size();
+    }
+    if (direct) return vexaEvalWords(interp, count, texts, lengths);
+  }
+  std::string line = words[0];
+  for (int32_t k = 1; k < count; ++k) (line += ' ') += words[k];
+  return vexaEval(interp, line.c_str(), 0, 0, nullptr);
+}
+
 // The evaluator's working state: the operand stack, the operand being read and
 // the pending operator.
 struct InfixState {
   vexaInterp *interp;
   int32_t *error;
-  Stack stack{kStackCapacity, 1};
+  OperandStack stack;
   std::string operand;
   char pending[4] = {0};
 
@@ -164,21 +233,16 @@ struct InfixState {
       *error = 1;
       return false;
     }
-    if (stack.pushstr(text) < 0) throw std::bad_alloc();
+    stack.push(text);
     return true;
   }
 
-  std::string pop() {
-    char *item = stack.popstr();
-    std::string text = item ? item : "";
-    free(item);
-    return text;
-  }
+  std::string pop() { return stack.pop(); }
 
   // Runs an operator's command line and pushes its result. False when the command
   // failed with 1, 5 or 6: that status goes to the error out and last_code.
-  bool run_line(const std::string &line) {
-    int status = vexaEval(interp, line.c_str(), 0, 0, nullptr);
+  bool run_line(const std::string *words, int32_t count) {
+    int status = run_operator_line(interp, words, count);
     if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
       *error = status;
       interp->last_code = status;
@@ -196,11 +260,15 @@ struct InfixState {
       return true;
     }
     const int32_t arity = vexaOperatorArity(pending);
-    if (arity == 1 && stack.size() >= 1) return run_line(std::string(pending) + " " + pop());
+    if (arity == 1 && stack.size() >= 1) {
+      const std::string words[2] = {pending, pop()};
+      return run_line(words, 2);
+    }
     if (arity == 2 && stack.size() >= 2) {
       std::string right = pop();
       std::string left = pop();
-      return run_line(std::string(pending) + " " + left + " " + right);
+      const std::string words[3] = {pending, std::move(left), std::move(right)};
+      return run_line(words, 3);
     }
     return true;
   }
@@ -218,7 +286,7 @@ struct InfixState {
     std::string text;
     for (int32_t k = 0; k < stack.size(); ++k) {
       if (k) text += ' ';
-      text += static_cast<const char *>(stack.peek(k));
+      text += stack.peek(k);
     }
     return copy_text(text.c_str());
   }
@@ -274,14 +342,20 @@ bool finish_infix(InfixState &state) {
   const bool sign = op == "+" || op == "-";
   if (arity == 1) {
     if (state.stack.size() >= 1) return state.apply_when_ready();
-    if (sign) return state.run_line(op + " 0 ");
+    if (sign) {
+      const std::string words[2] = {op, "0"};
+      return state.run_line(words, 2);
+    }
     vexaReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s at level %i in %s\r\n", 90011L,
                     op.c_str(), 1L, vexaProcName(interp), level_of(interp), vexaProcName(interp));
     *state.error = 4;
     return false;
   }
   if (arity == 2 && state.stack.size() >= 2) return state.apply_when_ready();
-  if (arity == 2 && sign) return state.run_line(op + " 0 " + (state.stack.empty() ? "" : state.pop()));
+  if (arity == 2 && sign) {
+    const std::string words[3] = {op, "0", state.stack.empty() ? std::string() : state.pop()};
+    return state.run_line(words, words[2].empty() ? 2 : 3);
+  }
   // A binary operator short of an operand, or a "?" with nothing after it.
   vexaReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) at level %i in %s\r\n", 90141L, op.c_str(),
                   static_cast<long>(arity), level_of(interp), vexaProcName(interp));
@@ -583,15 +657,74 @@ int explain_translation(vexaInterp *interp, int32_t argc, char **argv) {
 
 }  // namespace
 
+namespace {
+
+bool is_digit_run(const char *text) {
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// "expr A op B" with A and B runs of digits and op a comparison or one of
+// "+ - * / %": the most frequent expressions, a loop's condition or a step once
+// their variables are in.
+bool is_literal_operation(int32_t argc, char **argv) {
+  if (argc != 4 || !is_digit_run(argv[1]) || !is_digit_run(argv[3])) return false;
+  const char *op = argv[2];
+  if (op[0] == '<' || op[0] == '>') return !op[1] || (op[1] == '=' && !op[2]);
+  if (op[0] && strchr("+-*/%", op[0])) return !op[1];
+  return (op[0] == '=' || op[0] == '!') && op[1] == '=' && !op[2];
+}
+
+// What vexaExprEvaluate makes of such a text (the precedence pass leaves it
+// alone, and the stack evaluation reads A, the operator and B and runs "op A B"),
+// without reading it character by character.
+int evaluate_literal_operation(vexaInterp *interp, char **argv, char **value) {
+  interp->last_code = VEXA_OK;
+  int32_t error = 0;
+  {
+    NestingGuard nesting;
+    if (nesting.too_deep()) {
+      vexaReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level_of(interp),
+                      vexaProcName(interp));
+      nesting_failed = true;
+      error = 1;
+    } else {
+      const char *texts[3] = {argv[2], argv[1], argv[3]};
+      const size_t lengths[3] = {strlen(argv[2]), strlen(argv[1]), strlen(argv[3])};
+      const int status = vexaEvalWords(interp, 3, texts, lengths);
+      if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
+        error = status;
+        interp->last_code = status;
+      } else if (*vexaResultText(interp)) {
+        *value = copy_text(vexaResultText(interp));
+      }
+    }
+  }
+  if (error != 0)
+    interp->last_code = VEXA_ERROR;
+  else if (interp->last_code == VEXA_OK && !*value)
+    interp->last_code = VEXA_ERROR;
+  return interp->last_code;
+}
+
+}  // namespace
+
 int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   interp->last_code = VEXA_OK;
   if (strcmp(argv[0], "calc") == 0) return explain_translation(interp, argc, argv);
-  OwnedText text(join_words(1, argc, argv, " ", true));
-  int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
-  if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
   char *value = nullptr;
-  int status = vexaExprEvaluate(interp, text.text, &value);
+  int status;
+  if (vexaCachesEnabled() && is_literal_operation(argc, argv)) {
+    status = evaluate_literal_operation(interp, argv, &value);
+  } else {
+    OwnedText text(join_words(1, argc, argv, " ", true));
+    int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
+    if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
+    status = vexaExprEvaluate(interp, text.text, &value);
+  }
   if ((status == VEXA_OK || status == VEXA_RETURN) && value) {
     if (*value) vexaSetResult(interp, value, 0);
     free(value);

@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 
-#include "incw/buffer.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/string_edit.h"
@@ -65,6 +64,23 @@ char *escape_text(const char *text) {
   return out;
 }
 
+// Collects a substituted text. Most are short: they stay in the string's own
+// small block and reach the heap once, when they are handed out.
+class TextOut {
+ public:
+  void addstr(const char *text) { text_ += text; }
+  void addchar(char c) { text_ += c; }
+  // A heap copy of the text; the caller releases it.
+  char *detach() {
+    char *copy = copy_range(text_.data(), text_.data() + text_.size());
+    if (!copy) throw std::bad_alloc();
+    return copy;
+  }
+
+ private:
+  std::string text_;
+};
+
 // Owns a heap text for the length of a scope.
 struct HeapText {
   char *text;
@@ -82,7 +98,7 @@ inline bool is_subst_name_char(char c) {
 }
 
 // Appends a found value, unescaped in a copy when asked.
-void append_value(Buffer &out, const char *value, int16_t backslashes) {
+void append_value(TextOut &out, const char *value, int16_t backslashes) {
   if (!backslashes) {
     out.addstr(value);
     return;
@@ -151,7 +167,7 @@ char *subst_part(vexaInterp *interp, const char *from, const char *to, int nesti
 
 char *subst_vars(vexaInterp *interp, const char *ref, int nesting) {
   if (nesting > vexaLimits.ref_nesting) return nullptr;
-  Buffer out;
+  TextOut out;
   const char *p = ref;
   while (*p) {
     if (*p == '{') {
@@ -311,7 +327,7 @@ char *vexaUnescape(char *text) {
 
 char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds, int16_t backslashes) {
   if (!text) return nullptr;
-  Buffer out;
+  TextOut out;
   const char *p = text;
   while (*p) {
     char c = *p;
@@ -420,7 +436,7 @@ int classify_value(const char *text, char *buffer, int32_t size) {
 char *vexaJoinArgs(char **words, int32_t count, int32_t first) {
   if (!words || first < 0 || count - first < 1) return nullptr;
   if (count - first == 1) return strdup(words[first] ? words[first] : "");
-  Buffer out;
+  TextOut out;
   for (int32_t k = first; k < count; ++k) {
     char *word = words[k] ? words[k] : const_cast<char *>("");
     if (*word) strip_all_braces(word);

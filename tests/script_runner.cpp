@@ -1,5 +1,8 @@
 // Runs one table of script cases through the interpreter's test driver and
 // compares each case's output, final status and result with its expectation.
+// Every case runs twice, the second time with VEXA_NO_CACHE=1: the cached forms
+// of scripts, expressions and values must never change what a script does, so
+// the two runs must agree in everything they print and in their exit code.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -81,7 +84,8 @@ struct Outcome {
 };
 
 // Runs the driver on the script file, collecting both streams, with a time limit.
-Outcome run_driver(const char *driver, const std::string &file, const std::vector<std::string> &args) {
+Outcome run_driver(const char *driver, const std::string &file, const std::vector<std::string> &args,
+                   bool caches_off) {
   int out_pipe[2], err_pipe[2];
   Outcome o;
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return o;
@@ -89,6 +93,10 @@ Outcome run_driver(const char *driver, const std::string &file, const std::vecto
   if (pid == 0) {
     int devnull = open("/dev/null", O_RDONLY);
     dup2(devnull, 0);
+    if (caches_off)
+      setenv("VEXA_NO_CACHE", "1", 1);
+    else
+      unsetenv("VEXA_NO_CACHE");
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
@@ -157,18 +165,28 @@ int main(int argc, char **argv) {
     const Case &c = cases[k];
     std::string file = std::string(dir_template) + "/case" + std::to_string(k) + ".vx";
     std::ofstream(file, std::ios::binary) << c.script;
-    Outcome o = run_driver(argv[1], file, c.args);
-    std::string got = without_cr(o.out);
-    bool ok = !o.timed_out && o.exit_code == c.exit_code && o.err.empty() &&
-              (c.prefix_only ? starts_with(got, c.expect.c_str()) : got == c.expect);
-    if (!ok) {
-      ++failed;
-      std::printf("FAIL %s:%d: %s\n", argv[2], c.line, c.name.c_str());
-      std::printf("--- expected (exit %d)\n%s--- got (exit %d%s)\n%s", c.exit_code, c.expect.c_str(), o.exit_code,
-                  o.timed_out ? ", timed out" : "", got.c_str());
-      if (!o.err.empty()) std::printf("--- stderr\n%s", o.err.c_str());
+    Outcome cached = run_driver(argv[1], file, c.args, false);
+    Outcome uncached = run_driver(argv[1], file, c.args, true);
+    bool failed_case = false;
+    for (const Outcome *o : {&cached, &uncached}) {
+      const char *mode = o == &cached ? "" : " (VEXA_NO_CACHE=1)";
+      std::string got = without_cr(o->out);
+      bool ok = !o->timed_out && o->exit_code == c.exit_code && o->err.empty() &&
+                (c.prefix_only ? starts_with(got, c.expect.c_str()) : got == c.expect);
+      if (ok) continue;
+      failed_case = true;
+      std::printf("FAIL%s %s:%d: %s\n", mode, argv[2], c.line, c.name.c_str());
+      std::printf("--- expected (exit %d)\n%s--- got (exit %d%s)\n%s", c.exit_code, c.expect.c_str(), o->exit_code,
+                  o->timed_out ? ", timed out" : "", got.c_str());
+      if (!o->err.empty()) std::printf("--- stderr\n%s", o->err.c_str());
       std::printf("\n");
     }
+    if (!failed_case && (cached.out != uncached.out || cached.exit_code != uncached.exit_code)) {
+      failed_case = true;
+      std::printf("FAIL %s:%d: %s: output differs with VEXA_NO_CACHE=1\n--- cached\n%s--- uncached\n%s\n", argv[2],
+                  c.line, c.name.c_str(), without_cr(cached.out).c_str(), without_cr(uncached.out).c_str());
+    }
+    if (failed_case) ++failed;
     unlink(file.c_str());
   }
   rmdir(dir_template);

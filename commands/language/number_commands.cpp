@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -68,23 +69,24 @@ IncrOptions read_incr_options(int32_t argc, char **argv) {
   return options;
 }
 
+// An integer in decimal, without the cost of a formatted print.
+template <typename Integer>
+std::string decimal_text(Integer value) {
+  char text[24];
+  const std::to_chars_result done = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, static_cast<size_t>(done.ptr - text));
+}
+
 // The counted value as text: unsigned, or cut to the width; another non-zero
 // width than 8, 16 and 32 gives "".
 std::string incr_text(int64_t value, const IncrOptions &options) {
-  char text[32] = "";
   uint64_t bits = static_cast<uint64_t>(value);
-  if (options.is_unsigned) {
-    snprintf(text, sizeof text, "%" PRIu64, bits);
-  } else if (options.width == 8) {
-    snprintf(text, sizeof text, "%i", static_cast<int>(bits & 0xFFu));
-  } else if (options.width == 16) {
-    snprintf(text, sizeof text, "%i", static_cast<int>(bits & 0xFFFFu));
-  } else if (options.width == 32) {
-    snprintf(text, sizeof text, "%" PRIu32, static_cast<uint32_t>(bits));
-  } else if (options.width == 0) {
-    snprintf(text, sizeof text, "%" PRId64, value);
-  }
-  return text;
+  if (options.is_unsigned) return decimal_text(bits);
+  if (options.width == 8) return decimal_text(bits & 0xFFu);
+  if (options.width == 16) return decimal_text(bits & 0xFFFFu);
+  if (options.width == 32) return decimal_text(static_cast<uint32_t>(bits));
+  if (options.width == 0) return decimal_text(value);
+  return std::string();
 }
 
 // The member's content: its field bytes up to the field size or the first zero
@@ -216,8 +218,10 @@ int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int64_t value = 0;
   int status = read_prefixed(interp, argv[0], current, &value);
   if (status != VEXA_OK) return status;
-  char text[32];
-  snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(static_cast<uint64_t>(value) + 1));
+  char text[24];
+  const std::to_chars_result done =
+      std::to_chars(text, text + sizeof text - 1, static_cast<int64_t>(static_cast<uint64_t>(value) + 1));
+  *done.ptr = 0;
   if (var && (status = set_var(interp, argv[1], text, nullptr)) != VEXA_OK) return status;
   vexaSetResult(interp, text, 0);
   return VEXA_OK;

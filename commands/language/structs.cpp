@@ -140,20 +140,33 @@ std::string wanted_member(const char *word) {
 }
 
 // A member record's field name as the readers compare it.
-std::string member_field_name(const vexaVar *member) {
-  return after_last_char(after_last_char(member->name, ':'), '.');
-}
+const char *member_field_name(const vexaVar *member) { return after_last_char(after_last_char(member->name, ':'), '.'); }
 
 enum class MemberLookup { Found, NoStruct, NoMember };
+
+// True when the member record still belongs to the struct owner.
+bool is_live_member(const vexaVar *member, const vexaVar *owner) {
+  auto entry = member_roots.find(const_cast<vexaVar *>(member));
+  return entry != member_roots.end() && entry->second == owner;
+}
 
 MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const std::string &wanted,
                               std::string *text) {
   vexaVar *root = vexaGetVar(interp, root_name, -1);
   if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
-  std::vector<vexaVar *> members = live_members(root);
-  if (members.empty()) return MemberLookup::NoStruct;
-  for (vexaVar *member : members)
-    if (member_field_name(member) == wanted && read_field(member, text)) return MemberLookup::Found;
+  // The fields in order, compared by name where they stand: no list is built.
+  vexaVar *owner = vexaVarTarget(root);
+  bool any_live = false;
+  if (owner && owner->type == VAR_STRUCT && owner->list) {
+    for (KeyValueNode *node = owner->list->head; node; node = node->next) {
+      if (node->key_tag != KV_TAG_WORD) continue;
+      vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
+      if (strcmp(member_field_name(member), wanted.c_str()) != 0 || !is_live_member(member, owner)) continue;
+      any_live = true;
+      if (read_field(member, text)) return MemberLookup::Found;
+    }
+  }
+  if (!any_live && live_members(root).empty()) return MemberLookup::NoStruct;
   return MemberLookup::NoMember;
 }
 
