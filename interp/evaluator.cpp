@@ -25,6 +25,7 @@
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
+#include "platform/process.h"
 
 vexaInterp *_pglobal_interp = nullptr;
 int32_t _call_depth = 0;
@@ -524,8 +525,9 @@ void vexaInterpInit(vexaInterp *interp) {
   interp->callframe = frame;
   vexaSetResult(interp, "", 0);
   _pglobal_interp = interp;
-  // The tables all interpreters share go when the process ends.
-  static const bool release_at_exit = atexit(vexaReleaseProcessTables) == 0;
+  // The tables all interpreters share go when the process ends (not when a
+  // forked child does: they are its parent's).
+  static const bool release_at_exit = platform_at_exit(vexaReleaseProcessTables);
   (void)release_at_exit;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 extern char **environ;
 
@@ -21,6 +22,32 @@ const char *platform_module_path() {
 }
 
 char **platform_environment() { return environ; }
+
+namespace {
+
+constexpr int kMaxExitRoutines = 8;
+void (*exit_routines[kMaxExitRoutines])();
+int exit_routine_count = 0;
+pid_t registering_process = 0;
+
+// Runs the routines last registered first, as atexit does, in the process that
+// registered them only.
+void run_exit_routines() {
+  if (getpid() != registering_process) return;
+  while (exit_routine_count > 0) exit_routines[--exit_routine_count]();
+}
+
+}  // namespace
+
+bool platform_at_exit(void (*fn)()) {
+  if (exit_routine_count == kMaxExitRoutines) return false;
+  if (registering_process == 0) {
+    if (atexit(run_exit_routines) != 0) return false;
+    registering_process = getpid();
+  }
+  exit_routines[exit_routine_count++] = fn;
+  return true;
+}
 
 namespace {
 

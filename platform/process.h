@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+// Registers fn to run when the process that calls this ends through exit(),
+// but not in a child forked from it: a child's exit must not flush or close what
+// its parent still owns. False when it could not be registered.
+bool platform_at_exit(void (*fn)());
 // Full path of the running program (from the kernel), or "" when unknown.
 const char *platform_module_path();
 // The environment strings "NAME=value", in the order the C library keeps them.
