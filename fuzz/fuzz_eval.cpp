@@ -4,13 +4,16 @@
 // inputs it gets a fresh global frame, result and trace and watch lists (all of
 // the old ones released, so the leak checker sees whatever a script left
 // behind), and its command table is put back as it was made whenever the script
-// changed it (procedures, renames, removals).
+// changed it (procedures, renames, removals). The option switches, the shell's
+// state and the random generators are set back too.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands/system/options.h"
+#include "commands/system/shell.h"
+#include "incw/random.h"
 #include "fuzz/sandbox.h"
 #include "interp/script_commands.h"
 #include "interp/vexa.h"
@@ -19,6 +22,7 @@
 namespace {
 
 constexpr size_t kMaxText = 1 << 16;
+constexpr uint32_t kMtDefaultSeed = 5489;  // the generator's customary default
 
 struct BuiltinRecord {
   std::string name;
@@ -92,8 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   script.resize(strlen(script.c_str()));  // a script is a C string
 
   ReusedInterp &r = reused_interp();
+  // The process-wide switches and generators start each input alike, so that a
+  // finding replays on its own.
   vexaOptionsResetForTests();
+  vexaShellResetForTests();
   opt_autoexec = 0;
+  mt_seed(kMtDefaultSeed);
+  c_srand(1);
   std::string output;
   term_capture_begin(&output);
   fuzz_budget_reset();
