@@ -38,18 +38,22 @@ const char *const kDenied[] = {
 
 // The work one input may do: evaluations started by commands (bodies,
 // conditions, procedure calls, eval), commands run, the size of the texts
-// evaluated and the memory in use (under the address sanitizer).
-constexpr int32_t kMaxEvaluations = 2000;
-constexpr int32_t kMaxCommands = 100000;
+// evaluated and the memory the input added (under the address sanitizer; what
+// the fuzzer itself holds grows with its corpus and is not the input's).
+constexpr int32_t kMaxEvaluations = 500;
+constexpr int32_t kMaxCommands = 20000;
 constexpr size_t kMaxText = 1 << 16;
 constexpr size_t kMaxLiveBytes = size_t{32} << 20;
 
 int32_t evaluations = 0;
+size_t live_at_start = 0;  // heap bytes in use when the input started
+
+size_t live_bytes() { return __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0; }
 
 bool over_budget(vexaInterp *interp, const char *script) {
   return ++evaluations > kMaxEvaluations || interp->exec_count > kMaxCommands ||
          static_cast<size_t>(interp->result_len) > kMaxText || (script && strnlen(script, kMaxText + 1) > kMaxText) ||
-         (__sanitizer_get_current_allocated_bytes && __sanitizer_get_current_allocated_bytes() > kMaxLiveBytes);
+         live_bytes() > live_at_start + kMaxLiveBytes;
 }
 
 }  // namespace
@@ -58,7 +62,10 @@ void fuzz_sandbox_commands(vexaInterp *interp) {
   for (const char *word : kDenied) vexaUnregisterCommand(interp, word);
 }
 
-void fuzz_budget_reset() { evaluations = 0; }
+void fuzz_budget_reset() {
+  evaluations = 0;
+  live_at_start = live_bytes();
+}
 
 // Evaluations that commands start reach the evaluator through here: the link
 // step routes every call of vexaEval from outside the evaluator to this wrapper
