@@ -131,6 +131,11 @@ uint64_t x11_create_window(const win_create_params &params) {
   return kWindowId;
 }
 
+uint64_t x11_adopt_root_window() {
+  win_create_params screen_sized{0, 0, kScreenWidth, kScreenHeight, true, "", "", 0};
+  return x11_create_window(screen_sized);
+}
+
 void x11_show_window(uint64_t window, bool, win_msg_handler handler) {
   if (!x11_window_alive(window)) return;
   win_msg exposed{};
