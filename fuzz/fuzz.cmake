@@ -9,9 +9,8 @@ if(TARGET vexa_win_objects)
   list(APPEND FUZZ_TARGETS ${FUZZ_PLUGIN_TARGETS})
   set(FUZZ_PLUGIN_SOURCES ${PLUGIN_SOURCES})
   list(FILTER FUZZ_PLUGIN_SOURCES EXCLUDE REGEX ".*/plugin/x11_(window|drawing)\\.cpp$")
-  add_library(fuzz_plugin_objects OBJECT ${FUZZ_PLUGIN_SOURCES} ${VEXA_WIN_FOUNDATION}
-              ${CMAKE_SOURCE_DIR}/fuzz/offscreen_display.cpp)
-  target_link_libraries(fuzz_plugin_objects PUBLIC PkgConfig::VEXA_WIN_LIBS)
+  add_library(fuzz_plugin_objects OBJECT ${FUZZ_PLUGIN_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/offscreen_display.cpp)
+  target_link_libraries(fuzz_plugin_objects PUBLIC vexa_win_foundation)
 endif()
 
 foreach(target ${FUZZ_TARGETS})
@@ -33,9 +32,6 @@ foreach(target ${FUZZ_TARGETS})
     target_link_libraries(${target} PRIVATE vexa_core)
   endif()
 endforeach()
-if(TARGET fuzz_ini)
-  target_sources(fuzz_ini PRIVATE ${CMAKE_SOURCE_DIR}/incw/ini_reader.cpp)
-endif()
 
 # The evaluation budget of the targets that evaluate scripts sits between the
 # commands and the evaluator.
