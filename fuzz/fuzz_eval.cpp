@@ -1,92 +1,113 @@
-// Fuzz target: evaluates arbitrary script text in a fresh interpreter that holds
+// Fuzz target: evaluates arbitrary script text in an interpreter that holds
 // every built-in command except those that reach outside the interpreter, under
-// a work budget, and tears the interpreter down after every input so that the
-// leak checker sees whatever a script left behind.
+// a work budget (sandbox.cpp). One interpreter serves every input; between
+// inputs it gets a fresh global frame, result and trace and watch lists (all of
+// the old ones released, so the leak checker sees whatever a script left
+// behind), and its command table is put back as it was made whenever the script
+// changed it (procedures, renames, removals). The option switches, the shell's
+// state and the random generators are set back too.
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/system/options.h"
+#include "commands/system/shell.h"
+#include "incw/random.h"
+#include "fuzz/sandbox.h"
+#include "interp/script_commands.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
-#include "tests/unit/interp_fixture.h"
-
-// The address sanitizer's count of heap bytes in use; absent without it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
-// Commands that run programs, touch files or streams, read the keyboard, use
-// sockets, the clipboard, the display or sound, sleep or wait, end the program,
-// load plug-ins, start the shell, change the process environment or the option
-// switches (autoexec would hand unknown words to the shell).
-const char *const kDenied[] = {
-    // Programs and the switches that lead to them.
-    "@", "exec", "shell", "spawn", "autoexec", "option", "debug", "elevate",
-    // Script files, the shell and child interpreters.
-    "source", "load", "run", "util", "cli", "interp", "lib",
-    // Files, folders and drives.
-    "cd", "chdir", "copyfile", "filesize", "get_fileopen", "get_filesave", "get_folder", "getcwd", "glob",
-    "link_to_path", "ls", "md", "mkdir", "mkdirs", "mktemp", "movefile", "normal_path", "pwd", "readfile", "ren",
-    "rmdir", "unlink", "writefile", "file", "md5_file", "is_dir", "is_file", "diskfree", "diskstat", "disktype",
-    "help", "find", "trace", "binary",
-    // Streams and console input.
-    "open", "close", "eof", "flush", "gets", "input_csv", "read", "rewind", "tell", "getkey", "inkey", "input",
-    "pause", "waitkey", "inputbox", "msgbox", "halt", "console",
-    // Sockets, clipboard, display, sound, waiting.
-    "http", "clipboard", "screen", "beep", "play_wav", "stop_wav", "doevents", "vwait", "after", "sleep",
-    // Ending and the environment.
-    "exit", "die", "setenv",
+constexpr size_t kMaxText = 1 << 16;
+constexpr uint32_t kMtDefaultSeed = 5489;  // the generator's customary default
+
+struct BuiltinRecord {
+  std::string name;
+  vexaCmdFunc handler;
 };
 
-// The work one input may do: evaluations started by commands (bodies,
-// conditions, procedure calls, eval), commands run, the size of the texts
-// evaluated and the memory in use (under the address sanitizer).
-constexpr int32_t kMaxEvaluations = 2000;
-constexpr int32_t kMaxCommands = 100000;
-constexpr size_t kMaxText = 1 << 16;
-constexpr size_t kMaxLiveBytes = size_t{32} << 20;
+struct ReusedInterp {
+  vexaInterp interp{};
+  std::vector<BuiltinRecord> builtins;  // the table as it was made, in its order
+  std::vector<vexaCmd> made;            // the records of the table in use right after it was made
+};
 
-int32_t evaluations = 0;
+// The table holds exactly the records it held when it was made: the same
+// records (a removed and re-made command has a new name block), none more.
+bool table_unchanged(const ReusedInterp &r) {
+  if (r.interp.cmd_count != static_cast<int32_t>(r.made.size()) || !r.interp.cmd_sorted) return false;
+  for (size_t k = 0; k < r.made.size(); ++k) {
+    const vexaCmd &now = r.interp.cmd_table[k], &then = r.made[k];
+    if (now.name != then.name || now.handler != then.handler || now.privdata != then.privdata ||
+        now.is_proc != then.is_proc)
+      return false;
+  }
+  return true;
+}
 
-bool over_budget(vexaInterp *interp, const char *script) {
-  return ++evaluations > kMaxEvaluations || interp->exec_count > kMaxCommands ||
-         static_cast<size_t>(interp->result_len) > kMaxText || (script && strnlen(script, kMaxText + 1) > kMaxText) ||
-         (__sanitizer_get_current_allocated_bytes && __sanitizer_get_current_allocated_bytes() > kMaxLiveBytes);
+void remember_table(ReusedInterp &r) {
+  r.made.assign(r.interp.cmd_table, r.interp.cmd_table + r.interp.cmd_count);
+}
+
+void remake_table(ReusedInterp &r) {
+  vexaFreeCommands(&r.interp);
+  for (const BuiltinRecord &b : r.builtins) vexaRegisterCommand(&r.interp, b.name.c_str(), b.handler, nullptr, 0);
+  remember_table(r);
+}
+
+ReusedInterp &reused_interp() {
+  static ReusedInterp *r = [] {
+    auto *made = new ReusedInterp;
+    vexaInterpInit(&made->interp);
+    vexaRegisterCoreCommands(&made->interp, 0);
+    fuzz_sandbox_commands(&made->interp);
+    for (int32_t k = 0; k < made->interp.cmd_count; ++k)
+      made->builtins.push_back({made->interp.cmd_table[k].name, made->interp.cmd_table[k].handler});
+    remember_table(*made);
+    return made;
+  }();
+  return *r;
+}
+
+// Everything but the command table is released and made again, as a new
+// interpreter would have it; the table is made again only when it changed.
+void reset_interp(ReusedInterp &r) {
+  vexaCmd *table = r.interp.cmd_table;
+  int32_t count = r.interp.cmd_count;
+  int16_t sorted = r.interp.cmd_sorted;
+  r.interp.cmd_table = nullptr;
+  r.interp.cmd_count = 0;
+  vexaFreeInterp(&r.interp);
+  vexaInterpInit(&r.interp);
+  r.interp.cmd_table = table;
+  r.interp.cmd_count = count;
+  r.interp.cmd_sorted = sorted;
+  if (!table_unchanged(r)) remake_table(r);
 }
 
 }  // namespace
-
-// Evaluations that commands start reach the evaluator through here: the link
-// step routes every call of vexaEval from outside the evaluator to this wrapper
-// (--wrap), so that even a loop whose body runs no command spends the budget.
-extern "C" int __real__Z8vexaEvalP10vexaInterpPKcssPv(vexaInterp *, const char *, int16_t, int16_t, void *);
-extern "C" int __wrap__Z8vexaEvalP10vexaInterpPKcssPv(vexaInterp *interp, const char *script, int16_t subst_only,
-                                                       int16_t keep_vars, void *unused) {
-  if (over_budget(interp, script)) {
-    vexaSetResult(interp, "fuzz: work budget spent", 0);
-    return VEXA_ERROR;
-  }
-  return __real__Z8vexaEvalP10vexaInterpPKcssPv(interp, script, subst_only, keep_vars, unused);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size > kMaxText) return 0;
   std::string script(reinterpret_cast<const char *>(data), size);
   script.resize(strlen(script.c_str()));  // a script is a C string
 
+  ReusedInterp &r = reused_interp();
+  // The process-wide switches and generators start each input alike, so that a
+  // finding replays on its own.
   vexaOptionsResetForTests();
+  vexaShellResetForTests();
   opt_autoexec = 0;
+  mt_seed(kMtDefaultSeed);
+  c_srand(1);
   std::string output;
   term_capture_begin(&output);
-  vexaInterp interp{};
-  vexaInterpInit(&interp);
-  vexaRegisterCoreCommands(&interp, 0);
-  for (const char *word : kDenied) vexaUnregisterCommand(&interp, word);
-  evaluations = 0;
-  vexaEval(&interp, script.c_str(), 0, 0, nullptr);
-  release_test_interp(&interp);
+  fuzz_budget_reset();
+  vexaEval(&r.interp, script.c_str(), 0, 0, nullptr);
+  reset_interp(r);
   term_capture_end();
   vexaOptionsResetForTests();
   return 0;

@@ -61,8 +61,8 @@ void cell_to_pixels(int32_t font_size, int32_t *x, int32_t *y) {
     case 12: width = 8, height = 12; break;
     default: return;
   }
-  *x *= width;
-  *y *= height;
+  *x = coordinate(int64_t{*x} * width);
+  *y = coordinate(int64_t{*y} * height);
 }
 
 // font_size x dpi / 72 rounded half away from zero, as the platform's MulDiv does.
@@ -206,7 +206,7 @@ void draw_box(int32_t column, int32_t row, int32_t width, int32_t height, colorr
   unsigned char vertical = solid ? SOLID_BLOCK : single ? SINGLE_VERTICAL : DOUBLE_VERTICAL;
   unsigned char horizontal = solid ? SOLID_BLOCK : single ? SINGLE_HORIZONTAL : DOUBLE_HORIZONTAL;
   if (width == 1) {
-    for (int32_t i = 0; i < height; i++) put_char_at(column, row + i, vertical);
+    for (int32_t i = 0; i < height; i++) put_char_at(column, coordinate(int64_t{row} + i), vertical);
   } else if (height == 1) {
     Print(std::string(static_cast<size_t>(width), static_cast<char>(horizontal)).c_str(), column, row, fg, bg, 0, 0, 0);
   } else if (height > 1) {
@@ -220,13 +220,13 @@ void draw_box(int32_t column, int32_t row, int32_t width, int32_t height, colorr
     std::string middle = box_row(vertical, ' ', vertical, width);
     for (int32_t i = 1; i < height - 1; i++) {
       if (fill) {
-        Print(middle.c_str(), column, row + i, fg, bg, 0, 0, 0);
+        Print(middle.c_str(), column, coordinate(int64_t{row} + i), fg, bg, 0, 0, 0);
       } else {
-        put_char_at(column, row + i, vertical);
-        put_char_at(column + width - 1, row + i, vertical);
+        put_char_at(column, coordinate(int64_t{row} + i), vertical);
+        put_char_at(coordinate(int64_t{column} + width - 1), coordinate(int64_t{row} + i), vertical);
       }
     }
-    Print(bottom.c_str(), column, row + height - 1, fg, bg, 0, 0, 0);
+    Print(bottom.c_str(), column, coordinate(int64_t{row} + height - 1), fg, bg, 0, 0, 0);
   }
   s.fg = saved_fg;
   s.bg = saved_bg;

@@ -149,10 +149,10 @@ std::string reader_view(const std::string &line) {
   return buffer.data();
 }
 
-bool line_is_any_section(const std::string &line) {
-  std::string name;
-  return section_line(reader_view(line).c_str(), &name);
-}
+// The reader ends a section at any line that begins with "[", a section line or
+// not; the writer's section ends there too, or a key written after such a line
+// could never be read back.
+bool line_ends_section(const std::string &line) { return reader_view(line)[0] == '['; }
 
 // Applies the change to the lines; false when nothing had to change.
 bool change_lines(ini_lines *ini, const char *section, const char *key, const char *value) {
@@ -168,7 +168,7 @@ bool change_lines(ini_lines *ini, const char *section, const char *key, const ch
     return true;
   }
   size_t end = head + 1;
-  while (end < lines.size() && !line_is_any_section(lines[end])) end++;
+  while (end < lines.size() && !line_ends_section(lines[end])) end++;
   if (!*key) {
     lines.erase(lines.begin() + static_cast<long>(head), lines.begin() + static_cast<long>(end));
     return true;

@@ -246,7 +246,7 @@ int win_wherey(vexaInterp *interp, int32_t, char **) { return answer_number(inte
 int win_gotoxy(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 4) return form_b(interp, argc, argv);
   vexa_win_state &s = vexaWinState;
-  int32_t column = at_least(number(argv[2]) - 1, 0), row = at_least(number(argv[3]) - 1, 0);
+  int32_t column = at_least(number(argv[2]), 1) - 1, row = at_least(number(argv[3]), 1) - 1;
   bool pixels = false;
   for (int32_t i = 4; i < argc; i++)
     if (is(argv[i], "-t")) pixels = true;
@@ -257,9 +257,9 @@ int win_gotoxy(vexaInterp *interp, int32_t argc, char **argv) {
   }
   // The pixels of the cell; cell_mode stays, so a later puts may convert again.
   switch (s.font_size) {
-    case 20: set_text_pos(column * 10, row * 18); break;
-    case 88: set_text_pos(column * 58, row * 88); break;
-    case 12: set_text_pos(column * 8, row * 12); break;
+    case 20: set_text_pos(coordinate(int64_t{column} * 10), coordinate(int64_t{row} * 18)); break;
+    case 88: set_text_pos(coordinate(int64_t{column} * 58), coordinate(int64_t{row} * 88)); break;
+    case 12: set_text_pos(coordinate(int64_t{column} * 8), coordinate(int64_t{row} * 12)); break;
     default: break;
   }
   return 0;
@@ -299,7 +299,7 @@ int win_box(vexaInterp *interp, int32_t argc, char **argv) {
     if (is(argv[i], "-nofill")) fill = 0;
   }
   vexaWinState.cell_mode = 1;
-  draw_box(at_least(number(argv[2]) - 1, 0), at_least(number(argv[3]) - 1, 0), at_least(number(argv[4]), 0),
+  draw_box(at_least(number(argv[2]), 1) - 1, at_least(number(argv[3]), 1) - 1, at_least(number(argv[4]), 0),
            number(argv[5]), colour_at(argc, argv, 6, kGrey), colour_at(argc, argv, 7, kBlack), single, fill, solid);
   return answer(interp, "1");
 }
@@ -321,7 +321,7 @@ int win_rows(vexaInterp *interp, int32_t, char **) { return answer_number(interp
 int win_setpos(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 4) return form_e(interp, argc, argv);
   vexaWinState.cell_mode = 0;
-  set_text_pos(at_least(number(argv[2]) - 1, 0), at_least(number(argv[3]) - 1, 0));
+  set_text_pos(at_least(number(argv[2]), 1) - 1, at_least(number(argv[3]), 1) - 1);
   return 0;
 }
 
@@ -400,8 +400,8 @@ int win_circle(vexaInterp *interp, int32_t argc, char **argv) {
   } else {
     int32_t half = diameter / 2;
     draw_pen pen{outline, 1, style};
-    dc_ellipse(vexaWinState.hwnd, x - half, y - half, x - half + diameter, y - half + diameter, &pen, filling,
-               fill_colour);
+    dc_ellipse(vexaWinState.hwnd, x - half, y - half, coordinate(int64_t{x} - half + diameter),
+               coordinate(int64_t{y} - half + diameter), &pen, filling, fill_colour);
   }
   return answer(interp, "1");
 }
@@ -432,16 +432,17 @@ int win_rect(vexaInterp *interp, int32_t argc, char **argv) {
   }
   draw_pen pen{colour, width, pen_style_from(argc, argv, 6)};
   uint64_t hwnd = vexaWinState.hwnd;
+  int32_t right = coordinate(int64_t{x} + w), bottom = coordinate(int64_t{y} + h);
   if (rounding) {
-    dc_round_rect(hwnd, x, y, x + w, y + h, radius, radius, pen, fill_colour);
+    dc_round_rect(hwnd, x, y, right, bottom, radius, radius, pen, fill_colour);
   } else if (filling) {
     // Filled with the outline colour: the screensaver's rectangles rely on it.
-    dc_fill_rect(hwnd, x, y, x + w, y + h, colour);
+    dc_fill_rect(hwnd, x, y, right, bottom, colour);
   } else {
-    draw_line(x, y, x + w, y, colour, width, pen.style);
-    draw_line(x, y, x, y + h, colour, width, pen.style);
-    draw_line(x, y + h, x + w, y + h, colour, width, pen.style);
-    draw_line(x + w, y, x + w, y + h, colour, width, pen.style);
+    draw_line(x, y, right, y, colour, width, pen.style);
+    draw_line(x, y, x, bottom, colour, width, pen.style);
+    draw_line(x, bottom, right, bottom, colour, width, pen.style);
+    draw_line(right, y, right, bottom, colour, width, pen.style);
   }
   return 0;
 }
@@ -456,11 +457,12 @@ int win_para(vexaInterp *interp, int32_t argc, char **argv) {
   int32_t width = argc > 9 ? at_least(number(argv[9]), 0) : 1;
   int32_t style = pen_style_from(argc, argv, 6);
   auto radians = [](double degrees) { return degrees * M_PI / 180.0; };
-  auto rounded = [](double value) { return static_cast<int32_t>(round_places(value, 0)); };
-  int32_t x1 = static_cast<int32_t>(x + length1 * cos(radians(angle1)));
-  int32_t y1 = static_cast<int32_t>(y + length1 * sin(radians(angle1)));
-  int32_t x2 = rounded(x1 + length2 * cos(radians(angle1 + angle2)));
-  int32_t y2 = rounded(y1 + length2 * sin(radians(angle1 + angle2)));
+  auto rounded = [](double value) { return coordinate(round_places(value, 0)); };
+  double turn = static_cast<double>(angle1) + angle2;
+  int32_t x1 = coordinate(x + length1 * cos(radians(angle1)));
+  int32_t y1 = coordinate(y + length1 * sin(radians(angle1)));
+  int32_t x2 = rounded(x1 + length2 * cos(radians(turn)));
+  int32_t y2 = rounded(y1 + length2 * sin(radians(turn)));
   int32_t x3 = rounded(x2 + length1 * cos(radians(angle1 + 180.0)));
   int32_t y3 = rounded(y2 + length1 * sin(radians(angle1 + 180.0)));
   draw_line(x, y, x1, y1, colour, width, style);
@@ -480,7 +482,8 @@ int win_ellipse(vexaInterp *interp, int32_t argc, char **argv) {
   for (int32_t i = 6; i < argc; i++)
     if (is(argv[i], "-fill")) fill_colour = colour_at(argc, argv, i + 1, fill_colour);
   draw_pen pen{outline, width, pen_style_from(argc, argv, 6)};
-  dc_ellipse(vexaWinState.hwnd, x, y, x + w, y + h, &pen, true, fill_colour);
+  dc_ellipse(vexaWinState.hwnd, x, y, coordinate(int64_t{x} + w), coordinate(int64_t{y} + h), &pen, true,
+             fill_colour);
   return 0;
 }
 

@@ -279,14 +279,23 @@ void pump_messages() {
 
 // ---------------------------------------------------------------- metrics
 
+int32_t coordinate(int64_t value) {
+  return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+
+int32_t coordinate(double value) {
+  if (value != value) return 0;
+  return value >= INT32_MAX ? INT32_MAX : value <= INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+}
+
 int32_t column_to_x(int32_t column) {
   int32_t width, height;
-  return cell_size(vexaWinState.font_size, &width, &height) ? column * width : 0;
+  return cell_size(vexaWinState.font_size, &width, &height) ? coordinate(int64_t{column} * width) : 0;
 }
 
 int32_t row_to_y(int32_t row) {
   int32_t width, height;
-  return cell_size(vexaWinState.font_size, &width, &height) ? row * height : 0;
+  return cell_size(vexaWinState.font_size, &width, &height) ? coordinate(int64_t{row} * height) : 0;
 }
 
 int32_t compute_columns(int32_t font_size) {

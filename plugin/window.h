@@ -61,6 +61,11 @@ void pump_messages();
 // Raises the cursor display count by one.
 void show_cursor();
 
+// A position worked out from script numbers (sums, products, turned lengths),
+// held to the 32-bit range instead of overflowing it; NaN gives 0.
+int32_t coordinate(int64_t value);
+int32_t coordinate(double value);
+
 // Text-cell metrics for the current font_size (0 for sizes without metrics).
 int32_t column_to_x(int32_t column);
 int32_t row_to_y(int32_t row);

@@ -205,20 +205,12 @@ int64_t content_length_of(const std::string &header) {
   return vexaBlockFits(length) ? length : -2;
 }
 
-// One reply as it is read.
-struct Reply {
-  std::string text;
-  bool broken = false;  // cut short, malformed, too large or too slow
-};
+}  // namespace
 
-// Reads the response until the content length is complete, the last chunk
-// arrives or the server closes the connection, all within the time-out. A reply
-// that breaks its own framing, holds a zero byte (it could not be answered as
-// text), outgrows the block limit or is not complete in time is broken.
-Reply receive_response(int fd, bool http10, bool head, int32_t timeout_seconds) {
+vexaHttpReply vexaHttpReceiveResponse(int fd, bool http10, bool head, int32_t timeout_seconds) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout_seconds > 0 ? timeout_seconds : 1);
-  Reply reply;
+  vexaHttpReply reply;
   std::string &response = reply.text;
   std::string buffer(kReceiveMax + 1, '\0');
   char *block = buffer.data();
@@ -285,8 +277,6 @@ Reply receive_response(int fd, bool http10, bool head, int32_t timeout_seconds) 
   return reply;
 }
 
-}  // namespace
-
 int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   HttpOptions o = scan_options(argc, argv);
@@ -332,7 +322,7 @@ int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *) {
       vexaReportError(interp, "%s: Send failed. error %d at level %i in %s\r\n", word, send_error, level, proc);
     return VEXA_ERROR;
   }
-  Reply reply = receive_response(fd, o.http10, o.head, o.timeout);
+  vexaHttpReply reply = vexaHttpReceiveResponse(fd, o.http10, o.head, o.timeout);
   net_close(fd);
   const std::string &response = reply.text;
   if (response.empty() || reply.broken) {

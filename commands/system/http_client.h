@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct vexaInterp;
 
@@ -10,6 +11,19 @@ struct vexaInterp;
 int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandUrlEncode(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandUrlDecode(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// One reply as it is read.
+struct vexaHttpReply {
+  std::string text;
+  bool broken = false;  // cut short, malformed, too large or too slow
+};
+
+// Reads the response from a connected socket until the content length is
+// complete, the last chunk arrives or the server closes the connection, all
+// within the time-out. A reply that breaks its own framing, holds a zero byte (it
+// could not be answered as text), outgrows the block limit or is not complete in
+// time is broken.
+vexaHttpReply vexaHttpReceiveResponse(int fd, bool http10, bool head, int32_t timeout_seconds);
 
 // Letters, digits and "$-_.!*'()," stay, a blank becomes "+", every other byte
 // "%XX" (upper case). A new dynamic string; null for a null text.

@@ -249,6 +249,18 @@ TEST_F(PluginCommandTest, IniWriteWithAnEmptyKeyRemovesTheSection) {
   EXPECT_EQ(ini_get(path, "C", "z"), "4");
 }
 
+// A line that begins with "[" but names no section still ends the section for
+// the reader: a key the writer stores or replaces must be one the reader finds.
+TEST_F(PluginCommandTest, IniWriteKeepsToTheSectionTheReaderSees) {
+  std::string path = file("open.ini");
+  write_text(path, "[A]\nx=1\n[unclosed\nk=old\n");
+  EXPECT_EQ(ini_set(path, "A", "k", "new"), "1");
+  EXPECT_EQ(read_text(path), "[A]\nx=1\nk=new\n[unclosed\nk=old\n");
+  EXPECT_EQ(ini_get(path, "A", "k"), "new");
+  EXPECT_EQ(ini_set(path, "A", "", ""), "1");
+  EXPECT_EQ(read_text(path), "[unclosed\nk=old\n");
+}
+
 TEST_F(PluginCommandTest, IniWriteRefusesAKeyWithEqualsOrNoSection) {
   std::string path = file("refuse.ini");
   write_text(path, "[A]\nx=1\n");

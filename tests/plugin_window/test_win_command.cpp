@@ -363,6 +363,34 @@ TEST_F(WinCommandTest, DrawingWithoutDisplayQuietlySucceeds) {
   EXPECT_EQ(vexaWinState.font_size, 20);  // a sized puts restores it
 }
 
+// Sums and products of script numbers hold to the 32-bit range instead of
+// overflowing it: positions stop at its ends, shapes reach to them.
+TEST_F(WinCommandTest, ExtremeNumbersHoldToTheCoordinateRange) {
+  const char *const kMax = "2147483647", *const kMin = "-2147483648";
+  run_win({"win", "gotoxy", kMin, kMin});
+  EXPECT_EQ(vexaWinState.pos_x, 0);
+  run_win({"win", "gotoxy", kMax, kMax, "-t"});
+  EXPECT_EQ(vexaWinState.pos_x, INT32_MAX);
+  EXPECT_EQ(vexaWinState.pos_y, INT32_MAX);
+  run_win({"win", "setpos", kMin, kMax});
+  EXPECT_EQ(vexaWinState.pos_x, 0);
+  EXPECT_EQ(vexaWinState.pos_y, INT32_MAX - 1);
+  run_win({"win", "xpos", kMax});
+  EXPECT_EQ(fake_host::result, kMax);
+  run_win({"win", "ypos", "99999999999"});
+  EXPECT_EQ(fake_host::result, kMax);
+  const std::vector<std::vector<std::string>> shapes = {
+      {"win", "rect", kMax, kMax, kMax, kMax},
+      {"win", "rect", kMax, "1", kMax, "1", "red", "1", "-round", kMax},
+      {"win", "rect", kMax, "1", kMax, "1", "red", "1", "-fill"},
+      {"win", "ellipse", kMax, kMax, kMax, kMax},
+      {"win", "circle", kMax, kMax, "red", kMax},
+      {"win", "para", kMax, kMax, kMax, kMax, kMax, kMax},
+      {"win", "box", kMax, kMax, kMax, kMax, "red", "-nofill"},
+  };
+  for (const std::vector<std::string> &words : shapes) EXPECT_EQ(run_win(words).status, 0) << words[1];
+}
+
 // ---------------------------------------------------------------- colours
 
 TEST(ColourTest, ConversionsAndTheConsoleTable) {
