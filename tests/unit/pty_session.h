@@ -53,10 +53,16 @@ struct PtySession {
   PtySession(const PtySession &) = delete;
   PtySession &operator=(const PtySession &) = delete;
 
-  // The terminal hangs up: its master side closes.
-  void hang_up() {
+  // Stops reading the terminal's output, so that the test process may fork with
+  // no other thread inside the allocator.
+  void stop_reading() {
     stop = true;
     if (reader.joinable()) reader.join();
+  }
+
+  // The terminal hangs up: its master side closes.
+  void hang_up() {
+    stop_reading();
     close(master);
     master = -1;
   }

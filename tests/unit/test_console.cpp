@@ -717,6 +717,7 @@ TEST_F(ConsolePty, TerminalSettingsComeBackAtExitAndOnSignals) {
   for (bool by_signal : {false, true}) {
     PtySession pty(80, 24);
     ASSERT_TRUE(pty.ok());
+    pty.stop_reading();  // the child's exit frees memory: no thread may hold the allocator's lock
     fflush(stdout);
     pid_t child = fork();
     if (child == 0) child_on_terminal(pty.slave, by_signal);
