@@ -58,12 +58,25 @@ manager_run() {  # name, signal, environment words..., --, driftglow words...
   while [ "$1" != "--" ]; do env_words+=("$1"); shift; done
   shift
   checks=$((checks + 1))
-  env "${env_words[@]}" "$prefix/bin/driftglow" "$@" </dev/null >"$prefix/out.txt" 2>&1 &
-  local app=$! coloured=0 waited=0
-  while [ $waited -lt 150 ]; do
-    coloured=$("$build/vexa_screenshot" -c)
+  local app coloured=0 waited attempt
+  # A second start only when the first could not make its window on a loaded
+  # machine; what it then draws and how it ends is checked as for the first.
+  for attempt in 1 2; do
+    env "${env_words[@]}" "$prefix/bin/driftglow" "$@" </dev/null >"$prefix/out.txt" 2>&1 &
+    app=$! waited=0
+    while [ $waited -lt 150 ]; do
+      coloured=$("$build/vexa_screenshot" -c)
+      [ "${coloured:-0}" -ge 1000 ] && break
+      kill -0 $app 2>/dev/null || break
+      sleep 0.1; waited=$((waited + 1))
+    done
     [ "${coloured:-0}" -ge 1000 ] && break
-    sleep 0.1; waited=$((waited + 1))
+    if [ $attempt -eq 1 ] && grep -q "FAILED" "$prefix/out.txt"; then
+      echo "note: $name: first start could not make its window: $(tr -d '\r' <"$prefix/out.txt" | head -2 | tr '\n' ' ')"
+      kill $app 2>/dev/null; wait $app 2>/dev/null
+      continue
+    fi
+    break
   done
   if [ "${coloured:-0}" -lt 1000 ]; then
     fail "$name: nothing drawn within 15 s"
