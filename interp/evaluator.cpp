@@ -204,6 +204,12 @@ struct DepthGuard {
   vexaInterp *interp;
   explicit DepthGuard(vexaInterp *i) : interp(i) { ++interp->eval_depth; }
   ~DepthGuard() { --interp->eval_depth; }
+  // True, with the nesting error set, when this evaluation goes past the limit.
+  bool too_deep() const {
+    if (interp->eval_depth <= vexaLimits.eval_depth) return false;
+    vexaSetError(interp, 3, "eval: Too many nested evaluations");
+    return true;
+  }
 };
 
 // Restores the frame that a "::" command word switched away from.
@@ -601,10 +607,7 @@ int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, c
   try {
     vexaSetResult(interp, "", 0);
     DepthGuard nesting(interp);
-    if (interp->eval_depth > vexaLimits.eval_depth) {
-      vexaSetError(interp, 3, "eval: Too many nested evaluations");
-      return VEXA_ERROR;
-    }
+    if (nesting.too_deep()) return VEXA_ERROR;
     Words words;
     for (int32_t k = 0; k < count; ++k) words.push_copy(texts[k], lengths[k]);
     if (words.n == 0) return VEXA_OK;
@@ -751,10 +754,7 @@ struct TokenSource {
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars) {
   vexaSetResult(interp, "", 0);
   DepthGuard nesting(interp);
-  if (interp->eval_depth > vexaLimits.eval_depth) {
-    vexaSetError(interp, 3, "eval: Too many nested evaluations");
-    return VEXA_ERROR;
-  }
+  if (nesting.too_deep()) return VEXA_ERROR;
   vexaParser parser;
   vexaParserInit(&parser, nullptr);
   parser.text = parser.p = script;
