@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/script_commands.h"
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
-#include "incw/random.h"
 #include "fuzz/sandbox.h"
-#include "interp/script_commands.h"
+#include "incw/random.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
 

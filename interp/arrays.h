@@ -24,8 +24,3 @@ char *vexaExpandArrayRef(vexaInterp *interp, const char *ref);
 // set, or 1.
 int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int32_t *count, int32_t first,
                     int16_t is_constant, int16_t ignore_case);
-
-// "dim name size"
-int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "array_set name list ?-const? ?-nocase?", "array_set name key value ... ?-const? ?-nocase?"
-int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

@@ -30,10 +30,6 @@ namespace {
 constexpr int32_t kPrecedenceTokens = 2000;
 constexpr int32_t kTranslationItems = 1000;
 
-constexpr int32_t kRunOfSigns = 1;
-constexpr int32_t kTooDeep = 2;
-constexpr int32_t kTooManyTokens = 3;
-
 char *copy_text(const std::string &text) {
   char *copy = strdup(text.c_str());
   if (!copy) throw std::bad_alloc();
@@ -157,7 +153,7 @@ int32_t apply_precedence(const std::string &text, std::string &out);
 int32_t tokenize(const std::string &text, std::vector<std::string> &tokens) {
   bool after_operator = true;  // at the start, or after an operator (blanks aside)
   for (size_t k = 0; k < text.size();) {
-    if (static_cast<int32_t>(tokens.size()) >= kPrecedenceTokens) return kTooManyTokens;
+    if (static_cast<int32_t>(tokens.size()) >= kPrecedenceTokens) return VEXA_PRECEDENCE_TOO_MANY_TOKENS;
     const char c = text[k];
     const char next = k + 1 < text.size() ? text[k + 1] : 0;
     size_t whole = whole_group_end(text, k);
@@ -174,7 +170,7 @@ int32_t tokenize(const std::string &text, std::vector<std::string> &tokens) {
       const std::string inner = text.substr(k + 1, closed ? end - k - 2 : std::string::npos);
       std::string group;
       int32_t failure = apply_precedence(inner, group);
-      if (failure == kRunOfSigns)
+      if (failure == VEXA_PRECEDENCE_RUN_OF_SIGNS)
         console_printf("aop@%li: FATAL: Invalid +/- combination in '%s'\r\n", 91061L, inner.c_str());
       if (failure != 0) return failure;
       const bool call = !tokens.empty() && is_alpha(tokens.back()[0]);
@@ -288,12 +284,12 @@ std::string group_products(const std::vector<std::string> &tokens) {
 
 int32_t apply_precedence(const std::string &text, std::string &out) {
   NestingGuard guard;
-  if (guard.too_deep()) return kTooDeep;
+  if (guard.too_deep()) return VEXA_PRECEDENCE_TOO_DEEP;
   if (text.find_first_of("+-&|") == std::string::npos) {
     out = text;
     return 0;
   }
-  if (has_run_of_signs(text)) return kRunOfSigns;
+  if (has_run_of_signs(text)) return VEXA_PRECEDENCE_RUN_OF_SIGNS;
   const bool logical = text.find("&&") != std::string::npos || text.find("||") != std::string::npos;
   std::vector<std::string> tokens;
   int32_t failure = tokenize(logical ? group_logical(text) : text, tokens);
@@ -519,14 +515,6 @@ bool translate(const std::string &source, std::string &out) {
   return true;
 }
 
-std::string joined_words(int32_t argc, char **argv) {
-  std::string text;
-  for (int32_t k = 1; k < argc; ++k) text += argv[k];
-  for (char &c : text)
-    if (c == ',') c = ' ';
-  return text;
-}
-
 }  // namespace
 
 namespace {
@@ -697,24 +685,4 @@ int32_t vexaParenGroupClosesAtEnd(const char *text) {
   for (const char *p = open; *p; ++p)
     if (*p == ')' && p[1] && p[1] != ')') return 0;
   return 1;
-}
-
-int vexaCommandCalc(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2) return VEXA_OK;
-  const std::string words = joined_words(argc, argv);
-  char *text = copy_text(words);
-  int32_t precedence = vexaApplyOperatorPrecedence(&text);
-  char *translation = nullptr;
-  const bool translated = precedence == 0 && DecomposeExpression(text, &translation, nullptr) == 0;
-  free(text);
-  if (precedence == kRunOfSigns)
-    return vexaReportError(interp, "%s: (Runtime) Improper combination of + or - in '%s'\r\n", argv[0],
-                           words.c_str());
-  if (!translated)
-    return vexaReportError(interp, "%s: (Runtime) Failed to decompose expression '%s'\r\n", argv[0], words.c_str());
-  if (!translation) return VEXA_OK;
-  int status = vexaEval(interp, translation, 0, 0, nullptr);
-  free(translation);
-  // Control flow stays inside calc; a failure is passed on.
-  return status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP ? status : VEXA_OK;
 }

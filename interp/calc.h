@@ -1,6 +1,6 @@
 // Expression translation: the precedence pass that expr runs before evaluating,
 // the translation of infix text into nested prefix commands (with constant
-// folding) that calc and the preprocessor use, and the command calc.
+// folding) that calc and the preprocessor use.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,14 @@
 // The constant-folding switch: on at start; the "-explain" form clears it for good.
 extern int16_t vexa_fold_constants;
 
+// The failures of the precedence pass.
+constexpr int32_t VEXA_PRECEDENCE_RUN_OF_SIGNS = 1;     // three or more "+"/"-" in a row
+constexpr int32_t VEXA_PRECEDENCE_TOO_DEEP = 2;         // nested too deeply
+constexpr int32_t VEXA_PRECEDENCE_TOO_MANY_TOKENS = 3;  // too many tokens
+
 // Rewrites *slot in place so that the left-to-right evaluator computes products,
-// quotients and powers before sums, and "&&"/"||" last. 0 done; 1 a run of three
-// or more "+"/"-"; 2 nested too deeply; 3 too many tokens.
+// quotients and powers before sums, and "&&"/"||" last. 0 done, else one of the
+// failures above.
 int32_t vexaApplyOperatorPrecedence(char **slot);
 // Translates an infix text into prefix command text in *slot (which must be empty;
 // a text in it is released and 0 returned). 0 success (the slot may stay empty),
@@ -29,6 +34,3 @@ int32_t vexaIsConstantExpression(const char *text);
 // 1 when the text holds a "(" and no ")" after it is followed by anything other
 // than ")".
 int32_t vexaParenGroupClosesAtEnd(const char *text);
-
-// "calc word ?word ...?": translates the words and evaluates the translation.
-int vexaCommandCalc(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

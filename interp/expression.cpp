@@ -599,66 +599,6 @@ int vexaExprEvaluate(vexaInterp *interp, const char *text, char **value) {
 
 namespace {
 
-std::string join_words(int32_t from, int32_t to, char **argv, const char *separator, bool empty_as_braces) {
-  std::string text;
-  for (int32_t k = from; k < to; ++k) {
-    if (k > from) text += separator;
-    text += *argv[k] || !empty_as_braces ? argv[k] : "{}";
-  }
-  return text;
-}
-
-// A heap copy of a text, in a slot released when it goes out of scope.
-struct OwnedText {
-  char *text = nullptr;
-  explicit OwnedText(const std::string &from) : text(copy_text(from.c_str())) {}
-  OwnedText(const OwnedText &) = delete;
-  OwnedText &operator=(const OwnedText &) = delete;
-  ~OwnedText() { free(text); }
-};
-
-// The reports of a failed precedence pass over the text; 1.
-int report_precedence_failure(vexaInterp *interp, const char *word, int32_t failure, const char *text) {
-  if (failure == 1)
-    return vexaReportError(interp, "%s: Improper combination of + or - in '%s' at level %i in %s\r\n", word, text,
-                           level_of(interp), vexaProcName(interp));
-  return vexaReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", word, text,
-                         level_of(interp), vexaProcName(interp));
-}
-
-// expr under the word "calc": with a last word "-explain" the translation of the
-// other words (folding off for good), else nothing.
-int explain_translation(vexaInterp *interp, int32_t argc, char **argv) {
-  if (strcmp(argv[argc - 1], "-explain") != 0) {
-    vexaSetResult(interp, "", 0);
-    return VEXA_OK;
-  }
-  vexa_fold_constants = 0;
-  std::string words = join_words(1, argc - 1, argv, " ", false);
-  std::string stripped;
-  for (char c : words)
-    if (c != ' ' && c != '\t') stripped += c;
-  OwnedText text(stripped);
-  int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
-  if (precedence == 1)
-    return vexaReportError(interp, "%s: Improper combination of + or - at level %i in %s\r\n", argv[0],
-                           level_of(interp), vexaProcName(interp));
-  if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
-  char *translation = nullptr;
-  if (DecomposeExpression(text.text, &translation, nullptr) == 0 && translation && *translation) {
-    vexaSetResult(interp, translation, 0);
-    free(translation);
-    return VEXA_OK;
-  }
-  free(translation);
-  vexaSetResult(interp, "", 0);
-  return VEXA_ERROR;
-}
-
-}  // namespace
-
-namespace {
-
 bool is_digit_run(const char *text) {
   if (!*text) return false;
   for (; *text; ++text)
@@ -666,10 +606,12 @@ bool is_digit_run(const char *text) {
   return true;
 }
 
+}  // namespace
+
 // "expr A op B" with A and B runs of digits and op a comparison or one of
 // "+ - * / %": the most frequent expressions, a loop's condition or a step once
 // their variables are in.
-bool is_literal_operation(int32_t argc, char **argv) {
+bool vexaIsLiteralOperation(int32_t argc, char **argv) {
   if (argc != 4 || !is_digit_run(argv[1]) || !is_digit_run(argv[3])) return false;
   const char *op = argv[2];
   if (op[0] == '<' || op[0] == '>') return !op[1] || (op[1] == '=' && !op[2]);
@@ -680,7 +622,7 @@ bool is_literal_operation(int32_t argc, char **argv) {
 // What vexaExprEvaluate makes of such a text (the precedence pass leaves it
 // alone, and the stack evaluation reads A, the operator and B and runs "op A B"),
 // without reading it character by character.
-int evaluate_literal_operation(vexaInterp *interp, char **argv, char **value) {
+int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value) {
   interp->last_code = VEXA_OK;
   int32_t error = 0;
   {
@@ -707,30 +649,4 @@ int evaluate_literal_operation(vexaInterp *interp, char **argv, char **value) {
   else if (interp->last_code == VEXA_OK && !*value)
     interp->last_code = VEXA_ERROR;
   return interp->last_code;
-}
-
-}  // namespace
-
-int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  interp->last_code = VEXA_OK;
-  if (strcmp(argv[0], "calc") == 0) return explain_translation(interp, argc, argv);
-  char *value = nullptr;
-  int status;
-  if (vexaCachesEnabled() && is_literal_operation(argc, argv)) {
-    status = evaluate_literal_operation(interp, argv, &value);
-  } else {
-    OwnedText text(join_words(1, argc, argv, " ", true));
-    int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
-    if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
-    status = vexaExprEvaluate(interp, text.text, &value);
-  }
-  if ((status == VEXA_OK || status == VEXA_RETURN) && value) {
-    if (*value) vexaSetResult(interp, value, 0);
-    free(value);
-    return status;
-  }
-  free(value);
-  vexaSetResult(interp, "Error found in expr. Check expression arguments", 0);
-  return VEXA_ERROR;
 }

@@ -33,6 +33,10 @@ char *vexaReadOperator(const char *text, char *op, int32_t *length);
 // 0 not an operator, 1 unary, 2 binary, 3 ternary.
 int32_t vexaOperatorArity(const char *op);
 
-// "expr arg ?arg ...?"; under the word "calc" with a last word "-explain" it
-// answers the translation instead.
-int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "expr A op B" with A and B runs of digits and op a comparison or one of
+// "+ - * / %": the most frequent expressions, a loop's condition or a step once
+// their variables are in.
+bool vexaIsLiteralOperation(int32_t argc, char **argv);
+// What vexaExprEvaluate makes of such words, without reading them character by
+// character: the status, with *value a new heap text or left null.
+int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value);

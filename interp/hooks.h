@@ -22,6 +22,9 @@ struct vexaHooks {
   char *(*struct_member)(vexaInterp *interp, const char *root, const char *member);
   // Lists the current frame's variables, called with the single word "vars".
   vexaCmdFunc list_vars;
+  // Removes a variable as unset does, called with the words "unset", its name,
+  // "-nocomplain" and "-const"; when empty the record alone goes.
+  vexaCmdFunc unset_variable;
   // Appends one line of fields to a log file.
   void (*write_log)(const char *path, const char *const *fields, int32_t count);
   // Runs the interactive shell on interp; nonzero when its last result was.
@@ -30,7 +33,7 @@ struct vexaHooks {
   // (see vexaLendsValueTo); none when empty.
   bool (*lends_value_to)(vexaCmdFunc handler);
   // Releases the tables the command areas share between interpreters (text
-  // stores, open streams, memory blocks), at process exit.
+  // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();
 };
 

@@ -19,3 +19,8 @@ void vexaCreateProgramInterp(vexaInterp *interp, int32_t count = 0, char **words
 // Releases everything the record holds (start-up and error variables, frames,
 // commands, result, trace and watch lists) and zeroes it. 0, also for null.
 int vexaFreeInterp(vexaInterp *interp);
+
+// Releases the tables every interpreter of the process shares: the call trace,
+// text stores, open streams, memory blocks and the plug-in list. vexaInterpInit
+// arranges for it to run at process exit.
+void vexaReleaseProcessTables();

@@ -288,34 +288,3 @@ char *vexaCallMathFunction(vexaInterp *interp, const char *name, const char **te
   if (count == 1) return copy_value(call_one(interp, name, args[0].c_str()));
   return copy_value(call_two(interp, name, args[0].c_str(), args[1].c_str()));
 }
-
-int vexaCommandArity(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  long arity = vexaIsMathFunction(argv[1]) ? vexaMathFunctionArity(argv[1]) : -1;
-  char text[24];
-  snprintf(text, sizeof text, "%li", arity);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
-int vexaCommandFunct(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  if (vexaMathFunctionArity(argv[1]) < 0)
-    return vexaReportError(interp, "%s: %s is not a funct at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
-  std::string list = "(";
-  for (int32_t k = 2; k < argc; ++k) {
-    if (k > 2) list += ',';
-    list += argv[k];
-  }
-  list += ')';
-  const char *at = list.c_str();
-  char *value = vexaCallMathFunction(interp, argv[1], &at);
-  if (!value) {
-    vexaSetResult(interp, "", 0);
-    return VEXA_ERROR;
-  }
-  vexaSetResult(interp, value, 0);
-  free(value);
-  return VEXA_OK;
-}

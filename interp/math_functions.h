@@ -18,8 +18,3 @@ const char *vexaMathFunctionName(int32_t index);
 // none (syntax, domain and overflow errors, reported). *text is moved to the ")"
 // that closes the list.
 char *vexaCallMathFunction(vexaInterp *interp, const char *name, const char **text);
-
-// "arity name": the table arity of a function name, else -1.
-int vexaCommandArity(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "funct name ?arg ...?": calls a function by name with the arguments.
-int vexaCommandFunct(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

@@ -1,5 +1,4 @@
-// Procedures (commands whose handler is vexaCallProc with a vexaProc record) and
-// the commands that define, call, return from and manage commands by name.
+// Procedures: commands whose handler is vexaCallProc with a vexaProc record.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +14,3 @@ int vexaCallProc(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // 1 when the current (non-global) frame runs a procedure of that name, 2 when an
 // outer frame does, else 0.
 int vexaProcActiveState(vexaInterp *interp, const char *name);
-
-int vexaCommandProc(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSub(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLevel(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandIsActive(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandUndef(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandCall(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGosub(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

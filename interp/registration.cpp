@@ -4,15 +4,20 @@
 #include "commands/language/binary_data.h"
 #include "commands/language/control_flow.h"
 #include "commands/language/dictionaries.h"
+#include "commands/language/expression_commands.h"
 #include "commands/language/error_trapping.h"
 #include "commands/language/format.h"
 #include "commands/language/introspection.h"
 #include "commands/language/jumps.h"
 #include "commands/language/list_transforms.h"
 #include "commands/language/lists.h"
+#include "commands/language/memory_blocks.h"
 #include "commands/language/number_commands.h"
 #include "commands/language/number_conversions.h"
-#include "commands/language/memory_blocks.h"
+#include "commands/language/operators.h"
+#include "commands/language/procedure_commands.h"
+#include "commands/language/script_commands.h"
+#include "commands/language/set_and_upvar.h"
 #include "commands/language/stacks_and_stores.h"
 #include "commands/language/string_commands.h"
 #include "commands/language/string_ensemble.h"
@@ -29,6 +34,7 @@
 #include "commands/system/http_client.h"
 #include "commands/system/info_command.h"
 #include "commands/system/options.h"
+#include "commands/system/plugin_loader.h"
 #include "commands/system/processes.h"
 #include "commands/system/shell.h"
 #include "commands/system/streams.h"
@@ -38,12 +44,8 @@
 #include "interp/expression.h"
 #include "interp/hooks.h"
 #include "interp/math_functions.h"
-#include "interp/operators.h"
-#include "interp/plugin_loader.h"
 #include "interp/procedures.h"
-#include "interp/script_commands.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/vexa.h"
 
 namespace {
@@ -57,6 +59,7 @@ void release_shared_tables() {
   vexaReleaseStores();
   vexaCloseAllStreams();
   vexaMemReleaseAll();
+  vexaReleasePluginList();
 }
 
 }  // namespace
@@ -69,6 +72,7 @@ const vexaHooks vexa_hooks = {
     .dict_to_list = vexaDictToList,
     .struct_member = resolveStructMember,
     .list_vars = vexaCommandVars,
+    .unset_variable = vexaCommandUnset,
     .write_log = vexaTraceLogWrite,
     .run_shell = vexaRunShell,
     .lends_value_to = lends_value_to,

@@ -16,7 +16,7 @@
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/nesting_limits.h"
-#include "interp/variable_commands.h"
+#include "interp/set_core.h"
 #include "interp/variables.h"
 
 namespace {
@@ -447,49 +447,4 @@ char *vexaJoinArgs(char **words, int32_t count, int32_t first) {
     if (spaced) out.addchar('}');
   }
   return out.detach();
-}
-
-// ---- Commands ----
-
-int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  const char *from = argv[1];
-  const char *to = from + strlen(from);
-  while (*from == ' ' || *from == '\t') ++from;
-  while (to > from && (to[-1] == ' ' || to[-1] == '\t')) --to;
-  if (to - from >= 2 && *from == '{' && to[-1] == '}') {
-    ++from;
-    --to;
-  }
-  if (to == from)
-    vexaSetResult(interp, "", 0);
-  else
-    vexaSetResult(interp, from, (int32_t)(to - from));
-  return VEXA_OK;
-}
-
-int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  bool from_variable = false;
-  for (int32_t k = 2; k < argc; ++k)
-    if (strcmp(argv[k], "-var") == 0) from_variable = true;
-  const char *list = argv[1];
-  if (from_variable) {
-    vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var) {
-      vexaReportError(interp, "%s: Value not found at level %i in %s\r\n", argv[0], frame_level(interp),
-                      vexaProcName(interp));
-      return VEXA_ERROR;
-    }
-    list = var->val ? var->val : "";
-  }
-  // Counted on a trimmed copy: a variable keeps its value as it was.
-  HeapText trimmed(strdup(list));
-  if (!trimmed.text) throw std::bad_alloc();
-  rtrim_set(trimmed.text, "\t \r\n");
-  int32_t count = TclTokenised3(trimmed.text, nullptr, 1, nullptr);
-  char number[24];
-  snprintf(number, sizeof number, "%li", (long)count);
-  vexaSetResult(interp, number, 0);
-  return VEXA_OK;
 }

@@ -49,7 +49,3 @@ int32_t vexaCountListItems(const char *list);
 // keep_empty keeps an empty braced or quoted element as a null item.
 int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only, int16_t keep_empty = 0);
 int32_t vexaSplitLinesAndGroups(const char *text, char ***slot);
-
-// ---- Commands ----
-int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

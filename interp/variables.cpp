@@ -18,9 +18,9 @@
 #include "incw/stack.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/host.h"
 #include "interp/list_cache.h"
-#include "interp/variable_commands.h"
 
 void (*vexaVarReleaseHook)(vexaVar *var) = nullptr;
 
@@ -776,7 +776,7 @@ int vexaForceUnset(vexaInterp *interp, const char *name) {
   var->is_protected = 0;
   char word_unset[] = "unset", word_nocomplain[] = "-nocomplain", word_const[] = "-const";
   char *words[] = {word_unset, const_cast<char *>(name), word_nocomplain, word_const, nullptr};
-  int status = vexaCommandUnset(interp, 4, words, nullptr);
+  int status = vexa_hooks.unset_variable ? vexa_hooks.unset_variable(interp, 4, words, nullptr) : VEXA_OK;
   // Whatever the command could not remove (a stack, say) goes anyway.
   if (find_in_frame(frame, bare) == var) remove_from_frame(frame, var);
   return status;

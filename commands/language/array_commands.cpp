@@ -13,12 +13,14 @@
 
 #include "commands/language/lists.h"
 #include "commands/language/number_commands.h"
+#include "commands/language/set_and_upvar.h"
 #include "commands/system/options.h"
 #include "incw/buffer.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
 #include "incw/number_text.h"
+#include "incw/size_limit.h"
 #include "incw/splitters.h"
 #include "incw/string_search.h"
 #include "incw/wildcard.h"
@@ -26,7 +28,6 @@
 #include "interp/errors.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 
 namespace {
@@ -891,4 +892,88 @@ int vexaCommandIsArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   return vexaSetTextResult(interp, var && var->type == VAR_ARRAY ? "1" : "0");
+}
+
+// ---- dim and array_set ----
+
+namespace {
+
+// Largest bucket count dim accepts; a larger size fails as an allocation would.
+// A bucket is counted twice: growing the table holds the old and new arrays at once.
+constexpr int64_t kMaxDimBuckets = VEXA_MAX_BLOCK / (2 * sizeof(void *));
+
+}  // namespace
+
+int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  const char *name = argv[1];
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (var) {
+    if (var->type != VAR_ARRAY) return VEXA_ERROR;
+    return vexaReportError(interp, "%s: Array '%s' already exists at level %i in %s\r\n", argv[0], name,
+                           vexaCurrentLevel(interp), vexaProcName(interp));
+  }
+  int64_t size = read_int64(argv[2]);
+  if (size < 1) size = 1;
+  hash_table *table = nullptr;
+  if (size > kMaxDimBuckets || set_var(interp, name, "<array>", nullptr) ||
+      !(table = vexaNewTable((int32_t)size))) {
+    if (size <= kMaxDimBuckets) vexaRemoveVar(interp, name);
+    vexaSetError(interp, 5, argv[0]);
+    return VEXA_ERROR;
+  }
+  vexaVar *owner = vexaPrepareWrite(vexaFindVar(interp, name));
+  vexaSetVarTable(owner, table, VAR_ARRAY);
+  return VEXA_OK;
+}
+
+int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  bool is_const = false, nocase = false;
+  int32_t words = argc;
+  for (int32_t k = 3; k < argc; ++k) {
+    if (strcmp(argv[k], "-const") == 0) {
+      is_const = true;
+      --words;
+    } else if (strcmp(argv[k], "-nocase") == 0) {
+      nocase = true;
+      --words;
+    }
+  }
+  const char *name = argv[1];
+  char **split = nullptr;
+  int32_t split_count = 0;
+  try {
+    vexaVar *var = vexaGetVar(interp, name, -1);
+    if (var && var->type == VAR_ARRAY && var->is_constant) return vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", "array set", name,
+                             vexaCurrentLevel(interp), vexaProcName(interp));
+    char **items = argv + 2;
+    int32_t count = words - 2;
+    if (words == 3) {
+      split_count = TclTokenised3(argv[2], &split, 0, nullptr);
+      items = split;
+      count = split_count;
+    }
+    if (count <= 0 || count % 2 != 0) {
+      free_string_array(&split, split_count);
+      return vexaReportError(interp, "array set: Bad list pair count (%i) for '%s' at level %i in %s\r\n", count,
+                             name, vexaCurrentLevel(interp), vexaProcName(interp));
+    }
+    int32_t stored = 0;
+    for (int32_t k = 0; k + 1 < count; k += 2) {
+      const char *key = items[k] ? items[k] : "";
+      const char *value = items[k + 1] ? items[k + 1] : "";
+      if (vexaArraySet(interp, name, key, value, 0, 0, nocase ? 1 : 0) == 0) ++stored;
+    }
+    free_string_array(&split, split_count);
+    if (is_const) vexaSetConstFlag(interp, name);
+    char text[16];
+    snprintf(text, sizeof text, "%i", (int)stored);
+    vexaSetResult(interp, text, 0);
+    return VEXA_OK;
+  } catch (const std::bad_alloc &) {
+    free_string_array(&split, split_count);
+    report_exception("vexaCommandArraySet", "Memory allocation");
+    return VEXA_ERROR;
+  }
 }

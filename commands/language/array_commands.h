@@ -22,3 +22,8 @@ int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *
 int vexaCommandListToArray(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "is_array": name
 int vexaCommandIsArray(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// "dim name size"
+int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "array_set name list ?-const? ?-nocase?", "array_set name key value ... ?-const? ?-nocase?"
+int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

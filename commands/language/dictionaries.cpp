@@ -12,13 +12,13 @@
 #include <string>
 
 #include "commands/language/lists.h"
+#include "commands/language/set_and_upvar.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 
 namespace {

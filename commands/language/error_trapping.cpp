@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "commands/language/number_commands.h"
+#include "commands/language/procedure_commands.h"
+#include "commands/system/plugin_loader.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/random.h"
 #include "incw/splitters.h"
 #include "incw/system_services.h"
 #include "interp/errors.h"
-#include "interp/plugin_loader.h"
-#include "interp/procedures.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "platform/clock.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/language/lists.h"
 #include "commands/system/options.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/splitters.h"
+#include "incw/string_edit.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/host.h"
@@ -651,4 +653,48 @@ int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (failure == 0) return VEXA_OK;
   report_set_failure(interp, argv[0], failure);
   return VEXA_ERROR;
+}
+
+// ---- unwrap and lcount ----
+
+int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  const char *from = argv[1];
+  const char *to = from + strlen(from);
+  while (*from == ' ' || *from == '\t') ++from;
+  while (to > from && (to[-1] == ' ' || to[-1] == '\t')) --to;
+  if (to - from >= 2 && *from == '{' && to[-1] == '}') {
+    ++from;
+    --to;
+  }
+  if (to == from)
+    vexaSetResult(interp, "", 0);
+  else
+    vexaSetResult(interp, from, (int32_t)(to - from));
+  return VEXA_OK;
+}
+
+int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
+  if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  bool from_variable = false;
+  for (int32_t k = 2; k < argc; ++k)
+    if (strcmp(argv[k], "-var") == 0) from_variable = true;
+  const char *list = argv[1];
+  if (from_variable) {
+    vexaVar *var = vexaGetVar(interp, argv[1], -1);
+    if (!var) {
+      vexaReportError(interp, "%s: Value not found at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
+                      vexaProcName(interp));
+      return VEXA_ERROR;
+    }
+    list = var->val ? var->val : "";
+  }
+  // Counted on a trimmed copy: a variable keeps its value as it was.
+  std::string trimmed = list;
+  rtrim_set(trimmed.data(), "\t \r\n");
+  int32_t count = TclTokenised3(trimmed.c_str(), nullptr, 1, nullptr);
+  char number[24];
+  snprintf(number, sizeof number, "%li", (long)count);
+  vexaSetResult(interp, number, 0);
+  return VEXA_OK;
 }

@@ -85,3 +85,8 @@ int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, void *priv
 int vexaCommandIn(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "lset": var ?index ...? value
 int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// "unwrap": text
+int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// "lcount": list ?-var?
+int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

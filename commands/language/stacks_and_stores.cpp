@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "commands/language/lists.h"
+#include "commands/language/set_and_upvar.h"
 #include "incw/buffer.h"
 #include "incw/dynamic_strings.h"
+#include "incw/size_limit.h"
 #include "incw/stack.h"
 #include "interp/errors.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
-#include "incw/size_limit.h"
 
 // ---- Stack variables ----
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/language/memory_blocks.h"
+#include "commands/language/set_and_upvar.h"
 #include "commands/system/options.h"
 #include "incw/dynamic_strings.h"
 #include "incw/keyvalue_list.h"
@@ -22,7 +23,6 @@
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/language/number_commands.h"
+#include "commands/language/set_and_upvar.h"
 #include "commands/language/structs.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
@@ -24,8 +25,8 @@
 #include "interp/expression.h"
 #include "interp/host.h"
 #include "interp/math_functions.h"
+#include "interp/set_core.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 
 namespace {

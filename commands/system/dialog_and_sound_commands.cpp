@@ -11,6 +11,7 @@
 #include <exception>
 #include <vector>
 
+#include "commands/system/plugin_loader.h"
 #include "incw/base64.h"
 #include "incw/clipboard.h"
 #include "incw/console.h"
@@ -22,7 +23,6 @@
 #include "incw/string_search.h"
 #include "incw/system_services.h"
 #include "interp/errors.h"
-#include "interp/plugin_loader.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
 #include "platform/clock.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "commands/system/plugin_loader.h"
 #include "interp/lifecycle.h"
-#include "interp/plugin_loader.h"
 #include "interp/vexa.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/operators.h"
 #include "commands/system/options.h"
-#include "interp/operators.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
 

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "commands/system/options.h"
+#include "commands/system/plugin_loader.h"
 #include "incw/dynamic_strings.h"
 #include "interp/arrays.h"
-#include "interp/plugin_loader.h"
+#include "interp/set_core.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 #include "platform/library.h"
 #include "platform/process.h"

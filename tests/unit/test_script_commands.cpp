@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/script_commands.h"
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
 #include "interp/host.h"
 #include "interp/lifecycle.h"
-#include "interp/script_commands.h"
 #include "tests/unit/command_fixtures.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/language/set_and_upvar.h"
 #include "commands/system/options.h"
 #include "incw/hash_table.h"
 #include "incw/keyvalue_list.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
 #include "platform/console.h"

@@ -1,6 +1,5 @@
-// The commands source, eval and interp, and the teardown of an interpreter
-// record that interp and the preprocessor use.
-#include "interp/script_commands.h"
+// The commands source, eval and interp.
+#include "commands/language/script_commands.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +20,6 @@
 #include "interp/host.h"
 #include "interp/list_cache.h"
 #include "interp/options.h"
-#include "interp/plugin_loader.h"
 #include "interp/preprocessor.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -212,31 +210,4 @@ int vexaCommandInterp(vexaInterp *interp, int32_t argc, char **argv, void *) {
       if (!vexa_hooks.run_shell) return VEXA_OK;
       return vexa_hooks.run_shell(child.get()) != 0 ? VEXA_ERROR : VEXA_OK;
   }
-}
-
-int vexaFreeInterp(vexaInterp *interp) {
-  if (!interp) return 0;
-  static const char *const owned_variables[] = {
-      "argc",       "argv",        "argv0",        "env",     "eof",       "exe_name",  "false",         "NAN",
-      "pi",         "qbf",         "autoexec_ran", "tcl_cli", "tcl_cgi",   "tcl_date",  "tcl_precision", "tcl_threaded",
-      "tcl_config", "tcl_version", "true",         "win64",   "errorCode", "errorInfo", "errorLine",     "errorMsg",
-  };
-  if (interp->callframe)
-    for (const char *name : owned_variables) vexaForceUnset(interp, name);
-  // The current frame, then any frame the record still holds.
-  while (interp->callframe) vexaDropCallFrame(interp);
-  if (interp->cmd_table) vexaFreeCommands(interp);
-  vexaResultLeaving(interp);
-  free(interp->result);
-  free(interp->trace_line);
-  free_string_array(&interp->trace_names, interp->trace_count);
-  free_string_array(&interp->watch_names, interp->watch_count);
-  memset(interp, 0, sizeof *interp);
-  return 0;
-}
-
-void vexaReleaseProcessTables() {
-  vexaTraceRelease();
-  if (vexa_hooks.release_shared_tables) vexa_hooks.release_shared_tables();
-  vexaReleasePluginList();
 }

@@ -1,7 +1,7 @@
 // The operator commands ("+", "<=", "+=", "eq", "!" ...): five handlers, each
 // dispatching on the command word it was called by. Integer faults are checked
 // before they happen; signed wrap-around is computed in uint64_t.
-#include "interp/operators.h"
+#include "commands/language/operators.h"
 
 #include <charconv>
 #include <cctype>

@@ -2,7 +2,7 @@
 // exports, hands it the host's common routines, answers questions about loaded
 // plug-ins and unloads them. The steps run in a fixed order; the first that
 // applies ends the call.
-#include "interp/plugin_loader.h"
+#include "commands/system/plugin_loader.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,8 +17,8 @@
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/options.h"
+#include "interp/set_core.h"
 #include "interp/subst.h"
-#include "interp/variable_commands.h"
 #include "interp/variables.h"
 #include "platform/library.h"
 #include "plugin/plugin_protocol.h"

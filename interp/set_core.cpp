@@ -1,0 +1,141 @@
+// vexaSetCore, the read and write worker behind set, the substitution routines
+// and plug-ins: a scalar, an element "name(sub)" or a struct root as text.
+#include "interp/set_core.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "interp/arrays.h"
+#include "interp/errors.h"
+#include "interp/hooks.h"
+#include "interp/host.h"
+#include "interp/variables.h"
+
+std::string clean_subscript(std::string subscript) {
+  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
+  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
+  for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
+    subscript.erase(at, 1);
+  return subscript;
+}
+
+// "name(sub)" as set reads it: the subscript runs to the first ")" after "(".
+// False with no such subscript.
+bool vexaSplitSetElement(const char *name, std::string &array, std::string &subscript) {
+  const char *open = strchr(name, '(');
+  if (!open) return false;
+  const char *close = strchr(open + 1, ')');
+  if (!close || close == open + 1) return false;
+  array.assign(name, (size_t)(open - name));
+  subscript = clean_subscript(std::string(open + 1, (size_t)(close - open - 1)));
+  return true;
+}
+
+int vexaReportNotHandled(vexaInterp *interp, const char *name, const vexaVar *var) {
+  const char *kind = var->is_constant ? "const" : var_type_name(var->type);
+  return vexaReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", "set", name,
+                         kind, vexaCurrentLevel(interp), vexaProcName(interp));
+}
+
+namespace {
+
+int report_unexpected(vexaInterp *interp) {
+  return vexaReportError(interp, "%s: Unexpected error at level %i in %s\r\n", "set", vexaCurrentLevel(interp),
+                         vexaProcName(interp));
+}
+
+int set_core_element(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
+  std::string array, subscript;
+  if (!vexaSplitSetElement(name, array, subscript)) {
+    return complain ? vexaReportError(interp, "%s: Syntax error '%s' at level %i in %s\r\n", "set", name,
+                                      vexaCurrentLevel(interp), vexaProcName(interp))
+                    : VEXA_ERROR;
+  }
+  vexaVar *existing = vexaGetVar(interp, array.c_str(), -1);
+  if (existing && existing->type != VAR_ARRAY && existing->type != VAR_AUTO) {
+    return complain ? vexaReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", "set",
+                                      array.c_str(), vexaCurrentLevel(interp), vexaProcName(interp))
+                    : VEXA_ERROR;
+  }
+  if (value) {
+    int status = vexaArraySet(interp, array.c_str(), subscript.c_str(), value, 0, 0, 0);
+    vexaSetResult(interp, status == VEXA_OK ? value : "", 0);
+    return status;
+  }
+  char *element = nullptr;
+  if (vexaArrayGet(interp, array.c_str(), subscript.c_str(), &element, 0)) {
+    vexaSetResult(interp, element, 0);
+    return VEXA_OK;
+  }
+  return complain ? vexaReportError(interp, "%s: No such array element %s(%s) at level %i in %s\r\n", "set",
+                                    array.c_str(), subscript.c_str(), vexaCurrentLevel(interp), vexaProcName(interp))
+                  : VEXA_ERROR;
+}
+
+int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  if (var) {
+    // A struct reads as its marker; pointers and the typed stores read as nothing.
+    bool as_text = (var->type == VAR_AUTO && !var->is_pointer) || var->type == VAR_FIELD ||
+                   var->type == VAR_DICTIONARY;
+    if (!as_text) {
+      vexaSetResult(interp, var->type == VAR_STRUCT ? "<struct>" : "", 0);
+      return VEXA_OK;
+    }
+    char *text = nullptr;
+    const char *view = nullptr;
+    int status = vexaReadVarText(interp, var, name, &text, &view);
+    if (status == VEXA_OK) vexaSetResult(interp, text ? text : view, 0);
+    free(text);
+    return status;
+  }
+  int status = complain ? vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "set", name,
+                                          vexaCurrentLevel(interp), vexaProcName(interp))
+                        : VEXA_ERROR;
+  vexaSetResult(interp, "", 0);
+  return status;
+}
+
+int set_core_write(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
+  vexaVar *var = vexaFindVar(interp, name);
+  if (var) vexaPrepareWrite(var);
+  if (!var) {
+    if (set_var(interp, name, value, nullptr) != 0) {
+      return complain ? report_unexpected(interp) : VEXA_ERROR;
+    }
+    vexaSetResult(interp, value, 0);
+    return VEXA_OK;
+  }
+  if (var->parent && var->subscript && !var->is_constant) {
+    // An alias of one element: the element changes, the result stays.
+    return vexaStoreValue(var, value) ? VEXA_ERROR : VEXA_OK;
+  }
+  if (var->type == VAR_DICTIONARY) vexaSetVarTable(vexaVarTarget(var), nullptr, VAR_AUTO);
+  if (var->type == VAR_AUTO && !var->is_pointer && !var->is_constant) {
+    if (vexaStoreValue(var, value)) return VEXA_ERROR;
+    vexaSetResult(interp, value, 0);
+    return VEXA_OK;
+  }
+  int status = complain ? vexaReportNotHandled(interp, name, var) : VEXA_ERROR;
+  vexaSetResult(interp, "", 0);
+  return status;
+}
+
+}  // namespace
+
+int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
+  if (!interp) return VEXA_ERROR;
+  if (!name) {
+    return complain ? report_unexpected(interp) : VEXA_ERROR;
+  }
+  // A value that is the result text itself must outlive the result's replacement.
+  std::string kept;
+  if (value && interp->result && value >= interp->result && value <= interp->result + interp->result_len) {
+    kept = value;
+    value = kept.c_str();
+  }
+  if (strchr(name, '(')) return set_core_element(interp, name, value, complain);
+  if (!value) return set_core_read(interp, name, complain);
+  return set_core_write(interp, name, value, complain);
+}

@@ -1,0 +1,23 @@
+// The read and write worker that set, the substitution routines and plug-ins
+// share, with the element and subscript rules set reads names by.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interp/vexa.h"
+
+// Reads (value null) or writes a scalar, an element "name(sub)" or a struct
+// root as text; 0 with the value as the result, or 1 (reported when complain is set).
+int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t complain);
+
+// A subscript as set and array element reads see it: double quotes off both ends,
+// then every backslash-blank pair becomes a blank.
+std::string clean_subscript(std::string subscript);
+
+// "name(sub)" as set reads it: the subscript runs to the first ")" after "(",
+// cleaned as above. False with no such subscript.
+bool vexaSplitSetElement(const char *name, std::string &array, std::string &subscript);
+
+// Reports that set cannot handle a variable of var's kind; the error status.
+int vexaReportNotHandled(vexaInterp *interp, const char *name, const vexaVar *var);
