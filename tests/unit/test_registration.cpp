@@ -1,9 +1,12 @@
 // The built-in vocabulary: every registered word is a known built-in and finds
-// its own handler; a second registration keeps the first; case matters.
+// its own handler; the words that share a handler; the listings show them in
+// byte order; a second registration keeps the first; case matters.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/unit/interp_fixture.h"
 
@@ -53,6 +56,39 @@ const char *const kBuiltinWords[] = {
     "wchar_to_string", "while", "wide", "win_error", "wrap", "writefile", "|", "|=", "||", "~",
 };
 
+// The words registered against one handler; every other word has a handler of its own.
+const std::vector<std::set<std::string>> kSharedHandlers = {
+    {"!", "~"},
+    {"!=", "<", "<=", "==", ">", ">="},
+    {"%", "&", "&&", "*", "**", "+", "-", "/", "<<", ">>", "^", "|", "||"},
+    {"&=", "*=", "+=", "-=", "/=", "^=", "|="},
+    {"++", "--", "decr", "incr"},
+    {"=", "set", "variable"},
+    {"@", "exec"},
+    {"addressofb", "strptr"},
+    {"bool", "false", "sbool", "true"},
+    {"break", "continue"},
+    {"cd", "chdir"},
+    {"char", "double", "float", "int", "long", "short", "signed", "uchar", "uint", "ulong", "unsigned", "ushort",
+     "wide"},
+    {"cvn", "mkn"},
+    {"eq", "eqi", "eqn", "ge", "gei", "gt", "gti", "le", "lei", "lt", "lti", "ne", "nei", "nen"},
+    {"fraction", "integral"},
+    {"free", "malloc", "memcpy", "memset"},
+    {"get_fileopen", "get_filesave"},
+    {"getcwd", "pwd"},
+    {"halt", "resume"},
+    {"in", "ni"},
+    {"is_alnum", "is_alpha", "is_digit", "is_lower", "is_punct", "is_space", "is_upper", "is_xdigit"},
+    {"lpeek", "lpop", "lpush", "ltail"},
+    {"max", "min"},
+    {"md", "mkdir"},
+    {"pid", "tid"},
+    {"rinstr", "strstr", "strstrr"},
+    {"stripto", "striptor"},
+    {"strto", "strtor"},
+};
+
 int dummy_handler(vexaInterp *, int32_t, char **, void *) { return 0; }
 
 struct RegistrationFixture : ::testing::Test, InterpFixture {
@@ -83,6 +119,25 @@ TEST_F(RegistrationFixture, EveryRegisteredWordIsABuiltinAndFindsItsHandler) {
 TEST_F(RegistrationFixture, EveryBuiltinWordIsRegistered) {
   EXPECT_EQ(interp.cmd_count, 433);
   for (const char *word : kBuiltinWords) EXPECT_NE(vexaGetCommand(&interp, word), nullptr) << word;
+}
+
+TEST_F(RegistrationFixture, WordsShareAHandlerExactlyWhereTheyAreAliases) {
+  std::map<vexaCmdFunc, std::set<std::string>> by_handler;
+  for (int32_t k = 0; k < interp.cmd_count; ++k) by_handler[interp.cmd_table[k].handler].insert(interp.cmd_table[k].name);
+  std::set<std::set<std::string>> shared;
+  for (const auto &[handler, words] : by_handler)
+    if (words.size() > 1) shared.insert(words);
+  EXPECT_EQ(shared, std::set<std::set<std::string>>(kSharedHandlers.begin(), kSharedHandlers.end()));
+  EXPECT_EQ(by_handler.size(), 346u);
+}
+
+TEST_F(RegistrationFixture, ListingsShowEveryBuiltinInByteOrder) {
+  std::string expected;
+  for (const char *word : kBuiltinWords) expected += (expected.empty() ? "" : " ") + std::string(word);
+  for (const char *script : {"info commands", "commands"}) {
+    ASSERT_EQ(eval(script), VEXA_OK) << script;
+    EXPECT_EQ(result(), expected) << script;
+  }
 }
 
 TEST_F(RegistrationFixture, SecondRegistrationOfABuiltinKeepsTheFirstHandler) {
