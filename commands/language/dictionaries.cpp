@@ -16,6 +16,7 @@
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
+#include "incw/subcommands.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
@@ -651,24 +652,49 @@ int dict_clear(const Call &call) {
   return give_count(call, processed);
 }
 
-struct Subcommand {
-  const char *name;
-  int (*run)(const Call &call);
-  int32_t min_words;  // fewer words: wrong arguments
-  bool exact;         // and no more either
-};
+typedef int (*DictHandler)(const Call &call);
 
 // In the order the subcommand word is compared.
-const Subcommand subcommands[] = {
-    {"create", dict_create, 2, false},   {"set", dict_set, 5, false},         {"get", dict_get, 3, false},
-    {"item", dict_item, 4, false},       {"walk", dict_walk, 3, false},       {"debug", dict_debug, 3, false},
-    {"info", dict_info, 0, false},       {"exists", dict_exists, 0, false},   {"size", dict_size, 3, true},
-    {"unset", dict_unset, 0, false},     {"merge", dict_merge, 3, false},     {"for", dict_for, 5, true},
-    {"keys", dict_keys, 0, false},       {"values", dict_values, 0, false},   {"remove", dict_remove, 3, false},
-    {"replace", dict_replace, 3, false}, {"lappend", dict_lappend, 4, false}, {"append", dict_append, 4, false},
-    {"filter", dict_filter, 3, false},   {"map", dict_map, 5, false},         {"with", dict_with, 4, false},
-    {"clear", dict_clear, 3, false},
+const vexaSubcommand<DictHandler> subcommands[] = {
+    {"create", dict_create, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"set", dict_set, 5, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"get", dict_get, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"item", dict_item, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"walk", dict_walk, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"debug", dict_debug, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"info", dict_info, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"exists", dict_exists, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"size", dict_size, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"unset", dict_unset, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"merge", dict_merge, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"for", dict_for, 5, 5, VEXA_MATCH_ANY_CASE},
+    {"keys", dict_keys, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"values", dict_values, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"remove", dict_remove, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"replace", dict_replace, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"lappend", dict_lappend, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"append", dict_append, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"filter", dict_filter, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"map", dict_map, 5, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"with", dict_with, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"clear", dict_clear, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
+
+// Runs a subcommand; a fault or a failed allocation inside it is reported here.
+int run_subcommand(DictHandler run, const Call &call) {
+  try {
+    return run(call);
+  } catch (const VexaFault &) {
+    report_exception(call.cmd(), call.sub());
+  } catch (const std::bad_alloc &) {
+    report_exception(call.cmd(), call.sub());
+  }
+  if (run != dict_size) return VEXA_ERROR;
+  int status = vexaReportError(call.interp, "%s %s: Unexpected error at level %i in %s\r\n", call.cmd(), call.sub(),
+                               call.level(), call.proc());
+  vexaSetResult(call.interp, "", 0);
+  return status;
+}
 
 }  // namespace
 
@@ -696,29 +722,11 @@ char *vexaDictSetPath(const char *text, const char *const *keys, int32_t count, 
 int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   interp->result_type = 0;
-  const Subcommand *chosen = nullptr;
-  for (const Subcommand &sub : subcommands) {
-    if (str_icmp(argv[1], sub.name) == 0) {
-      chosen = &sub;
-      break;
-    }
-  }
-  if (!chosen)
+  Call call{interp, argc, argv};
+  auto run = [&call](const vexaSubcommand<DictHandler> &row) { return run_subcommand(row.run, call); };
+  return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [&](vexaSubcommandLookup lookup) {
+    if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT) return vexaWrongArgs(interp, argc, argv);
     return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],
                            vexaCurrentLevel(interp), vexaProcName(interp));
-  if (argc < chosen->min_words || (chosen->exact && argc != chosen->min_words))
-    return vexaWrongArgs(interp, argc, argv);
-  Call call{interp, argc, argv};
-  try {
-    return chosen->run(call);
-  } catch (const VexaFault &) {
-    report_exception(argv[0], argv[1]);
-  } catch (const std::bad_alloc &) {
-    report_exception(argv[0], argv[1]);
-  }
-  if (chosen->run != dict_size) return VEXA_ERROR;
-  int status = vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], argv[1],
-                               vexaCurrentLevel(interp), vexaProcName(interp));
-  vexaSetResult(interp, "", 0);
-  return status;
+  });
 }
