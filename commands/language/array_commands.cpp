@@ -23,6 +23,7 @@
 #include "incw/size_limit.h"
 #include "incw/splitters.h"
 #include "incw/string_search.h"
+#include "incw/subcommands.h"
 #include "incw/wildcard.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
@@ -549,49 +550,39 @@ int array_blank(vexaInterp *interp, const ArrayCall &c) {
 
 typedef int (*SubcommandHandler)(vexaInterp *interp, const ArrayCall &c);
 
-// The subcommands in the order they are tested. A prefix row matches any word
-// that begins with its five letters; rows from "item" on need a fourth word.
-struct Subcommand {
-  const char *word;
-  bool prefix;
-  bool needs_four;
-  SubcommandHandler run;
+// The subcommands in the order they are tested. "exist" takes any word that
+// begins with it; the rows from "item" on need a fourth word.
+const vexaSubcommand<SubcommandHandler> subcommands[] = {
+    {"create", array_create, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"exist", array_exists, 3, VEXA_ANY_WORDS, VEXA_MATCH_PREFIX},
+    {"is_set", array_exists, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"get", array_get, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"names", array_names, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"size", array_size, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"trim", array_trim, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"sort", array_sort, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"list", array_sort, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"foreach", array_foreach, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"statistics", array_statistics, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"unset", array_unset, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"swap", array_swap, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"walk", array_walk, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"item", array_item, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"find", array_find, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"set", array_set, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"setint", array_setint, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"append", array_append, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"blank", array_blank, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
-const Subcommand subcommands[] = {
-    {"create", false, false, array_create},
-    {"exist", true, false, array_exists},
-    {"is_set", false, false, array_exists},
-    {"get", false, false, array_get},
-    {"names", false, false, array_names},
-    {"size", false, false, array_size},
-    {"trim", false, false, array_trim},
-    {"sort", false, false, array_sort},
-    {"list", false, false, array_sort},
-    {"foreach", false, false, array_foreach},
-    {"statistics", false, false, array_statistics},
-    {"unset", false, false, array_unset},
-    {"swap", false, false, array_swap},
-    {"walk", false, false, array_walk},
-    {"item", false, true, array_item},
-    {"find", false, true, array_find},
-    {"set", false, true, array_set},
-    {"setint", false, true, array_setint},
-    {"append", false, true, array_append},
-    {"blank", false, true, array_blank},
-};
-
-bool matches(const Subcommand &row, const char *word) {
-  return row.prefix ? str_nicmp(word, row.word, strlen(row.word)) == 0 : str_icmp(word, row.word) == 0;
-}
-
+// A word short of a fourth word is a wrong count even when no row knows it.
 int dispatch(vexaInterp *interp, const ArrayCall &c) {
-  for (const Subcommand &row : subcommands) {
-    if (row.needs_four && c.argc < 4) return vexaWrongArgs(interp, c.argc, c.argv);
-    if (matches(row, c.sub())) return row.run(interp, c);
-  }
-  return vexaReportError(interp, "array %s: Not implemented at level %i in %s\r\n", c.sub(), level_of(interp),
-                         vexaProcName(interp));
+  auto run = [interp, &c](const vexaSubcommand<SubcommandHandler> &row) { return row.run(interp, c); };
+  return vexaDispatchSubcommand(subcommands, c.sub(), c.argc, run, [interp, &c](vexaSubcommandLookup lookup) {
+    if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT || c.argc < 4) return vexaWrongArgs(interp, c.argc, c.argv);
+    return vexaReportError(interp, "array %s: Not implemented at level %i in %s\r\n", c.sub(), level_of(interp),
+                           vexaProcName(interp));
+  });
 }
 
 // ---- foreach ----
