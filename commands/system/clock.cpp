@@ -18,6 +18,7 @@
 #include "incw/splitters.h"
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
+#include "incw/subcommands.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -216,22 +217,24 @@ int clock_split(vexaInterp *interp, int32_t argc, char **argv) {
   return VEXA_OK;
 }
 
-struct ClockSubcommand {
-  const char *word;
-  int (*handler)(vexaInterp *, int32_t, char **);
-};
+typedef int (*ClockHandler)(vexaInterp *, int32_t, char **);
 
 // Tested in this order, ignoring case.
-const ClockSubcommand clock_subcommands[] = {
-    {"clicks", clock_clicks},   {"format", clock_format},           {"scan", clock_scan},
-    {"seconds", clock_seconds}, {"milliseconds", clock_milliseconds}, {"split", clock_split},
+const vexaSubcommand<ClockHandler> clock_subcommands[] = {
+    {"clicks", clock_clicks, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"format", clock_format, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"scan", clock_scan, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"seconds", clock_seconds, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"milliseconds", clock_milliseconds, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"split", clock_split, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
 int clock_dispatch(vexaInterp *interp, int32_t argc, char **argv) {
-  for (const ClockSubcommand &sub : clock_subcommands)
-    if (str_icmp(argv[1], sub.word) == 0) return sub.handler(interp, argc, argv);
-  return vexaReportError(interp, "clock: clock clicks|seconds|milliseconds|format seconds at level %i in %s\r\n",
-                         level_of(interp), vexaProcName(interp));
+  auto run = [=](const vexaSubcommand<ClockHandler> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(clock_subcommands, argv[1], argc, run, [interp](vexaSubcommandLookup) {
+    return vexaReportError(interp, "clock: clock clicks|seconds|milliseconds|format seconds at level %i in %s\r\n",
+                           level_of(interp), vexaProcName(interp));
+  });
 }
 
 }  // namespace

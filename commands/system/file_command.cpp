@@ -17,6 +17,7 @@
 #include "incw/files.h"
 #include "incw/number_text.h"
 #include "incw/paths.h"
+#include "incw/subcommands.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
@@ -275,59 +276,56 @@ int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
   return vexaSetTextResult(interp, unix_form ? with_slashes(result) : result);
 }
 
-struct subcommand_row {
-  const char *word;
-  file_subcommand run;
-};
-
-const subcommand_row subcommands[] = {
-    {"volumes", file_volumes},
-    {"exepath", file_exepath},
-    {"attributes", file_attributes},
-    {"open", delegate<vexaCommandOpen>},
-    {"close", delegate<vexaCommandClose>},
-    {"delete", delegate<vexaCommandUnlink>},
-    {"dirname", file_dirname},
-    {"executable", file_executable},
-    {"eof", delegate<vexaCommandEof>},
-    {"exists", file_exists_sub},
-    {"md5", delegate<vexaCommandMd5File>},
-    {"extension", file_extension},
-    {"flush", delegate<vexaCommandFlush>},
-    {"gets", delegate<vexaCommandGets>},
-    {"isdirectory", delegate<vexaCommandIsDir>},
-    {"isfile", delegate<vexaCommandIsFile>},
-    {"isroot", file_isroot},
-    {"mkdir", delegate<vexaCommandMkdir>},
-    {"normal_path", unescape_then_delegate<vexaCommandNormalPath>},
-    {"name", file_name},
-    {"normalize", file_normalize},
-    {"readable", file_readable},
-    {"rename", delegate<vexaCommandRen>},
-    {"rewind", delegate<vexaCommandRewind>},
-    {"seek", file_seek},
-    {"size", delegate<vexaCommandFileSize>},
-    {"tell", delegate<vexaCommandTell>},
-    {"split", file_split},
-    {"stat", file_stat},
-    {"pathcount", file_pathcount},
-    {"type", file_type},
-    {"unlink", delegate<vexaCommandUnlink>},
-    {"writeable", file_writeable},
-    {"crc", file_crc},
-    {"runtype", file_runtype},
-    {"pathstrip", file_pathstrip},
-    {"resolve", file_resolve},
+// Every subcommand but "volumes" and "exepath" needs a path.
+const vexaSubcommand<file_subcommand> subcommands[] = {
+    {"volumes", file_volumes, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"exepath", file_exepath, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"attributes", file_attributes, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"open", delegate<vexaCommandOpen>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"close", delegate<vexaCommandClose>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"delete", delegate<vexaCommandUnlink>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"dirname", file_dirname, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"executable", file_executable, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"eof", delegate<vexaCommandEof>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"exists", file_exists_sub, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"md5", delegate<vexaCommandMd5File>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"extension", file_extension, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"flush", delegate<vexaCommandFlush>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"gets", delegate<vexaCommandGets>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isdirectory", delegate<vexaCommandIsDir>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isfile", delegate<vexaCommandIsFile>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isroot", file_isroot, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"mkdir", delegate<vexaCommandMkdir>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"normal_path", unescape_then_delegate<vexaCommandNormalPath>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"name", file_name, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"normalize", file_normalize, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"readable", file_readable, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"rename", delegate<vexaCommandRen>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"rewind", delegate<vexaCommandRewind>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"seek", file_seek, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"size", delegate<vexaCommandFileSize>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"tell", delegate<vexaCommandTell>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"split", file_split, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"stat", file_stat, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"pathcount", file_pathcount, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"type", file_type, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"unlink", delegate<vexaCommandUnlink>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"writeable", file_writeable, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"crc", file_crc, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"runtype", file_runtype, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"pathstrip", file_pathstrip, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"resolve", file_resolve, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
 }  // namespace
 
 int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  bool needs_no_path = str_icmp(argv[1], "volumes") == 0 || str_icmp(argv[1], "exepath") == 0;
-  if (argc < 3 && !needs_no_path) return vexaWrongArgs(interp, argc, argv);
-  for (const subcommand_row &row : subcommands)
-    if (str_icmp(argv[1], row.word) == 0) return row.run(interp, argc, argv);
-  return vexaReportError(interp, "%s: Invalid command '%s' at level %i in %s\r\n", "file", argv[1], level_of(interp),
-                         vexaProcName(interp));
+  auto run = [=](const vexaSubcommand<file_subcommand> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
+    // Short of a path, even an unknown word is a wrong count.
+    if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+    return vexaReportError(interp, "%s: Invalid command '%s' at level %i in %s\r\n", "file", argv[1],
+                           level_of(interp), vexaProcName(interp));
+  });
 }
