@@ -16,6 +16,7 @@
 #include "incw/console_input.h"
 #include "incw/dynamic_strings.h"
 #include "incw/string_search.h"
+#include "incw/subcommands.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -171,8 +172,6 @@ InputRequest read_input_request(int32_t argc, char **argv) {
 
 // ---------------------------------------------------------------- console ensemble
 
-constexpr int kNotRecognised = -1;
-
 typedef int (*ConsoleHandler)(vexaInterp *interp, int32_t argc, char **argv);
 
 int32_t at_least_one(const char *word) {
@@ -253,7 +252,6 @@ int console_borders(vexaInterp *interp, int32_t, char **) {
 }
 
 int console_scroll(vexaInterp *, int32_t argc, char **argv) {
-  if (argc < 6) return kNotRecognised;
   console_scroll_region(read_long_word(argv[2]), read_long_word(argv[3]), read_long_word(argv[4]),
                         read_long_word(argv[5]), argc > 6 ? read_long_word(argv[6]) : 1);
   return VEXA_OK;
@@ -269,8 +267,7 @@ int console_title_get(vexaInterp *interp, int32_t, char **) {
   return VEXA_OK;
 }
 
-int console_title_set(vexaInterp *interp, int32_t argc, char **argv) {
-  if (argc < 3) return kNotRecognised;
+int console_title_set(vexaInterp *interp, int32_t, char **argv) {
   return answer(interp, console_set_title(argv[2]) ? 1 : 0);
 }
 
@@ -373,40 +370,36 @@ int console_set_attributes(vexaInterp *interp, int32_t argc, char **argv) {
   return VEXA_OK;
 }
 
-struct ConsoleRow {
-  const char *word;
-  ConsoleHandler handler;
-};
-
-// Tested in this order, without regard to case.
-const ConsoleRow console_rows_table[] = {
-    {"hide", console_hide_window},
-    {"show", console_show_window},
-    {"hidden", console_hidden},
-    {"setfocus", console_set_focus},
-    {"size", console_size},
-    {"buffer", console_buffer},
-    {"move", console_move},
-    {"maximize", console_maximize_window},
-    {"minimize", console_minimize_window},
-    {"fullscreen", console_fullscreen_window},
-    {"center", console_center},
-    {"noborders", console_noborders},
-    {"borders", console_borders},
-    {"scroll", console_scroll},
-    {"get_title", console_title_get},
-    {"set_title", console_title_set},
-    {"close", console_close_window},
-    {"showcursor", console_show_cursor},
-    {"hidecursor", console_hide_cursor},
-    {"width", console_columns},
-    {"height", console_rows},
-    {"attribute", console_attribute},
-    {"curx", console_cursor_column},
-    {"cury", console_cursor_row},
-    {"get_text", console_get_text},
-    {"get_attributes", console_get_attributes},
-    {"set_attributes", console_set_attributes},
+// Tested in this order, without regard to case. A word short of its values is
+// as unknown as a word no row has.
+const vexaSubcommand<ConsoleHandler> console_rows_table[] = {
+    {"hide", console_hide_window, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"show", console_show_window, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"hidden", console_hidden, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"setfocus", console_set_focus, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"size", console_size, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"buffer", console_buffer, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"move", console_move, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"maximize", console_maximize_window, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"minimize", console_minimize_window, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"fullscreen", console_fullscreen_window, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"center", console_center, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"noborders", console_noborders, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"borders", console_borders, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"scroll", console_scroll, 6, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"get_title", console_title_get, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"set_title", console_title_set, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"close", console_close_window, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"showcursor", console_show_cursor, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"hidecursor", console_hide_cursor, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"width", console_columns, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"height", console_rows, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"attribute", console_attribute, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"curx", console_cursor_column, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"cury", console_cursor_row, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"get_text", console_get_text, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"get_attributes", console_get_attributes, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"set_attributes", console_set_attributes, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
 }  // namespace
@@ -582,11 +575,8 @@ int vexaCommandPause(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandConsole(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  for (const ConsoleRow &row : console_rows_table) {
-    if (str_icmp(argv[1], row.word) != 0) continue;
-    int status = row.handler(interp, argc, argv);
-    if (status != kNotRecognised) return status;
-    break;
-  }
-  return vexaReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
+  auto run = [=](const vexaSubcommand<ConsoleHandler> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(console_rows_table, argv[1], argc, run, [=](vexaSubcommandLookup) {
+    return vexaReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
+  });
 }

@@ -21,6 +21,7 @@
 #include "incw/number_text.h"
 #include "incw/sound.h"
 #include "incw/string_search.h"
+#include "incw/subcommands.h"
 #include "incw/system_services.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
@@ -147,11 +148,6 @@ void sound_tone(int32_t frequency, int32_t duration) {
 
 typedef int (*clipboard_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
 
-struct clipboard_row {
-  const char *word;
-  clipboard_subcommand handler;
-};
-
 // "gettext": the console screen's text, wrapped, becomes the result and goes on
 // the clipboard (appended with "-append" as the third word).
 int clipboard_get_screen_text(vexaInterp *interp, int32_t argc, char **argv) {
@@ -164,12 +160,13 @@ int clipboard_get_screen_text(vexaInterp *interp, int32_t argc, char **argv) {
   return stored ? VEXA_OK : VEXA_ERROR;
 }
 
-const clipboard_row kClipboardSubcommands[] = {
-    {"get", vexaClipboardGet},
-    {"clear", vexaClipboardClear},
-    {"isempty", vexaClipboardIsEmpty},
-    {"printscreen", vexaClipboardPrintScreen},
-    {"gettext", clipboard_get_screen_text},
+// Any other word is a text to put on the clipboard.
+const vexaSubcommand<clipboard_subcommand> kClipboardSubcommands[] = {
+    {"get", vexaClipboardGet, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"clear", vexaClipboardClear, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isempty", vexaClipboardIsEmpty, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"printscreen", vexaClipboardPrintScreen, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"gettext", clipboard_get_screen_text, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
 }  // namespace
@@ -270,9 +267,9 @@ int vexaClipboardSet(vexaInterp *interp, int32_t argc, char **argv) {
 
 int vexaCommandClipboard(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  for (const clipboard_row &row : kClipboardSubcommands)
-    if (str_icmp(argv[1], row.word) == 0) return row.handler(interp, argc - 1, argv + 1);
-  return vexaClipboardSet(interp, argc - 1, argv + 1);
+  auto run = [=](const vexaSubcommand<clipboard_subcommand> &row) { return row.run(interp, argc - 1, argv + 1); };
+  return vexaDispatchSubcommand(kClipboardSubcommands, argv[1], argc, run,
+                                [=](vexaSubcommandLookup) { return vexaClipboardSet(interp, argc - 1, argv + 1); });
 }
 
 // ---------------------------------------------------------------- sounds
