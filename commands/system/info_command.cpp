@@ -19,6 +19,7 @@
 #include "incw/hash_table.h"
 #include "incw/identity.h"
 #include "incw/paths.h"
+#include "incw/subcommands.h"
 #include "incw/system_services.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
@@ -33,11 +34,6 @@ constexpr const char *kTclVersion = "1.27";
 
 typedef int (*InfoHandler)(vexaInterp *interp, int32_t argc, char **argv);
 
-struct InfoRow {
-  const char *word;
-  InfoHandler handler;
-};
-
 int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
 
 // Takes over a dynamic string as the result ("" for null).
@@ -51,12 +47,6 @@ int set_owned(vexaInterp *interp, char *text) {
 int set_escaped(vexaInterp *interp, const char *text) { return set_owned(interp, vexaEscapeString(text)); }
 
 bool same_word(const char *a, const char *b) { return str_icmp(a, b) == 0; }
-
-const InfoRow *find_row(const InfoRow *rows, size_t count, const char *word) {
-  for (size_t k = 0; k < count; ++k)
-    if (same_word(rows[k].word, word)) return &rows[k];
-  return nullptr;
-}
 
 // The value of the global variable exe_name; null when it does not exist.
 const char *exe_name_value(vexaInterp *interp) {
@@ -81,41 +71,29 @@ void add_name(std::string &text, const char *name, const char *bracing) {
 
 // ---- Memory ----
 
-struct MemoryWord {
-  const char *word;
-  uint64_t machine_memory::*figure;
-};
-
-const MemoryWord kMemoryWords[] = {
-    {"memavail", &machine_memory::available_physical},
-    {"memavailpage", &machine_memory::available_paging},
-    {"memtotal", &machine_memory::total_physical},
-    {"memtotalpage", &machine_memory::total_paging},
-    {"memavailvirtual", &machine_memory::available_virtual},
-    {"memtotalvirtual", &machine_memory::total_virtual},
-    {"mempercentfree", nullptr},
-};
-
-const MemoryWord *find_memory_word(const char *word) {
-  for (const MemoryWord &row : kMemoryWords)
-    if (same_word(row.word, word)) return &row;
-  return nullptr;
-}
-
-// Figures that cannot be read are 0.
-int info_memory(vexaInterp *interp, const MemoryWord *row, bool megabytes) {
+// A figure of the machine's memory in bytes, or with "-mb" as the third word in
+// megabytes. Figures that cannot be read are 0.
+template <uint64_t machine_memory::*figure>
+int info_memory(vexaInterp *interp, int32_t argc, char **argv) {
   machine_memory memory;
   machine_memory_status(&memory);
   char text[48];
-  if (!row->figure) {
-    double total = static_cast<double>(memory.total_physical);
-    double percent = total > 0 ? static_cast<double>(memory.available_physical) / total * 100.0 : 0.0;
-    snprintf(text, sizeof text, "%.2f", percent);
-  } else if (megabytes) {
-    snprintf(text, sizeof text, "%.2f", static_cast<double>(memory.*row->figure) / 1048576.0);
-  } else {
-    snprintf(text, sizeof text, "%" PRIu64, memory.*row->figure);
-  }
+  if (argc == 3 && strcmp(argv[2], "-mb") == 0)
+    snprintf(text, sizeof text, "%.2f", static_cast<double>(memory.*figure) / 1048576.0);
+  else
+    snprintf(text, sizeof text, "%" PRIu64, memory.*figure);
+  vexaSetResult(interp, text, 0);
+  return VEXA_OK;
+}
+
+// The percentage of physical memory free, with or without "-mb".
+int info_memory_free(vexaInterp *interp, int32_t, char **) {
+  machine_memory memory;
+  machine_memory_status(&memory);
+  double total = static_cast<double>(memory.total_physical);
+  double percent = total > 0 ? static_cast<double>(memory.available_physical) / total * 100.0 : 0.0;
+  char text[48];
+  snprintf(text, sizeof text, "%.2f", percent);
   vexaSetResult(interp, text, 0);
   return VEXA_OK;
 }
@@ -299,36 +277,6 @@ int info_hostname(vexaInterp *interp, int32_t, char **argv) {
 }
 int info_args_alone(vexaInterp *interp, int32_t argc, char **argv) { return vexaWrongArgs(interp, argc, argv); }
 
-const InfoRow kOneWord[] = {
-    {"commands", info_commands},
-    {"disks", info_disks},
-    {"executablename", info_executablename},
-    {"vars", info_vars},
-    {"locals", info_vars},
-    {"globals", info_vars},
-    {"patchlevel", info_zero},
-    {"cmdcount", info_cmdcount},
-    {"frame", info_level},
-    {"is_elevated", info_is_elevated},
-    {"is_networked", info_is_networked},
-    {"lib", info_lib},
-    {"winver", info_winver_plain},
-    {"username", info_username},
-    {"adapter_count", info_adapter_count},
-    {"script", info_script},
-    {"scriptpath", info_scriptpath},
-    {"tclversion", info_tclversion},
-    {"nameofexecutable", info_nameofexecutable},
-    {"level", info_level},
-    {"monitorcount", info_monitorcount},
-    {"functions", info_functions},
-    {"procname", info_procname},
-    {"guid", info_guid},
-    {"hostname", info_hostname},
-    {"procs", info_procs},
-    {"args", info_args_alone},
-    {"is_dll", info_zero},
-};
 
 // ---- Forms with two or more arguments ----
 
@@ -340,41 +288,80 @@ int info_network_key(vexaInterp *interp, int32_t, char **argv) {
   return vexaCommandHostname(interp, 2, argv + 1, nullptr);
 }
 
-const InfoRow kLonger[] = {
-    {"exists", info_exists},
-    {"procs", info_procs},
-    {"commands", info_commands},
-    {"argcount", info_argcount},
-    {"winver", info_winver},
-    {"default", info_default},
-    {"vars", info_vars_filtered},
-    {"globals", info_vars_filtered},
-    {"locals", info_vars_filtered},
-    {"args", info_args_or_body},
-    {"body", info_args_or_body},
-    {"disksize", info_disksize},
-    {"disktype", info_disktype},
-    {"frame", info_level},
-    {"adapter_id", info_network_key},
-    {"adapter_index", info_network_key},
-    {"adapter_name", info_network_key},
-    {"adapter_type", info_network_key},
-    {"dhcp_enabled", info_network_key},
-    {"dhcp_end", info_network_key},
-    {"dhcp_server", info_network_key},
-    {"dhcp_start", info_network_key},
-    {"domain", info_network_key},
-    {"fmac_address", info_network_key},
-    {"gateway", info_network_key},
-    {"hostname", info_network_key},
-    {"ip_address", info_network_key},
-    {"mac_address", info_network_key},
-    {"netmask", info_network_key},
-    {"primary_dns", info_network_key},
-    {"primary_wins", info_network_key},
-    {"secondary_dns", info_network_key},
-    {"secondary_wins", info_network_key},
-    {"level", info_level_words},
+// Tried in this order: a word may have a row for one word and a row for more.
+const vexaSubcommand<InfoHandler> kSubcommands[] = {
+    // The memory figures: the word alone or with "-mb".
+    {"memavail", info_memory<&machine_memory::available_physical>, 2, 3, VEXA_MATCH_ANY_CASE},
+    {"memavailpage", info_memory<&machine_memory::available_paging>, 2, 3, VEXA_MATCH_ANY_CASE},
+    {"memtotal", info_memory<&machine_memory::total_physical>, 2, 3, VEXA_MATCH_ANY_CASE},
+    {"memtotalpage", info_memory<&machine_memory::total_paging>, 2, 3, VEXA_MATCH_ANY_CASE},
+    {"memavailvirtual", info_memory<&machine_memory::available_virtual>, 2, 3, VEXA_MATCH_ANY_CASE},
+    {"memtotalvirtual", info_memory<&machine_memory::total_virtual>, 2, 3, VEXA_MATCH_ANY_CASE},
+    {"mempercentfree", info_memory_free, 2, 3, VEXA_MATCH_ANY_CASE},
+    // The forms of one word.
+    {"commands", info_commands, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"disks", info_disks, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"executablename", info_executablename, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"vars", info_vars, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"locals", info_vars, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"globals", info_vars, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"patchlevel", info_zero, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"cmdcount", info_cmdcount, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"frame", info_level, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"is_elevated", info_is_elevated, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"is_networked", info_is_networked, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"lib", info_lib, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"winver", info_winver_plain, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"username", info_username, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"adapter_count", info_adapter_count, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"script", info_script, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"scriptpath", info_scriptpath, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"tclversion", info_tclversion, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"nameofexecutable", info_nameofexecutable, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"level", info_level, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"monitorcount", info_monitorcount, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"functions", info_functions, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"procname", info_procname, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"guid", info_guid, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"hostname", info_hostname, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"procs", info_procs, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"args", info_args_alone, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"is_dll", info_zero, 2, 2, VEXA_MATCH_ANY_CASE},
+    // The forms of two or more words.
+    {"exists", info_exists, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"procs", info_procs, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"commands", info_commands, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"argcount", info_argcount, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"winver", info_winver, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"default", info_default, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"vars", info_vars_filtered, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"globals", info_vars_filtered, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"locals", info_vars_filtered, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"args", info_args_or_body, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"body", info_args_or_body, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"disksize", info_disksize, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"disktype", info_disktype, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"frame", info_level, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"adapter_id", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"adapter_index", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"adapter_name", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"adapter_type", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"dhcp_enabled", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"dhcp_end", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"dhcp_server", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"dhcp_start", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"domain", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"fmac_address", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"gateway", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"hostname", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"ip_address", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"mac_address", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"netmask", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"primary_dns", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"primary_wins", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"secondary_dns", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"secondary_wins", info_network_key, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"level", info_level_words, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
 // "info" alone: the version lines and the count of executed commands.
@@ -398,20 +385,14 @@ int info_summary(vexaInterp *interp) {
 
 int vexaCommandInfo(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return info_summary(interp);
-  const char *word = argv[1];
-  if (argc <= 3)
-    if (const MemoryWord *row = find_memory_word(word))
-      return info_memory(interp, row, argc == 3 && strcmp(argv[2], "-mb") == 0);
-  if (argc == 2) {
-    if (const InfoRow *row = find_row(kOneWord, sizeof kOneWord / sizeof kOneWord[0], word))
-      return row->handler(interp, argc, argv);
-    return vexaReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
+  auto run = [=](const vexaSubcommand<InfoHandler> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
+    if (argc == 2)
+      return vexaReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], argv[1],
+                             level_of(interp), vexaProcName(interp));
+    return vexaReportError(interp, "%s: Bad argument '%s' at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
                            vexaProcName(interp));
-  }
-  if (const InfoRow *row = find_row(kLonger, sizeof kLonger / sizeof kLonger[0], word))
-    return row->handler(interp, argc, argv);
-  return vexaReportError(interp, "%s: Bad argument '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
-                         vexaProcName(interp));
+  });
 }
 
 // ---- The version and GUID texts ----
