@@ -76,3 +76,10 @@ int vexaDispatchSubcommand(const vexaSubcommand<Handler> (&rows)[N], const char 
   const vexaSubcommand<Handler> *row = vexaFindSubcommand(rows, word, words, &lookup);
   return row ? call(*row) : refuse(lookup);
 }
+
+// A row handler that hands the words from the subcommand on to a command of its
+// own, as if that command had been called by the subcommand's name.
+template <auto command, typename Interp>
+int vexaRunFromSubcommand(Interp *interp, int32_t argc, char **argv) {
+  return command(interp, argc - 1, argv + 1, nullptr);
+}

@@ -20,6 +20,7 @@
 #include "incw/keyvalue_list.h"
 #include "incw/number_text.h"
 #include "incw/radix.h"
+#include "incw/subcommands.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
@@ -737,26 +738,36 @@ int vexaStructElements(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Command handlers ----
 
+namespace {
+
+typedef int (*StructHandler)(vexaInterp *interp, int32_t argc, char **argv);
+
+// Tested in this order, ignoring case. Any other word names a struct to define;
+// "create" names it in the next word.
+const vexaSubcommand<StructHandler> kSubcommands[] = {
+    {"unset", struct_unset, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"size", struct_size, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"elements", vexaRunFromSubcommand<vexaStructElements>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"ofaddressb", vexaRunFromSubcommand<vexaCommandOfAddressb>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"dump", struct_dump, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"set", vexaRunFromSubcommand<vexaCommandStructItem>, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"set", vexaRunFromSubcommand<vexaCommandStructPut>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"setb", vexaRunFromSubcommand<vexaCommandSetb>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"item", vexaRunFromSubcommand<vexaCommandStructItem>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"copy", struct_copy, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"clear", struct_clear, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"create", define_struct, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE, "name ?size? fields ?-init text?"},
+};
+
+}  // namespace
+
 int vexaCommandStruct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  const char *sub = argv[1];
-  auto is = [sub](const char *word) { return str_icmp(sub, word) == 0; };
-  if (is("unset")) return struct_unset(interp, argc, argv);
-  if (is("size")) return struct_size(interp, argc, argv);
-  if (is("elements")) return vexaStructElements(interp, argc - 1, argv + 1, nullptr);
-  if (is("ofaddressb")) return vexaCommandOfAddressb(interp, argc - 1, argv + 1, nullptr);
-  if (is("dump")) return struct_dump(interp, argc, argv);
-  if (is("set")) {
-    if (argc == 3) return vexaCommandStructItem(interp, argc - 1, argv + 1, nullptr);
-    return vexaCommandStructPut(interp, argc - 1, argv + 1, nullptr);
-  }
-  if (is("setb") && argc > 3) return vexaCommandSetb(interp, argc - 1, argv + 1, nullptr);
-  if (is("item")) return vexaCommandStructItem(interp, argc - 1, argv + 1, nullptr);
-  if (is("copy") && argc > 3) return struct_copy(interp, argc, argv);
-  if (is("clear")) return struct_clear(interp, argc, argv);
-  // A definition, unless this is "create" alone or "setb"/"copy" short of words.
-  if ((is("create") || is("setb") || is("copy")) && argc <= 3) return vexaWrongArgs(interp, argc, argv);
-  return define_struct(interp, argc, argv);
+  auto run = [=](const vexaSubcommand<StructHandler> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup lookup) {
+    if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT) return vexaWrongArgs(interp, argc, argv);
+    return define_struct(interp, argc, argv);
+  });
 }
 
 int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *) {

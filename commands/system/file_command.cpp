@@ -62,16 +62,10 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // argv[0] is "file", argv[1] the subcommand, argv[2] the path (when needed).
 typedef int (*file_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
 
-// Hands the words from the subcommand on to a command of its own.
-template <vexaCmdFunc handler>
-int delegate(vexaInterp *interp, int32_t argc, char **argv) {
-  return handler(interp, argc - 1, argv + 1, nullptr);
-}
-
 template <vexaCmdFunc handler>
 int unescape_then_delegate(vexaInterp *interp, int32_t argc, char **argv) {
   unescape_if_on(argv[2]);
-  return handler(interp, argc - 1, argv + 1, nullptr);
+  return vexaRunFromSubcommand<handler>(interp, argc, argv);
 }
 
 int file_seek(vexaInterp *interp, int32_t argc, char **argv) { return vexaStreamSeek(interp, argc - 1, argv + 1); }
@@ -281,35 +275,35 @@ const vexaSubcommand<file_subcommand> subcommands[] = {
     {"volumes", file_volumes, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"exepath", file_exepath, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"attributes", file_attributes, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"open", delegate<vexaCommandOpen>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"close", delegate<vexaCommandClose>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"delete", delegate<vexaCommandUnlink>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"open", vexaRunFromSubcommand<vexaCommandOpen>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"close", vexaRunFromSubcommand<vexaCommandClose>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"delete", vexaRunFromSubcommand<vexaCommandUnlink>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"dirname", file_dirname, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"executable", file_executable, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"eof", delegate<vexaCommandEof>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"eof", vexaRunFromSubcommand<vexaCommandEof>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"exists", file_exists_sub, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"md5", delegate<vexaCommandMd5File>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"md5", vexaRunFromSubcommand<vexaCommandMd5File>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"extension", file_extension, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"flush", delegate<vexaCommandFlush>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"gets", delegate<vexaCommandGets>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"isdirectory", delegate<vexaCommandIsDir>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"isfile", delegate<vexaCommandIsFile>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"flush", vexaRunFromSubcommand<vexaCommandFlush>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"gets", vexaRunFromSubcommand<vexaCommandGets>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isdirectory", vexaRunFromSubcommand<vexaCommandIsDir>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isfile", vexaRunFromSubcommand<vexaCommandIsFile>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"isroot", file_isroot, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"mkdir", delegate<vexaCommandMkdir>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"mkdir", vexaRunFromSubcommand<vexaCommandMkdir>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"normal_path", unescape_then_delegate<vexaCommandNormalPath>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"name", file_name, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"normalize", file_normalize, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"readable", file_readable, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"rename", delegate<vexaCommandRen>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"rewind", delegate<vexaCommandRewind>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"rename", vexaRunFromSubcommand<vexaCommandRen>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"rewind", vexaRunFromSubcommand<vexaCommandRewind>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"seek", file_seek, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"size", delegate<vexaCommandFileSize>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"tell", delegate<vexaCommandTell>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"size", vexaRunFromSubcommand<vexaCommandFileSize>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"tell", vexaRunFromSubcommand<vexaCommandTell>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"split", file_split, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"stat", file_stat, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"pathcount", file_pathcount, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"type", file_type, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
-    {"unlink", delegate<vexaCommandUnlink>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"unlink", vexaRunFromSubcommand<vexaCommandUnlink>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"writeable", file_writeable, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"crc", file_crc, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
     {"runtype", file_runtype, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
