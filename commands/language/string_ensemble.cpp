@@ -21,6 +21,7 @@
 #include "incw/splitters.h"
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
+#include "incw/subcommands.h"
 #include "incw/wildcard.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
@@ -283,83 +284,116 @@ int string_range(vexaInterp *interp, char **argv, const char *text) {
   return string_set_piece(interp, text + first, last - first + 1);
 }
 
-// Runs a stand-alone handler on the words after the subcommand.
-int shifted(vexaCmdFunc handler, vexaInterp *interp, int32_t argc, char **argv) {
-  return handler(interp, argc - 1, argv + 1, nullptr);
+// The words of one call, and whether its last word past the row's minimum is
+// "-var": the subject is then the value of the variable the third word names.
+struct StringCall {
+  vexaInterp *interp;
+  int32_t argc;
+  char **argv;
+  bool use_var;
+  Subject subject() const { return subject_of(interp, argv[2], use_var); }
+};
+
+typedef int (*StringHandler)(const StringCall &c);
+
+// Runs a stand-alone command on the words from the subcommand on.
+template <vexaCmdFunc command>
+int shifted(const StringCall &c) {
+  return vexaRunFromSubcommand<command>(c.interp, c.argc, c.argv);
 }
 
-// Minimum word counts: most subcommands need the subcommand and one more word.
-int32_t minimum_words(const char *sub) {
-  static const char *const four[] = {"equal", "to_wchar", "slice", "index", "left",
-                                     "mids",  "match",    "right", "map",   "toarray"};
-  static const char *const five[] = {"replace", "range"};
-  for (const char *word : five)
-    if (str_icmp(sub, word) == 0) return 5;
-  for (const char *word : four)
-    if (str_icmp(sub, word) == 0) return 4;
-  return 3;
+int string_length(const StringCall &c) {
+  return vexaSetIntResult(c.interp, static_cast<int64_t>(strlen(c.subject().text)));
 }
+
+// tolower also takes "-var" before the name.
+int string_change_case(const StringCall &c) {
+  bool lower = str_icmp(c.argv[1], "tolower") == 0;
+  bool var_first = lower && c.argc > 3 && strcmp(c.argv[2], "-var") == 0;
+  Subject subject = subject_of(c.interp, c.argv[var_first ? 3 : 2], c.use_var || var_first);
+  return finish_edit(c.interp, subject, mapped(subject.text, lower ? lower_char : upper_char));
+}
+
+int string_isempty(const StringCall &c) { return vexaSetIntResult(c.interp, *c.subject().text ? 0 : 1); }
+
+template <bool left, bool right>
+int string_trim_sides(const StringCall &c) {
+  return string_trim(c.interp, c.argc, c.argv, c.subject(), left, right);
+}
+
+int string_totitle_call(const StringCall &c) { return string_totitle(c.interp, c.argv, c.subject()); }
+int string_initcaps_call(const StringCall &c) { return string_initcaps(c.interp, c.subject()); }
+int string_is_alpha(const StringCall &c) { return vexaSetIntResult(c.interp, is_all_alpha(c.subject().text)); }
+int string_is_alnum(const StringCall &c) { return vexaSetIntResult(c.interp, is_all_alnum(c.subject().text)); }
+int string_repeat_call(const StringCall &c) { return string_repeat(c.interp, c.argc, c.argv); }
+
+int string_reverse(const StringCall &c) {
+  Subject subject = c.subject();
+  std::string text(subject.text);
+  return finish_edit(c.interp, subject, std::string(text.rbegin(), text.rend()));
+}
+
+int string_equal(const StringCall &c) {
+  return vexaSetIntResult(c.interp, strcmp(c.subject().text, c.argv[3]) == 0 ? 1 : 0);
+}
+
+int string_to_wchar_call(const StringCall &c) { return string_to_wchar(c.interp, c.argv); }
+
+int string_index(const StringCall &c) {
+  const char *text = c.subject().text;
+  int32_t position = read_long_word(c.argv[3]);
+  if (position < 0 || position >= length_of(text)) return invalid_argument(c.interp, c.argv);
+  return string_set_piece(c.interp, text + position, 1);
+}
+
+int string_toarray_call(const StringCall &c) { return string_toarray(c.interp, c.argv, c.subject().text); }
+int string_replace_call(const StringCall &c) { return string_replace(c.interp, c.argc, c.argv, c.subject().text); }
+int string_range_call(const StringCall &c) { return string_range(c.interp, c.argv, c.subject().text); }
+
+// Most subcommands need the subcommand and one more word. "length", the most
+// used, is tried first.
+const vexaSubcommand<StringHandler> kSubcommands[] = {
+    {"length", string_length, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"tolower", string_change_case, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"toupper", string_change_case, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"isempty", string_isempty, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"trim", string_trim_sides<true, true>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"trimleft", string_trim_sides<true, false>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"trimright", string_trim_sides<false, true>, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"totitle", string_totitle_call, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"initcaps", string_initcaps_call, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"is_alpha", string_is_alpha, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"is_alnum", string_is_alnum, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"repeat", string_repeat_call, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"reverse", string_reverse, 3, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"equal", string_equal, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"to_wchar", string_to_wchar_call, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"slice", shifted<vexaCommandSlice>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"index", string_index, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"left", shifted<vexaCommandLeft>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"mids", shifted<vexaCommandMids>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"match", shifted<vexaCommandMatch>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"right", shifted<vexaCommandRight>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"map", shifted<vexaCommandMap>, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"toarray", string_toarray_call, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"replace", string_replace_call, 5, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"range", string_range_call, 5, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+};
 
 }  // namespace
 
 int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  const char *sub = argv[1];
-  auto is = [sub](const char *word) { return str_icmp(sub, word) == 0; };
-  if (is("length")) {
-    // The most used subcommand answers before the table of word counts is read.
-    bool use_var = argc > 3 && strcmp(argv[argc - 1], "-var") == 0;
-    const char *text = use_var ? subject_of(interp, argv[2], true).text : argv[2];
-    return vexaSetIntResult(interp, static_cast<int64_t>(strlen(text)));
-  }
-  int32_t minimum = minimum_words(sub);
-  if (argc < minimum) return vexaWrongArgs(interp, argc, argv);
-  bool use_var = argc > minimum && strcmp(argv[argc - 1], "-var") == 0;
-
-  if (is("tolower") || is("toupper")) {
-    bool var_first = is("tolower") && argc > 3 && strcmp(argv[2], "-var") == 0;
-    Subject subject = subject_of(interp, argv[var_first ? 3 : 2], use_var || var_first);
-    return finish_edit(interp, subject, mapped(subject.text, is("tolower") ? lower_char : upper_char));
-  }
-  if (is("isempty")) {
-    Subject subject = subject_of(interp, argv[2], use_var);
-    return vexaSetIntResult(interp, *subject.text ? 0 : 1);
-  }
-  if (is("trim") || is("trimleft") || is("trimright")) {
-    Subject subject = subject_of(interp, argv[2], use_var);
-    return string_trim(interp, argc, argv, subject, !is("trimright"), !is("trimleft"));
-  }
-  if (is("totitle")) return string_totitle(interp, argv, subject_of(interp, argv[2], use_var));
-  if (is("initcaps")) return string_initcaps(interp, subject_of(interp, argv[2], use_var));
-  if (is("is_alpha")) return vexaSetIntResult(interp, is_all_alpha(subject_of(interp, argv[2], use_var).text));
-  if (is("is_alnum")) return vexaSetIntResult(interp, is_all_alnum(subject_of(interp, argv[2], use_var).text));
-  if (is("repeat")) return string_repeat(interp, argc, argv);
-  if (is("reverse")) {
-    Subject subject = subject_of(interp, argv[2], use_var);
-    std::string text(subject.text);
-    return finish_edit(interp, subject, std::string(text.rbegin(), text.rend()));
-  }
-  if (is("equal"))
-    return vexaSetIntResult(interp, strcmp(subject_of(interp, argv[2], use_var).text, argv[3]) == 0 ? 1 : 0);
-  if (is("to_wchar")) return string_to_wchar(interp, argv);
-  if (is("slice")) return shifted(vexaCommandSlice, interp, argc, argv);
-  if (is("index")) {
-    const char *text = subject_of(interp, argv[2], use_var).text;
-    int32_t position = read_long_word(argv[3]);
-    if (position < 0 || position >= length_of(text)) return invalid_argument(interp, argv);
-    return string_set_piece(interp, text + position, 1);
-  }
-  if (is("left")) return shifted(vexaCommandLeft, interp, argc, argv);
-  if (is("mids")) return shifted(vexaCommandMids, interp, argc, argv);
-  if (is("match")) return shifted(vexaCommandMatch, interp, argc, argv);
-  if (is("right")) return shifted(vexaCommandRight, interp, argc, argv);
-  if (is("map")) return shifted(vexaCommandMap, interp, argc, argv);
-  if (is("toarray")) return string_toarray(interp, argv, subject_of(interp, argv[2], use_var).text);
-  if (is("replace")) return string_replace(interp, argc, argv, subject_of(interp, argv[2], use_var).text);
-  if (is("range")) return string_range(interp, argv, subject_of(interp, argv[2], use_var).text);
-  if (argc < 5) return vexaWrongArgs(interp, argc, argv);
-  return vexaReportError(interp, "%s %s: Unhandled command at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  auto run = [=](const vexaSubcommand<StringHandler> &row) {
+    bool use_var = argc > row.min_words && strcmp(argv[argc - 1], "-var") == 0;
+    return row.run(StringCall{interp, argc, argv, use_var});
+  };
+  return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup lookup) {
+    // An unknown word short of five words is a wrong count too.
+    if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT || argc < 5) return vexaWrongArgs(interp, argc, argv);
+    return vexaReportError(interp, "%s %s: Unhandled command at level %i in %s\r\n", argv[0], argv[1],
+                           level_of(interp), vexaProcName(interp));
+  });
 }
 
 // ---- Case, length and trimming ----
