@@ -17,6 +17,7 @@
 #include "incw/number_text.h"
 #include "incw/radix.h"
 #include "incw/random.h"
+#include "incw/subcommands.h"
 #include "interp/errors.h"
 #include "interp/host.h"
 #include "interp/variables.h"
@@ -199,7 +200,7 @@ int binary_set(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
   return set_text(interp, "1", 1);
 }
 
-int binary_length(vexaInterp *interp, vexaVar *var) {
+int binary_length(vexaInterp *interp, int32_t, char **, vexaVar *var) {
   const char *bytes = nullptr;
   return vexaSetIntResult(interp, vexaByteCount(var, &bytes));
 }
@@ -232,26 +233,29 @@ int binary_readfile(vexaInterp *interp, int32_t argc, char **argv) {
   return set_text(interp, "1", 1);
 }
 
-// set, length, memcpy and anything else but readfile work on the variable named by
-// the third word, made when missing.
-int binary_on_variable(vexaInterp *interp, int32_t argc, char **argv) {
-  const char *sub = argv[1];
+typedef int (*VariableHandler)(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var);
+
+int report_unknown(vexaInterp *interp, int32_t, char **argv, vexaVar *) {
+  return report_exception_text(interp, argv);
+}
+
+// set, length, memcpy and any unknown word work on the variable named by the
+// third word, made when missing; length of a missing name measures the name.
+template <VariableHandler handler>
+int on_variable(vexaInterp *interp, int32_t argc, char **argv) {
   const char *name = argv[2];
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (!var) {
-    if (strcmp(sub, "length") == 0) return vexaSetIntResult(interp, static_cast<int64_t>(strlen(name)));
+    if (handler == binary_length) return vexaSetIntResult(interp, static_cast<int64_t>(strlen(name)));
     var = fresh_variable(interp, name);
     if (!var) return report_cannot_create(interp, argv, name);
   }
   vexaVar *holder = holder_of(var);
   if (holder->type != VAR_AUTO)
     return vexaReportError(interp, "%s %s: Requires a simple variable, Found %li (%s) at level %i in %s\r\n", argv[0],
-                           sub, static_cast<long>(holder->type), var_type_name(holder->type), level_of(interp),
+                           argv[1], static_cast<long>(holder->type), var_type_name(holder->type), level_of(interp),
                            vexaProcName(interp));
-  if (strcmp(sub, "set") == 0) return binary_set(interp, argc, argv, var);
-  if (strcmp(sub, "length") == 0) return binary_length(interp, var);
-  if (strcmp(sub, "memcpy") == 0) return binary_memcpy(interp, argc, argv, var);
-  return report_exception_text(interp, argv);
+  return handler(interp, argc, argv, var);
 }
 
 // ---- binary base64 ----
@@ -298,15 +302,24 @@ int binary_base64(vexaInterp *interp, int32_t argc, char **argv) {
   return set_text(interp, "1", 1);
 }
 
+typedef int (*BinaryHandler)(vexaInterp *interp, int32_t argc, char **argv);
+
+// Compared byte for byte.
+const vexaSubcommand<BinaryHandler> kSubcommands[] = {
+    {"tohex", binary_tohex, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"fromhex", binary_fromhex, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"update", binary_update, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"base64", binary_base64, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"readfile", binary_readfile, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT, "file variable"},
+    {"set", on_variable<binary_set>, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"length", on_variable<binary_length>, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"memcpy", on_variable<binary_memcpy>, 3, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+};
+
 int binary_dispatch(vexaInterp *interp, int32_t argc, char **argv) {
-  const char *sub = argv[1];
-  if (strcmp(sub, "tohex") == 0) return binary_tohex(interp, argc, argv);
-  if (strcmp(sub, "fromhex") == 0) return binary_fromhex(interp, argc, argv);
-  if (strcmp(sub, "update") == 0) return binary_update(interp, argc, argv);
-  if (strcmp(sub, "base64") == 0) return binary_base64(interp, argc, argv);
-  // readfile fills the variable named by its fourth word; the third is the file.
-  if (strcmp(sub, "readfile") == 0) return binary_readfile(interp, argc, argv);
-  return binary_on_variable(interp, argc, argv);
+  auto run = [=](const vexaSubcommand<BinaryHandler> &row) { return row.run(interp, argc, argv); };
+  auto unknown = [=](vexaSubcommandLookup) { return on_variable<report_unknown>(interp, argc, argv); };
+  return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, unknown);
 }
 
 // ---- encrypt / decrypt ----
