@@ -17,6 +17,7 @@
 #include "incw/dynamic_strings.h"
 #include "incw/size_limit.h"
 #include "incw/stack.h"
+#include "incw/subcommands.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
 
@@ -103,25 +104,29 @@ int stack_list(vexaInterp *interp, const Stack &stack, bool top_first) {
   return VEXA_OK;
 }
 
-// The subcommands that take exactly the three words; -1 for any other word.
-int stack_query(const StackCall &call, Stack &stack) {
-  if (call.is("peek")) return give(call.interp, static_cast<const char *>(stack.top()));
-  if (call.is("pop")) {
-    char *item = stack.popstr();
-    give(call.interp, item);
-    free(item);
-    return VEXA_OK;
-  }
-  if (call.is("is_empty")) return give(call.interp, stack.empty() ? "1" : "0");
-  if (call.is("size")) return give_count(call.interp, stack.capacity());
-  if (call.is("count")) return give_count(call.interp, stack.size());
-  if (call.is("clear")) {
-    stack.clear();
-    return give(call.interp, "1");
-  }
-  if (call.is("list")) return stack_list(call.interp, stack, false);
-  if (call.is("listr")) return stack_list(call.interp, stack, true);
-  return -1;
+int stack_peek(const StackCall &call, Stack &stack) {
+  return give(call.interp, static_cast<const char *>(stack.top()));
+}
+
+int stack_pop(const StackCall &call, Stack &stack) {
+  char *item = stack.popstr();
+  give(call.interp, item);
+  free(item);
+  return VEXA_OK;
+}
+
+int stack_is_empty(const StackCall &call, Stack &stack) { return give(call.interp, stack.empty() ? "1" : "0"); }
+int stack_size(const StackCall &call, Stack &stack) { return give_count(call.interp, stack.capacity()); }
+int stack_count(const StackCall &call, Stack &stack) { return give_count(call.interp, stack.size()); }
+
+int stack_clear(const StackCall &call, Stack &stack) {
+  stack.clear();
+  return give(call.interp, "1");
+}
+
+template <bool top_first>
+int stack_list_items(const StackCall &call, Stack &stack) {
+  return stack_list(call.interp, stack, top_first);
 }
 
 int stack_push(const StackCall &call, Stack &stack) {
@@ -155,7 +160,7 @@ int stack_unset(const StackCall &call, vexaVar *var) {
   return status;
 }
 
-int stack_item(const StackCall &call, const Stack &stack) {
+int stack_item(const StackCall &call, Stack &stack) {
   int32_t index = list_read_long(call.argv[3]);
   if (strcmp(call.argv[call.argc - 1], "-end") == 0) index = stack.size() - 1;
   if (index < 0) index = 0;
@@ -164,7 +169,7 @@ int stack_item(const StackCall &call, const Stack &stack) {
   return give(call.interp, call.argc > 4 ? call.argv[4] : "{}");
 }
 
-int stack_foreach(const StackCall &call, const Stack &stack) {
+int stack_foreach(const StackCall &call, Stack &stack) {
   bool top_first = false;
   for (int32_t k = 5; k < call.argc; ++k)
     if (strncmp(call.argv[k], "-r", 2) == 0) top_first = true;
@@ -184,6 +189,24 @@ int stack_foreach(const StackCall &call, const Stack &stack) {
   return VEXA_OK;
 }
 
+typedef int (*StackHandler)(const StackCall &call, Stack &stack);
+
+// The subcommands on a stack that exists, ignoring case; "create" and "unset"
+// come before the stack is read.
+const vexaSubcommand<StackHandler> kSubcommands[] = {
+    {"peek", stack_peek, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"pop", stack_pop, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"is_empty", stack_is_empty, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"size", stack_size, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"count", stack_count, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"clear", stack_clear, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"list", stack_list_items<false>, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"listr", stack_list_items<true>, 3, 3, VEXA_MATCH_ANY_CASE},
+    {"push", stack_push, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE, "name item ?item ...?"},
+    {"item", stack_item, 4, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE, "name index ?default? ?-end?"},
+    {"foreach", stack_foreach, 5, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE, "name variable body ?-r?"},
+};
+
 int run_stack(const StackCall &call) {
   vexaVar *var = vexaGetVar(call.interp, call.name(), -1);
   if (!var) return call.is("create") ? stack_create(call) : stack_missing(call);
@@ -202,15 +225,11 @@ int run_stack(const StackCall &call) {
                            call.sub(), call.name(), call.level(), call.proc());
   }
   Stack &stack = *var->stack;
-  if (call.argc == 3) {
-    int status = stack_query(call, stack);
-    if (status >= 0) return status;
-  }
-  if (call.is("push") && call.argc >= 4) return stack_push(call, stack);
-  if (call.is("item") && call.argc >= 4) return stack_item(call, stack);
-  if (call.is("foreach") && call.argc >= 5) return stack_foreach(call, stack);
-  return vexaReportError(call.interp, "%s: Unknown argument '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
-                         call.level(), call.proc());
+  auto run = [&call, &stack](const vexaSubcommand<StackHandler> &row) { return row.run(call, stack); };
+  return vexaDispatchSubcommand(kSubcommands, call.sub(), call.argc, run, [&call](vexaSubcommandLookup) {
+    return vexaReportError(call.interp, "%s: Unknown argument '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
+                           call.level(), call.proc());
+  });
 }
 
 }  // namespace
@@ -374,28 +393,36 @@ int store_clear(const StoreCall &call) {
 
 int store_exists(const StoreCall &call, const char *name) { return give(call.interp, find_store(name) ? "1" : "0"); }
 
+// add takes its text alone (for the unnamed store) or after a store name.
+int store_add_words(const StoreCall &call, const char *name) {
+  if (call.words.size() == 3) return store_add(call, nullptr, name);
+  return store_add(call, name, call.words[3]);
+}
+
+int store_list_all(const StoreCall &call, const char *) { return store_list(call); }
+int store_clear_all(const StoreCall &call, const char *) { return store_clear(call); }
+
+typedef int (*StoreHandler)(const StoreCall &call, const char *name);
+
+// Compared byte for byte, counting the words left when the options are out;
+// a name absent is the unnamed store.
+const vexaSubcommand<StoreHandler> kStoreSubcommands[] = {
+    {"get", store_get, 2, 3, VEXA_MATCH_EXACT},
+    {"length", store_length, 2, 3, VEXA_MATCH_EXACT},
+    {"peek", store_peek, 2, 3, VEXA_MATCH_EXACT},
+    {"list", store_list_all, 2, 2, VEXA_MATCH_EXACT},
+    {"clear", store_clear_all, 2, 2, VEXA_MATCH_EXACT},
+    {"exists", store_exists, 2, 3, VEXA_MATCH_EXACT},
+    {"add", store_add_words, 3, 4, VEXA_MATCH_EXACT, "?name? text"},
+};
+
 int run_store(const StoreCall &call) {
-  size_t count = call.words.size();
+  int32_t count = static_cast<int32_t>(call.words.size());
   const char *sub = call.words[1];
   const char *name = count >= 3 ? call.words[2] : nullptr;
-  auto is = [sub](const char *word) { return strcmp(sub, word) == 0; };
-  if (count == 2) {
-    if (is("get")) return store_get(call, nullptr);
-    if (is("length")) return store_length(call, nullptr);
-    if (is("peek")) return store_peek(call, nullptr);
-    if (is("list")) return store_list(call);
-    if (is("clear")) return store_clear(call);
-    if (is("exists")) return store_exists(call, nullptr);
-  } else if (count == 3) {
-    if (is("add")) return store_add(call, nullptr, call.words[2]);
-    if (is("get")) return store_get(call, name);
-    if (is("length")) return store_length(call, name);
-    if (is("peek")) return store_peek(call, name);
-    if (is("exists")) return store_exists(call, name);
-  } else if (count == 4 && is("add")) {
-    return store_add(call, name, call.words[3]);
-  }
-  return syntax_error(call.interp, sub);
+  auto run = [&call, name](const vexaSubcommand<StoreHandler> &row) { return row.run(call, name); };
+  return vexaDispatchSubcommand(kStoreSubcommands, sub, count, run,
+                                [&call, sub](vexaSubcommandLookup) { return syntax_error(call.interp, sub); });
 }
 
 }  // namespace
