@@ -10,6 +10,7 @@
 #include "incw/number_text.h"
 #include "incw/random.h"
 #include "incw/source_line.h"
+#include "incw/subcommands.h"
 #include "plugin/drawing.h"
 #include "plugin/plugin_main.h"
 #include "plugin/window.h"
@@ -494,21 +495,41 @@ int win_pset(vexaInterp *interp, int32_t argc, char **argv) {
   return answer(interp, "1");
 }
 
-struct subcommand_row {
-  const char *word;
-  win_subcommand handler;
-};
-
-// In the order they are tried.
-const subcommand_row kSubcommands[] = {
-    {"create", win_create},     {"close", win_close},     {"active", win_active},   {"wherex", win_wherex},
-    {"wherey", win_wherey},     {"gotoxy", win_gotoxy},   {"puts", win_puts},       {"textcolor", win_textcolor},
-    {"box", win_box},           {"line", win_line},       {"moveto", win_moveto},   {"rndcolor", win_rndcolor},
-    {"lineto", win_lineto},     {"circle", win_circle},   {"xpos", win_xpos},       {"ypos", win_ypos},
-    {"cls", win_cls},           {"columns", win_columns}, {"rows", win_rows},       {"setpos", win_setpos},
-    {"rect", win_rect},         {"para", win_para},       {"ellipse", win_ellipse}, {"height", win_height},
-    {"width", win_width},       {"snooze", win_snooze},   {"pset", win_pset},       {"cursor", win_cursor},
-    {"preview", win_preview},   {"paint", win_paint},     {"font", win_font},       {"instances", win_instances},
+// In the order they are tried, byte for byte. Each handler answers a wrong count
+// of words in its own form.
+const vexaSubcommand<win_subcommand> kSubcommands[] = {
+    {"create", win_create, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"close", win_close, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"active", win_active, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"wherex", win_wherex, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"wherey", win_wherey, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"gotoxy", win_gotoxy, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"puts", win_puts, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"textcolor", win_textcolor, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"box", win_box, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"line", win_line, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"moveto", win_moveto, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"rndcolor", win_rndcolor, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"lineto", win_lineto, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"circle", win_circle, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"xpos", win_xpos, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"ypos", win_ypos, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"cls", win_cls, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"columns", win_columns, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"rows", win_rows, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"setpos", win_setpos, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"rect", win_rect, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"para", win_para, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"ellipse", win_ellipse, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"height", win_height, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"width", win_width, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"snooze", win_snooze, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"pset", win_pset, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"cursor", win_cursor, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"preview", win_preview, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"paint", win_paint, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"font", win_font, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"instances", win_instances, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
 };
 
 int dispatch(vexaInterp *interp, int32_t argc, char **argv) {
@@ -517,10 +538,11 @@ int dispatch(vexaInterp *interp, int32_t argc, char **argv) {
     answer(interp, "");
     return 1;
   }
-  for (const subcommand_row &row : kSubcommands)
-    if (strcmp(argv[1], row.word) == 0) return row.handler(interp, argc, argv) == 0 ? 0 : 1;
-  console_printf("%s: Syntax error '%s' (argc:%li)\r\n", argv[0], argv[1], static_cast<long>(argc));
-  return 1;
+  auto run = [=](const vexaSubcommand<win_subcommand> &row) { return row.run(interp, argc, argv) == 0 ? 0 : 1; };
+  return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
+    console_printf("%s: Syntax error '%s' (argc:%li)\r\n", argv[0], argv[1], static_cast<long>(argc));
+    return 1;
+  });
 }
 
 }  // namespace
