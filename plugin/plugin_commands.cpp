@@ -11,6 +11,7 @@
 #include "incw/number_text.h"
 #include "incw/paths.h"
 #include "incw/source_line.h"
+#include "incw/subcommands.h"
 #include "plugin/bell_player.h"
 #include "plugin/ini_file.h"
 #include "plugin/plugin_main.h"
@@ -63,29 +64,44 @@ void answer_bool(vexaInterp *interp, const char *file, const char *section, cons
   free(value);
 }
 
+// The file the words name: the third word, or the fourth after "bool".
+void ini_file_of(char **argv, char *file) {
+  bool boolean = str_icmp(argv[2], "bool") == 0;
+  full_path(argv[boolean ? 3 : 2], file);
+}
+
+int ini_read_words(vexaInterp *interp, int32_t argc, char **argv) {
+  char file[PATH_BUFFER] = "";
+  ini_file_of(argv, file);
+  if (str_icmp(argv[2], "bool") == 0 && argc >= 6)
+    answer_bool(interp, file, argv[4], argv[5]);
+  else
+    answer_value(interp, file, argv[3], argv[4]);
+  return 0;
+}
+
+int ini_write_words(vexaInterp *interp, int32_t, char **argv) {
+  char file[PATH_BUFFER] = "";
+  ini_file_of(argv, file);
+  char text[16];
+  snprintf(text, sizeof text, "%i", static_cast<int>(ini_write(file, argv[3], argv[4], argv[5])));
+  host_set_result(interp, text);
+  return 0;
+}
+
+typedef int (*ini_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
+
+const vexaSubcommand<ini_subcommand> kIniSubcommands[] = {
+    {"read", ini_read_words, 5, VEXA_ANY_WORDS, VEXA_MATCH_EXACT, "?bool? file section key"},
+    {"write", ini_write_words, 6, VEXA_ANY_WORDS, VEXA_MATCH_EXACT, "file section key value"},
+};
+
 int ini_command(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 3) return ini_invalid(interp);
-  bool is_read = strcmp(argv[1], "read") == 0;
-  bool is_write = strcmp(argv[1], "write") == 0;
-  bool boolean = str_icmp(argv[2], "bool") == 0;
-  char file[PATH_BUFFER] = "";
-  if (argc > 3 || !boolean) full_path(argv[boolean ? 3 : 2], file);
   SOURCE_LINE();
-  if (is_read && boolean && argc >= 6) {
-    answer_bool(interp, file, argv[4], argv[5]);
-    return 0;
-  }
-  if (is_read && argc >= 5) {
-    answer_value(interp, file, argv[3], argv[4]);
-    return 0;
-  }
-  if (is_write && argc >= 6) {
-    char text[16];
-    snprintf(text, sizeof text, "%i", static_cast<int>(ini_write(file, argv[3], argv[4], argv[5])));
-    host_set_result(interp, text);
-    return 0;
-  }
-  return ini_invalid(interp);
+  auto run = [=](const vexaSubcommand<ini_subcommand> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(kIniSubcommands, argv[1], argc, run,
+                                [interp](vexaSubcommandLookup) { return ini_invalid(interp); });
 }
 
 // ---------------------------------------------------------------- bellcode

@@ -14,6 +14,7 @@
 #include "incw/files.h"
 #include "incw/identity.h"
 #include "incw/number_text.h"
+#include "incw/subcommands.h"
 #include "incw/system_services.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
@@ -62,15 +63,31 @@ int vexaCommandPid(vexaInterp *interp, int32_t, char **argv, void *) {
   return vexaSetIntResult(interp, query_thread_id());
 }
 
+namespace {
+
+template <bool width>
+int screen_size(vexaInterp *interp, int32_t, char **) {
+  int32_t columns = 0, rows = 0;
+  query_screen_size(&columns, &rows);
+  return vexaSetIntResult(interp, width ? columns : rows);
+}
+
+typedef int (*ScreenHandler)(vexaInterp *interp, int32_t argc, char **argv);
+
+const vexaSubcommand<ScreenHandler> kScreenSubcommands[] = {
+    {"width", screen_size<true>, 2, 2, VEXA_MATCH_ANY_CASE},
+    {"height", screen_size<false>, 2, 2, VEXA_MATCH_ANY_CASE},
+};
+
+}  // namespace
+
 int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  int32_t width = 0, height = 0;
-  bool wants_width = str_icmp(argv[1], "width") == 0;
-  if (!wants_width && str_icmp(argv[1], "height") != 0)
+  auto run = [=](const vexaSubcommand<ScreenHandler> &row) { return row.run(interp, argc, argv); };
+  return vexaDispatchSubcommand(kScreenSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     return vexaReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
                            level_of(interp), vexaProcName(interp));
-  query_screen_size(&width, &height);
-  return vexaSetIntResult(interp, wants_width ? width : height);
+  });
 }
 
 int vexaCommandDiskFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
