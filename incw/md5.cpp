@@ -31,7 +31,29 @@ constexpr uint32_t sines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-uint32_t rotate_left(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t rotate_left(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
+
+// The four round functions.
+inline uint32_t round_f(uint32_t b, uint32_t c, uint32_t d) { return (b & c) | (~b & d); }
+inline uint32_t round_g(uint32_t b, uint32_t c, uint32_t d) { return (d & b) | (~d & c); }
+inline uint32_t round_h(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+inline uint32_t round_i(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
+
+// Sixteen steps of one round, spelled out so that every index is a constant:
+// hashing keys is on the path of every array element access.
+// start: the round's first step; first, stride: the word order of the round.
+template <uint32_t (*Mix)(uint32_t, uint32_t, uint32_t), int start, int first, int stride>
+inline void md5_round(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t words[16]) {
+    auto step = [&](uint32_t& w, uint32_t x, uint32_t y, uint32_t z, int i) {
+        w = x + rotate_left(w + Mix(x, y, z) + sines[start + i] + words[(first + stride * i) % 16], shifts[start + i]);
+    };
+    for (int i = 0; i < 16; i += 4) {
+        step(a, b, c, d, i);
+        step(d, a, b, c, i + 1);
+        step(c, d, a, b, i + 2);
+        step(b, c, d, a, i + 3);
+    }
+}
 
 void md5_transform(uint32_t state[4], const unsigned char block[64]) {
     uint32_t words[16];
@@ -42,28 +64,10 @@ void md5_transform(uint32_t state[4], const unsigned char block[64]) {
                    (static_cast<uint32_t>(block[i * 4 + 3]) << 24);
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; i++) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
-        uint32_t next = b + rotate_left(a + f + sines[i] + words[g], shifts[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
-    }
+    md5_round<round_f, 0, 0, 1>(a, b, c, d, words);
+    md5_round<round_g, 16, 1, 5>(a, b, c, d, words);
+    md5_round<round_h, 32, 5, 3>(a, b, c, d, words);
+    md5_round<round_i, 48, 0, 7>(a, b, c, d, words);
     state[0] += a;
     state[1] += b;
     state[2] += c;
@@ -94,15 +98,12 @@ void md5_update(md5_context* ctx, const unsigned char* bytes, size_t count) {
     }
 }
 
-// Pads with 0x80, zeros and the 64-bit bit count, then writes the hex digest.
-void md5_final_hex(md5_context* ctx, char* out) {
-    uint64_t bits = ctx->length * 8;
-    static const unsigned char pad[64] = {0x80};
-    size_t used = static_cast<size_t>(ctx->length % 64);
-    md5_update(ctx, pad, used < 56 ? 56 - used : 120 - used);
-    unsigned char count_bytes[8];
-    for (int i = 0; i < 8; i++) count_bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
-    md5_update(ctx, count_bytes, 8);
+void write_bit_count(unsigned char* at, uint64_t bytes) {
+    uint64_t bits = bytes * 8;
+    for (int i = 0; i < 8; i++) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+void write_hex(const md5_context* ctx, char* out) {
     static const char hex[] = "0123456789abcdef";
     for (int i = 0; i < 16; i++) {
         unsigned byte = (ctx->state[i / 4] >> (8 * (i % 4))) & 0xff;
@@ -112,13 +113,42 @@ void md5_final_hex(md5_context* ctx, char* out) {
     out[32] = '\0';
 }
 
+// Pads with 0x80, zeros and the 64-bit bit count, then writes the hex digest.
+void md5_final_hex(md5_context* ctx, char* out) {
+    static const unsigned char pad[64] = {0x80};
+    size_t used = static_cast<size_t>(ctx->length % 64);
+    unsigned char count_bytes[8];
+    write_bit_count(count_bytes, ctx->length);
+    md5_update(ctx, pad, used < 56 ? 56 - used : 120 - used);
+    md5_update(ctx, count_bytes, 8);
+    write_hex(ctx, out);
+}
+
+// A text short enough to fit one block with its padding (most hash keys) is
+// digested in a single transform.
+void md5_short_hex(const void* bytes, size_t count, char* out) {
+    md5_context ctx;
+    md5_init(&ctx);
+    memset(ctx.block, 0, sizeof ctx.block);
+    if (count > 0) memcpy(ctx.block, bytes, count);
+    ctx.block[count] = 0x80;
+    write_bit_count(ctx.block + 56, count);
+    md5_transform(ctx.state, ctx.block);
+    write_hex(&ctx, out);
+}
+
 }  // namespace
 
 char* md5_hex_of_buffer(char* out, const void* bytes, size_t count) {
     if (out == nullptr) return nullptr;
+    if (bytes == nullptr) count = 0;
+    if (count < 56) {
+        md5_short_hex(bytes, count, out);
+        return out;
+    }
     md5_context ctx;
     md5_init(&ctx);
-    if (bytes != nullptr) md5_update(&ctx, static_cast<const unsigned char*>(bytes), count);
+    md5_update(&ctx, static_cast<const unsigned char*>(bytes), count);
     md5_final_hex(&ctx, out);
     return out;
 }

@@ -154,24 +154,21 @@ char* replace_all_in_place(char* text, const char* search, const char* replaceme
     size_t search_len = strlen(search);
     size_t repl_len = strlen(replacement);
     if (repl_len > search_len) return text;
-    size_t len = strlen(text);
-    char* work = static_cast<char*>(calloc(len + 1, 1));
-    if (work == nullptr) return text;
-    size_t out = 0;
-    bool found = false;
-    const char* point = text;
-    for (const char* hit; (hit = find_from(point, search, nocase != 0)) != nullptr; point = hit + search_len) {
-        found = true;
-        memcpy(work + out, point, static_cast<size_t>(hit - point));
-        out += static_cast<size_t>(hit - point);
-        memcpy(work + out, replacement, repl_len);
-        out += repl_len;
+    // The replacement is never longer than what it replaces, so the text is
+    // rewritten where it stands: the write point never passes the read point.
+    const char* hit = find_from(text, search, nocase != 0);
+    if (hit == nullptr) return text;
+    char* write = text + (hit - text);
+    const char* point = hit;
+    for (; hit != nullptr; hit = find_from(point, search, nocase != 0)) {
+        size_t kept = static_cast<size_t>(hit - point);
+        memmove(write, point, kept);
+        write += kept;
+        memcpy(write, replacement, repl_len);
+        write += repl_len;
+        point = hit + search_len;
     }
-    if (found) {
-        strcpy_n(work + out, point, static_cast<int32_t>(len - out));
-        strcpy_n(text, work, static_cast<int32_t>(len));
-    }
-    free(work);
+    memmove(write, point, strlen(point) + 1);
     return text;
 }
 

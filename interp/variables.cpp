@@ -505,6 +505,40 @@ int vexaStoreBytes(vexaVar *var, const char *bytes, int32_t count) {
   return 0;
 }
 
+vexaValueExtent vexaExtentOf(const vexaVar *var) {
+  if (var->value_stamp && !var->parent && var->val) return {var->val_len, var->val_cap, var->value_stamp};
+  size_t length = var->val ? strlen(var->val) : 0;
+  return {length, var->val ? length + 1 : 0, 0};
+}
+
+bool vexaExtendValue(vexaVar *var, vexaValueExtent &extent, const char *const *texts, const size_t *lengths,
+                     int32_t count) {
+  size_t grown = extent.length;
+  for (int32_t k = 0; k < count; ++k) grown += lengths[k];
+  if (grown >= (size_t)INT32_MAX) return false;  // a value is counted in 32 bits
+  if (grown + 1 > extent.capacity) {
+    size_t wanted = grown + 1 > extent.capacity * 2 ? grown + 1 : extent.capacity * 2;
+    char *block = static_cast<char *>(realloc(var->val, wanted));
+    if (!block) return false;
+    var->val = block;
+    extent.capacity = wanted;
+  }
+  char *end = var->val + extent.length;
+  for (int32_t k = 0; k < count; ++k) {
+    memcpy(end, texts[k], lengths[k]);
+    end += lengths[k];
+  }
+  *end = 0;
+  extent.length = grown;
+  vexaPropagateLinks(var);
+  extent.stamp = 0;
+  if (!var->parent) {
+    vexaStampValue(var, grown, extent.capacity);
+    extent.stamp = var->value_stamp;
+  }
+  return true;
+}
+
 int32_t vexaByteCount(vexaVar *var, const char **bytes) {
   vexaVar *holder = vexaVarTarget(var);
   if (!holder) holder = var;

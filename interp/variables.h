@@ -76,6 +76,22 @@ int vexaStoreBytes(vexaVar *var, const char *bytes, int32_t count);
 // byte count when bytes were stored, else its text up to the terminator. Answers
 // their number and points bytes at them ("" for no value).
 int32_t vexaByteCount(vexaVar *var, const char **bytes);
+// A plain variable's value as an in-place extension sees it: its length, the
+// bytes allocated for it and its stamp. Known without measuring while the stamp
+// set by the last extension stands, so take it before vexaPrepareWrite clears it.
+struct vexaValueExtent {
+  size_t length;
+  size_t capacity;
+  uint64_t stamp;  // 0 when length and capacity were measured
+};
+vexaValueExtent vexaExtentOf(const vexaVar *var);
+// Extends var's value (a plain variable's, not a link's) by the count texts of the
+// given lengths, growing its block by doubling so that a loop of extensions costs
+// what it adds; then passes the value on to linked variables and stamps it.
+// extent then describes the new value. False (value unchanged) when memory runs
+// out or the value would pass the 32-bit count.
+bool vexaExtendValue(vexaVar *var, vexaValueExtent &extent, const char *const *texts, const size_t *lengths,
+                     int32_t count);
 // Gives an owner (never a link) a new table and type; its old table is released
 // and its links see the change.
 void vexaSetVarTable(vexaVar *owner, hash_table *table, int32_t type);

@@ -222,20 +222,14 @@ int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
       return VEXA_ERROR;
     }
   }
-  // A plain variable that lappend extended last still knows its length and
-  // spare room (under its stamp): the items are then copied in place.
-  uint64_t old_stamp = var->value_stamp;
-  bool known = old_stamp != 0 && !var->parent && var->val;
-  size_t length = known ? var->val_len : 0, capacity = known ? var->val_cap : 0;
+  // A plain variable that lappend or append extended last still knows its length
+  // and spare room (under its stamp): the items are then copied in place.
+  vexaValueExtent extent = vexaExtentOf(var);
   vexaPrepareWrite(var);
   if (!is_plain(var)) {
     vexaReportError(interp, "lappend: Can't lappend to existing var type in %s at level %i in %s\r\n", name,
                     vexaCurrentLevel(interp), vexaProcName(interp));
     return VEXA_ERROR;
-  }
-  if (!known) {
-    length = var->val ? strlen(var->val) : 0;
-    capacity = var->val ? length + 1 : 0;
   }
   std::string added;
   bool empty_before = !var->val || !*var->val;
@@ -258,20 +252,12 @@ int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
     }
     free(escaped);
   }
-  // Extended in place (the room grows by doubling), then passed on to linked variables.
-  size_t grown = length + added.size();
-  if (grown >= (size_t)INT32_MAX) throw std::bad_alloc();  // a value is counted in 32 bits
-  if (grown + 1 > capacity) {
-    size_t wanted = grown + 1 > capacity * 2 ? grown + 1 : capacity * 2;
-    char *block = static_cast<char *>(realloc(var->val, wanted));
-    if (!block) throw std::bad_alloc();
-    var->val = block;
-    capacity = wanted;
-  }
-  memcpy(var->val + length, added.c_str(), added.size() + 1);
-  vexaPropagateLinks(var);
-  if (!var->parent) vexaStampValue(var, grown, capacity);
-  vexaSetAppendedResult(interp, var, known ? old_stamp : 0, length, added.c_str(), added.size());
+  uint64_t old_stamp = extent.stamp;
+  size_t old_length = extent.length;
+  const char *text = added.c_str();
+  size_t added_length = added.size();
+  if (!vexaExtendValue(var, extent, &text, &added_length, 1)) throw std::bad_alloc();
+  vexaSetAppendedResult(interp, var, old_stamp, old_length, text, added_length);
   return VEXA_OK;
 }
 

@@ -567,24 +567,23 @@ int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
       vexaSetResult(interp, "", 0);
       return VEXA_ERROR;
     }
+    vexaValueExtent extent = vexaExtentOf(var);
     vexaPrepareWrite(var);
     int status = refuse_unless_plain(interp, argv[0], name, var);
     if (status != VEXA_OK) return status;
-    // The value grows in place: a loop of appends must not copy the whole text each time.
-    size_t old_length = var->val ? strlen(var->val) : 0, added = 0;
-    for (int32_t k = 2; k < values_end; ++k) added += strlen(argv[k]);
-    char *grown = static_cast<char *>(realloc(var->val, old_length + added + 1));
-    if (!grown) return vexaMemoryError(interp, argv[0]);
-    char *end = grown + old_length;
-    for (int32_t k = 2; k < values_end; ++k) {
-      size_t n = strlen(argv[k]);
-      memcpy(end, argv[k], n);
-      end += n;
+    // The value grows in place: a loop of appends must cost what it adds, not the
+    // whole text each time.
+    int32_t count = values_end - 2;
+    size_t few[4];
+    std::vector<size_t> many;
+    size_t *lengths = few;
+    if (count > 4) {
+      many.resize((size_t)count);
+      lengths = many.data();
     }
-    *end = 0;
-    var->val = grown;
-    vexaPropagateLinks(var);
-    vexaSetResult(interp, give_value ? grown : "", give_value ? (int32_t)(old_length + added) : 0);
+    for (int32_t k = 0; k < count; ++k) lengths[k] = strlen(argv[k + 2]);
+    if (!vexaExtendValue(var, extent, argv + 2, lengths, count)) return vexaMemoryError(interp, argv[0]);
+    vexaSetResult(interp, give_value ? var->val : "", give_value ? (int32_t)extent.length : 0);
     return VEXA_OK;
   }
 

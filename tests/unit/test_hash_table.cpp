@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         DigestCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
                    "d174ab98d277d9f5a5611c2c9f419d9f"},
         DigestCase{"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-                   "57edf4a22be3c955ac49da2e2107b67a"}));
+                   "57edf4a22be3c955ac49da2e2107b67a"},
+        // Around the last length whose padding fits one block.
+        DigestCase{std::string(55, 'y'), "b8f486d6805a37c97c6b929c2e880937"},
+        DigestCase{std::string(56, 'y'), "6c830a5d23df58dbe0171eb5639bf3e4"},
+        DigestCase{std::string(64, 'y'), "b0c4864f4e28d2d76929c38d87db7ed5"}));
 
 TEST(Md5Buffer, CountsEmbeddedZeroBytes) {
     // Same bytes as "abc" with a zero byte after it: the count, not the terminator, decides.

@@ -258,6 +258,9 @@ TEST(ReplaceAllInPlace, NeverLengthensOrDeletes) {
     EXPECT_STREQ(replace_all_in_place(d, "ab", "Z", 1), "xZxZx");
     char e[] = "\\ a\\ b";
     EXPECT_STREQ(replace_all_in_place(e, "\\ ", " ", 0), " a b");
+    // Back-to-back hits and one at the very end, shrinking as it goes.
+    char f[] = "aaaaxaa";
+    EXPECT_STREQ(replace_all_in_place(f, "aa", "b", 0), "bbxb");
     EXPECT_EQ(replace_all_in_place(nullptr, "a", "b", 0), nullptr);
 }
 
