@@ -33,6 +33,10 @@ int32_t _call_depth = 0;
 namespace {
 
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
+int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
+struct Plan;
+int eval_plan(vexaInterp *interp, const Plan &plan);
+std::shared_ptr<const Plan> take_plan(const char *script, int32_t len);
 
 const char *const status_names[] = {"ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined"};
 
@@ -416,7 +420,7 @@ int fault_status(vexaInterp *interp, const char *message) {
 }
 
 // Calls a found command with the evaluator's hooks around it.
-int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag) {
+int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag, bool is_set) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
   void *privdata = cmd->privdata;
   // A lent value reaches only the list readers, and only without hooks that may run scripts.
@@ -434,7 +438,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
     if (pushed) vexaTracePop();
     return VEXA_STOP;
   }
-  interp->result_type = strcmp(argv[0], "set") == 0 ? value_tag : 0;
+  interp->result_type = is_set ? value_tag : 0;
   if (words.lender) vexaLendValue(argv[1], words.lender);
   int status;
   try {
@@ -465,10 +469,27 @@ struct CommandHint {
 };
 CommandHint command_hints[256];
 
-vexaCmd *find_command(vexaInterp *interp, const char *word) {
+uint32_t command_hash(const char *word) {
   const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
   uint32_t hash = 2166136261u;
   for (const char *c = name; *c; ++c) hash = (hash ^ (unsigned char)*c) * 16777619u;
+  return hash;
+}
+
+// What a command word written as plain text tells before the command runs.
+struct CommandHead {
+  bool known = false;  // the word is the same text on every run
+  bool number = false;
+  bool is_set = false;
+  uint32_t hash = 0;
+};
+
+CommandHead head_of(const char *word) {
+  return CommandHead{true, is_number_word(word), strcmp(word, "set") == 0, command_hash(word)};
+}
+
+vexaCmd *find_command(vexaInterp *interp, const char *word, uint32_t hash) {
+  const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
   CommandHint &hint = command_hints[hash & 255];
   if (hint.hash == hash && interp->cmd_sorted && hint.index < interp->cmd_count) {
     vexaCmd *cmd = &interp->cmd_table[hint.index];
@@ -479,16 +500,17 @@ vexaCmd *find_command(vexaInterp *interp, const char *word) {
   return cmd;
 }
 
-// Runs one complete command; sets *done when the evaluation must end.
-int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done) {
+// Runs one complete command; sets *done when the evaluation must end. head
+// describes the command word when the caller knows it already.
+int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done, const CommandHead &head = {}) {
   FrameGuard frame(interp);
   const char *word = words.v[0];
   if (word[0] == ':' && word[1] == ':') frame.to_global();
-  if (is_number_word(word)) {
+  if (head.known ? head.number : is_number_word(word)) {
     vexaSetResult(interp, word, 0);
     return VEXA_OK;
   }
-  vexaCmd *cmd = find_command(interp, word);
+  vexaCmd *cmd = find_command(interp, word, head.known ? head.hash : command_hash(word));
   if (!cmd) {
     words.settle_lent();
     int status = run_missing_command(interp, words);
@@ -496,7 +518,7 @@ int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done)
     return status;
   }
   int16_t is_proc = cmd->is_proc;
-  int status = call_command(interp, cmd, words, value_tag);
+  int status = call_command(interp, cmd, words, value_tag, head.known ? head.is_set : strcmp(word, "set") == 0);
   if (status == VEXA_OK) return status;
   if (status == VEXA_RETURN) {
     if (is_proc) {
@@ -602,6 +624,23 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
   }
 }
 
+int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
+  assert(interp != nullptr && "i != NULL");
+  if (!script.text || script.len == 0) return VEXA_OK;
+  try {
+    if (script.len >= (size_t)INT32_MAX) throw std::bad_alloc();
+    // A text without a plan is asked for one on its first two runs (a plan is made on second sight).
+    if (!script.plan && script.lookups < 2) {
+      ++script.lookups;
+      script.plan = take_plan(script.text, (int32_t)script.len);
+    }
+    if (script.plan) return eval_plan(interp, *static_cast<const Plan *>(script.plan.get()));
+    return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
+  } catch (const std::bad_alloc &) {
+    return vexaMemoryError(interp, "eval");
+  }
+}
+
 int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, const size_t *lengths) {
   assert(interp != nullptr && "i != NULL");
   try {
@@ -649,6 +688,7 @@ struct PlanPart {
 
 struct PlanCommand {
   int32_t first, count;  // its parts
+  CommandHead head;
 };
 
 struct Plan {
@@ -694,6 +734,14 @@ bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
   return true;
 }
 
+// A command word made of one literal part is known before the command runs.
+CommandHead plan_head(const Plan &plan, int32_t first, int32_t count) {
+  const PlanPart &part = plan.parts[first];
+  if (part.kind != PartKind::Literal || (count > 1 && !plan.parts[first + 1].starts_word)) return CommandHead{};
+  std::string word(plan.text, (size_t)part.at, (size_t)part.len);
+  return head_of(word.c_str());
+}
+
 // Cuts a script into its plan; null when it cannot have one.
 std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
   auto plan = std::make_unique<Plan>();
@@ -713,7 +761,7 @@ std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
         continue;
       case PT_EOL: {
         int32_t count = (int32_t)plan->parts.size() - first;
-        if (count > 0) plan->commands.push_back(PlanCommand{first, count});
+        if (count > 0) plan->commands.push_back(PlanCommand{first, count, plan_head(*plan, first, count)});
         first = (int32_t)plan->parts.size();
         continue;
       }
@@ -868,7 +916,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       }
     }
     bool done = false;
-    status = run_command(interp, words, value_tag, done);
+    status = run_command(interp, words, value_tag, done, command.head);
     words.clear();
     if (done) return status;
   }
