@@ -33,6 +33,10 @@ int32_t _call_depth = 0;
 namespace {
 
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
+int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
+struct Plan;
+int eval_plan(vexaInterp *interp, const Plan &plan);
+std::shared_ptr<const Plan> take_plan(const char *script, int32_t len);
 
 const char *const status_names[] = {"ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined"};
 
@@ -416,7 +420,7 @@ int fault_status(vexaInterp *interp, const char *message) {
 }
 
 // Calls a found command with the evaluator's hooks around it.
-int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag) {
+int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag, bool is_set) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
   void *privdata = cmd->privdata;
   // A lent value reaches only the list readers, and only without hooks that may run scripts.
@@ -434,7 +438,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
     if (pushed) vexaTracePop();
     return VEXA_STOP;
   }
-  interp->result_type = strcmp(argv[0], "set") == 0 ? value_tag : 0;
+  interp->result_type = is_set ? value_tag : 0;
   if (words.lender) vexaLendValue(argv[1], words.lender);
   int status;
   try {
@@ -465,10 +469,27 @@ struct CommandHint {
 };
 CommandHint command_hints[256];
 
-vexaCmd *find_command(vexaInterp *interp, const char *word) {
+uint32_t command_hash(const char *word) {
   const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
   uint32_t hash = 2166136261u;
   for (const char *c = name; *c; ++c) hash = (hash ^ (unsigned char)*c) * 16777619u;
+  return hash;
+}
+
+// What a command word written as plain text tells before the command runs.
+struct CommandHead {
+  bool known = false;  // the word is the same text on every run
+  bool number = false;
+  bool is_set = false;
+  uint32_t hash = 0;
+};
+
+CommandHead head_of(const char *word) {
+  return CommandHead{true, is_number_word(word), strcmp(word, "set") == 0, command_hash(word)};
+}
+
+vexaCmd *find_command(vexaInterp *interp, const char *word, uint32_t hash) {
+  const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
   CommandHint &hint = command_hints[hash & 255];
   if (hint.hash == hash && interp->cmd_sorted && hint.index < interp->cmd_count) {
     vexaCmd *cmd = &interp->cmd_table[hint.index];
@@ -479,16 +500,17 @@ vexaCmd *find_command(vexaInterp *interp, const char *word) {
   return cmd;
 }
 
-// Runs one complete command; sets *done when the evaluation must end.
-int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done) {
+// Runs one complete command; sets *done when the evaluation must end. head
+// describes the command word when the caller knows it already.
+int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done, const CommandHead &head = {}) {
   FrameGuard frame(interp);
   const char *word = words.v[0];
   if (word[0] == ':' && word[1] == ':') frame.to_global();
-  if (is_number_word(word)) {
+  if (head.known ? head.number : is_number_word(word)) {
     vexaSetResult(interp, word, 0);
     return VEXA_OK;
   }
-  vexaCmd *cmd = find_command(interp, word);
+  vexaCmd *cmd = find_command(interp, word, head.known ? head.hash : command_hash(word));
   if (!cmd) {
     words.settle_lent();
     int status = run_missing_command(interp, words);
@@ -496,7 +518,7 @@ int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done)
     return status;
   }
   int16_t is_proc = cmd->is_proc;
-  int status = call_command(interp, cmd, words, value_tag);
+  int status = call_command(interp, cmd, words, value_tag, head.known ? head.is_set : strcmp(word, "set") == 0);
   if (status == VEXA_OK) return status;
   if (status == VEXA_RETURN) {
     if (is_proc) {
@@ -602,6 +624,23 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
   }
 }
 
+int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
+  assert(interp != nullptr && "i != NULL");
+  if (!script.text || script.len == 0) return VEXA_OK;
+  try {
+    if (script.len >= (size_t)INT32_MAX) throw std::bad_alloc();
+    // A text without a plan is asked for one on its first two runs (a plan is made on second sight).
+    if (!script.plan && script.lookups < 2) {
+      ++script.lookups;
+      script.plan = take_plan(script.text, (int32_t)script.len);
+    }
+    if (script.plan) return eval_plan(interp, *static_cast<const Plan *>(script.plan.get()));
+    return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
+  } catch (const std::bad_alloc &) {
+    return vexaMemoryError(interp, "eval");
+  }
+}
+
 int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, const size_t *lengths) {
   assert(interp != nullptr && "i != NULL");
   try {
@@ -620,33 +659,121 @@ int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, c
 
 namespace {
 
-// ---- Token lists of scripts evaluated again and again ----
-// A script's tokens depend on its text alone, so the parser's state after each
-// token is recorded once and replayed on later evaluations of the same text
-// (procedure bodies, loop bodies, conditions). A script is recorded on its
-// second sight; one with a subscripted variable is never replayed, since a
-// member after the subscript moves the parser by the element's value.
+// ---- Plans of scripts evaluated again and again ----
+// A script's commands and words depend on its text alone, so a script seen a
+// second time is cut once into a plan: its commands, each command's words and
+// each word's parts (literal text, a variable, a "$$" or "${" reference, a
+// bracketed command with its own plan). Running the plan does what the token
+// loop does with the same tokens, without scanning. The plan keeps its own copy
+// of the text and is found by it, so a changed text finds no plan. Scripts with
+// "{*}", a subscripted variable (a member after the subscript moves the parser
+// by the element's value) or a syntax error get none.
 
-constexpr int32_t kNoOffset = INT32_MIN;  // a null parser pointer
-constexpr int32_t kTokenSlots = 256;
-constexpr int32_t kMinRecordedScript = 8;  // shorter ones parse faster than they are found
-constexpr int32_t kMaxRecordedScript = 4096;
+constexpr int32_t kPlanSlots = 256;
+constexpr int32_t kMaxPlannedScript = 1 << 16;
+constexpr int kMaxPlanNesting = 64;  // deeper brackets run through the parser
 
-struct TokenStep {
-  int32_t p, len, start, end, sub_start, sub_end, sub_len;  // offsets from the script's start
-  int type, insidequote, is_subscript, failed;
+struct Plan;
+
+enum class PartKind : uint8_t { Literal, Variable, Reference, DigitCommand, Command };
+
+struct PlanPart {
+  PartKind kind;
+  bool starts_word;  // begins a new argument word; otherwise joins the last one
+  int32_t at, len;   // the token's text within the plan's text
+  int32_t after;     // where the parser stood after the token
+  int32_t name = -1;  // Variable: its NUL-ended name in the plan's names
+  Plan *nested = nullptr;  // Command: the bracketed text's plan (null: parsed as it runs)
 };
 
-struct TokenList {
+struct PlanCommand {
+  int32_t first, count;  // its parts
+  CommandHead head;
+};
+
+struct Plan {
   uint64_t hash = 0;
   std::string text;
-  std::vector<TokenStep> steps;
-  bool usable = false;
-  int32_t users = 0;  // evaluations replaying it now: it is not replaced meanwhile
+  std::string names;
+  std::vector<PlanPart> parts;
+  std::vector<PlanCommand> commands;
+  std::vector<std::unique_ptr<Plan>> children;
 };
 
-std::unique_ptr<TokenList> token_lists[kTokenSlots];
-uint64_t token_seen[kTokenSlots];  // the hash of the script last seen once in each slot
+std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth);
+
+// Adds the token the parser stands on to the plan; false when the script gets no plan.
+bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
+  const char *text = plan.text.data();
+  int32_t len = parser.end >= parser.start ? (int32_t)(parser.end - parser.start + 1) : 0;
+  PlanPart part{PartKind::Literal, prev == PT_SEP || prev == PT_EOL, (int32_t)(parser.start - text), len,
+                (int32_t)(parser.p - text)};
+  if (parser.type == PT_VAR) {
+    if (parser.is_subscript) return false;
+    if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
+      part.kind = PartKind::Reference;
+    } else {
+      part.kind = PartKind::Variable;
+      part.name = (int32_t)plan.names.size();
+      plan.names.append(parser.start, (size_t)len);
+      plan.names.push_back('\0');
+    }
+  } else if (parser.type == PT_CMD) {
+    if (len > 0 && parser.start[0] >= '0' && parser.start[0] <= '9') {
+      part.kind = PartKind::DigitCommand;
+    } else {
+      part.kind = PartKind::Command;
+      if (len > 0 && depth < kMaxPlanNesting) {
+        std::unique_ptr<Plan> child = plan_of(parser.start, len, depth + 1);
+        part.nested = child.get();
+        if (child) plan.children.push_back(std::move(child));
+      }
+    }
+  }
+  plan.parts.push_back(part);
+  return true;
+}
+
+// A command word made of one literal part is known before the command runs.
+CommandHead plan_head(const Plan &plan, int32_t first, int32_t count) {
+  const PlanPart &part = plan.parts[first];
+  if (part.kind != PartKind::Literal || (count > 1 && !plan.parts[first + 1].starts_word)) return CommandHead{};
+  std::string word(plan.text, (size_t)part.at, (size_t)part.len);
+  return head_of(word.c_str());
+}
+
+// Cuts a script into its plan; null when it cannot have one.
+std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
+  auto plan = std::make_unique<Plan>();
+  plan->text.assign(script, (size_t)len);
+  vexaParser parser;
+  vexaParserInit(&parser, nullptr);
+  parser.text = parser.p = plan->text.data();
+  parser.len = len;
+  int32_t first = 0;
+  for (;;) {
+    int prev = parser.type;
+    if (vexaGetToken(&parser) || parser.type == PT_EXPAND) return nullptr;
+    switch (parser.type) {
+      case PT_EOF:
+        return plan;
+      case PT_SEP:
+        continue;
+      case PT_EOL: {
+        int32_t count = (int32_t)plan->parts.size() - first;
+        if (count > 0) plan->commands.push_back(PlanCommand{first, count, plan_head(*plan, first, count)});
+        first = (int32_t)plan->parts.size();
+        continue;
+      }
+      default:
+        if (!add_part(*plan, parser, prev, depth)) return nullptr;
+    }
+  }
+}
+
+// A slot's plan stays alive while evaluations run it, even once the slot holds another.
+std::shared_ptr<const Plan> plan_slots[kPlanSlots];
+uint64_t plan_seen[kPlanSlots];  // the hash of the script last seen once in each slot
 
 uint64_t script_hash(const char *text, int32_t len) {
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ (uint64_t)len;
@@ -661,97 +788,144 @@ uint64_t script_hash(const char *text, int32_t len) {
   return hash ^ (hash >> 32);
 }
 
-inline int32_t offset_of(const char *at, const char *text) { return at ? (int32_t)(at - text) : kNoOffset; }
-inline const char *at_offset(int32_t offset, const char *text) { return offset == kNoOffset ? nullptr : text + offset; }
-
-TokenStep snapshot(const vexaParser &parser, const char *text, int failed) {
-  return TokenStep{offset_of(parser.p, text),
-                   parser.len,
-                   offset_of(parser.start, text),
-                   offset_of(parser.end, text),
-                   offset_of(parser.sub_start, text),
-                   offset_of(parser.sub_end, text),
-                   parser.sub_len,
-                   parser.type,
-                   parser.insidequote,
-                   parser.is_subscript,
-                   failed};
-}
-
-// Sets the parser as vexaGetToken left it at this step; its return value.
-int replay_step(vexaParser &parser, const TokenStep &step, const char *text) {
-  parser.p = at_offset(step.p, text);
-  parser.len = step.len;
-  parser.start = at_offset(step.start, text);
-  parser.end = at_offset(step.end, text);
-  parser.sub_start = at_offset(step.sub_start, text);
-  parser.sub_end = at_offset(step.sub_end, text);
-  parser.sub_len = step.sub_len;
-  parser.type = step.type;
-  parser.insidequote = step.insidequote;
-  parser.is_subscript = step.is_subscript;
-  return step.failed;
-}
-
-// Tokenizes a whole script as eval_text does (an expansion prefix not followed
-// by a quote reads as a separator); false when it holds a subscripted variable.
-bool record_tokens(const char *script, int32_t len, std::vector<TokenStep> &steps) {
-  vexaParser parser;
-  vexaParserInit(&parser, nullptr);
-  parser.text = parser.p = script;
-  parser.len = len;
-  for (;;) {
-    int failed = vexaGetToken(&parser);
-    steps.push_back(snapshot(parser, script, failed));
-    if (failed || parser.type == PT_EOF) return true;
-    if (parser.type == PT_VAR && parser.is_subscript) return false;
-    if (parser.type == PT_EXPAND && !(parser.len > 0 && *parser.p == '"')) parser.type = PT_SEP;
-  }
-}
-
-// The recorded tokens of a script, or null when it is parsed as it runs.
-TokenList *recorded_tokens(const char *script, int32_t len) {
-  if (!vexaCachesEnabled()) return nullptr;
-  if (len < kMinRecordedScript || len > kMaxRecordedScript) return nullptr;
+// The plan of a script, or null when the script runs through the parser.
+std::shared_ptr<const Plan> take_plan(const char *script, int32_t len) {
+  if (!vexaCachesEnabled() || len > kMaxPlannedScript) return nullptr;
   uint64_t hash = script_hash(script, len);
-  int32_t at = (int32_t)(hash % kTokenSlots);
-  std::unique_ptr<TokenList> &slot = token_lists[at];
+  int32_t at = (int32_t)(hash % kPlanSlots);
+  std::shared_ptr<const Plan> &slot = plan_slots[at];
   if (slot && slot->hash == hash && slot->text.size() == (size_t)len && memcmp(slot->text.data(), script, len) == 0)
-    return slot->usable ? slot.get() : nullptr;
-  if (token_seen[at] != hash) {
-    token_seen[at] = hash;  // first sight: parsed as it runs
+    return slot->commands.empty() ? nullptr : slot;  // empty: a script without a plan
+  if (plan_seen[at] != hash) {
+    plan_seen[at] = hash;  // first sight: parsed as it runs
     return nullptr;
   }
-  if (slot && slot->users > 0) return nullptr;
-  auto list = std::make_unique<TokenList>();
-  list->hash = hash;
-  list->text.assign(script, (size_t)len);
-  list->usable = record_tokens(script, len, list->steps);
-  if (!list->usable) std::vector<TokenStep>().swap(list->steps);
-  slot = std::move(list);
-  return slot->usable ? slot.get() : nullptr;
+  std::unique_ptr<Plan> made = plan_of(script, len, 0);
+  if (!made) {
+    // Remembered as having none, so that it is not cut again.
+    made = std::make_unique<Plan>();
+    made->text.assign(script, (size_t)len);
+  }
+  made->hash = hash;
+  slot = std::move(made);
+  return slot->commands.empty() ? nullptr : slot;
 }
 
-// The token source of one evaluation: a recorded list or the live parser.
-struct TokenSource {
-  TokenList *list;
-  size_t next = 0;
-  explicit TokenSource(TokenList *recorded) : list(recorded) {
-    if (list) ++list->users;
-  }
-  TokenSource(const TokenSource &) = delete;
-  TokenSource &operator=(const TokenSource &) = delete;
-  ~TokenSource() {
-    if (list) --list->users;
-  }
-  int get(vexaParser &parser, const char *script) {
-    if (list && next < list->steps.size()) return replay_step(parser, list->steps[next++], script);
-    return vexaGetToken(&parser);
-  }
-};
+// A parser standing after a part, as the token loop's parser stood there (for reports).
+vexaParser parser_after(const Plan &plan, const PlanPart &part) {
+  vexaParser parser;
+  vexaParserInit(&parser, nullptr);
+  parser.text = plan.text.data();
+  parser.p = parser.text + part.after;
+  parser.len = (int32_t)plan.text.size() - part.after;
+  parser.start = parser.text + part.at;
+  parser.end = parser.start + part.len - 1;
+  parser.type = PT_VAR;
+  return parser;
+}
 
-// Evaluates len characters of a script in place (bracketed commands are not copied).
-int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars) {
+int eval_plan(vexaInterp *interp, const Plan &plan);
+
+// The word text of one part: a heap block in *text, or the *len characters at
+// *view; with *lent set, word 1 shows a variable's value instead. The status is
+// that of the substitution (VEXA_OK when a bracketed command was accepted).
+int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words &words, const char **view,
+             char **text, size_t *len, bool *from_command, bool *lent) {
+  const char *at = plan.text.data() + part.at;
+  *len = (size_t)part.len;
+  switch (part.kind) {
+    case PartKind::Literal:
+      *view = at;
+      return VEXA_OK;
+    case PartKind::Variable: {
+      const char *name = plan.names.data() + part.name;
+      vexaVar *var = vexaGetVar(interp, name, -1);
+      if (!var) return report_missing_variable(interp, parser_after(plan, part), at - 1, name, kNoVariable);
+      int status = vexaReadVarText(interp, var, name, text, view);
+      if (status != VEXA_OK || !*view) return status;
+      if (part.starts_word && words.n == 1) {
+        if (vexaVar *owner = vexaLendableOwner(var, *view)) {
+          words.lend(owner->val, owner);
+          *lent = true;
+          return VEXA_OK;
+        }
+      }
+      *len = strlen(*view);
+      return VEXA_OK;
+    }
+    case PartKind::Reference: {
+      words.settle_lent();
+      vexaParser parser = parser_after(plan, part);
+      return substitute_variable(interp, parser, at, *len, 0, text, view, nullptr);
+    }
+    case PartKind::DigitCommand:
+      words.settle_lent();
+      vexaSetResult(interp, at, (int32_t)*len);
+      *view = at;
+      return VEXA_OK;
+    case PartKind::Command: {
+      words.settle_lent();
+      int status = VEXA_OK;
+      if (part.nested)
+        status = eval_plan(interp, *part.nested);
+      else if (*len > 0)
+        status = eval_text(interp, at, (int32_t)*len, 0, 0);
+      if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
+      interp->last_code = status;
+      *view = vexaResultText(interp);
+      *len = strlen(*view);
+      *from_command = true;
+      return VEXA_OK;
+    }
+  }
+  return VEXA_OK;
+}
+
+// Runs a plan as eval_text runs its text.
+__attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
+  vexaSetResult(interp, "", 0);
+  DepthGuard nesting(interp);
+  if (nesting.too_deep()) return VEXA_ERROR;
+  Words words;
+  int status = VEXA_OK;
+  const PlanPart *parts = plan.parts.data();
+  for (const PlanCommand &command : plan.commands) {
+    int32_t value_tag = 0;
+    for (const PlanPart *part = parts + command.first, *stop = part + command.count; part < stop; ++part) {
+      const char *view = nullptr;
+      char *text = nullptr;
+      size_t len = 0;
+      bool from_command = false, lent = false;
+      status = run_part(interp, plan, *part, words, &view, &text, &len, &from_command, &lent);
+      if (status != VEXA_OK) return status;
+      if (lent) continue;
+      if (part->starts_word) {
+        if (text)
+          words.push(text);
+        else
+          words.push_copy(view, len);
+        if (words.n == 3) value_tag = from_command ? interp->result_type : 0;
+      } else {
+        if (text) {
+          words.append_to_last(text, strlen(text));
+          free(text);
+        } else {
+          words.append_to_last(view, len);
+        }
+        if (words.n == 3) value_tag = 0;
+      }
+    }
+    bool done = false;
+    status = run_command(interp, words, value_tag, done, command.head);
+    words.clear();
+    if (done) return status;
+  }
+  return status;
+}
+
+// Evaluates len characters of a script with the parser (bracketed commands are not copied).
+__attribute__((noinline)) int parse_and_eval(vexaInterp *interp, const char *script, int32_t len,
+                                             int16_t subst_only, int16_t keep_vars) {
   vexaSetResult(interp, "", 0);
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
@@ -759,14 +933,13 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
   vexaParserInit(&parser, nullptr);
   parser.text = parser.p = script;
   parser.len = len;
-  TokenSource tokens(recorded_tokens(script, len));
   Words words;
   int status = VEXA_OK;
   bool expand = false;
   int32_t value_tag = 0;  // dictionary tag of word 2 when one bracketed command made it whole
   for (;;) {
     int prev = parser.type;
-    if (tokens.get(parser, script)) return report_parse_error(interp, parser);
+    if (vexaGetToken(&parser)) return report_parse_error(interp, parser);
     int type = parser.type;
     if (type == PT_EXPAND) {
       if (parser.len > 0 && *parser.p == '"') {
@@ -870,6 +1043,16 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
       if (words.n == 3) value_tag = 0;
     }
   }
+}
+
+// Evaluates len characters of a script in place: by its plan when it has one.
+// Neither way's frame stays on the stack while the other runs.
+int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars) {
+  if (!subst_only && !keep_vars) {
+    std::shared_ptr<const Plan> plan = take_plan(script, len);
+    if (plan) return eval_plan(interp, *plan);
+  }
+  return parse_and_eval(interp, script, len, subst_only, keep_vars);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "interp/vexa.h"
 
@@ -10,3 +12,16 @@
 // vexaEval runs a script of that single command line whose parse gives these
 // words: same lookup, hooks, status rules and result.
 int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, const size_t *lengths);
+
+// A script that one caller runs again and again while its text stays as it is
+// (a loop's condition or body): its plan is found once and held by the caller.
+struct vexaHeldScript {
+  const char *text;
+  size_t len;
+  std::shared_ptr<const void> plan;  // null: not found (yet), or none for this text
+  int32_t lookups = 0;
+  explicit vexaHeldScript(const char *script) : text(script), len(script ? strlen(script) : 0) {}
+};
+
+// Evaluates a held script as vexaEval evaluates its text.
+int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script);

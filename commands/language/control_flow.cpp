@@ -20,6 +20,7 @@
 #include "incw/number_text.h"
 #include "incw/wildcard.h"
 #include "interp/errors.h"
+#include "interp/evaluator.h"
 #include "interp/expression.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -46,10 +47,15 @@ char *copy_or_throw(const char *text) {
 }
 
 int run(vexaInterp *interp, const char *script) { return vexaEval(interp, script, 0, 0, nullptr); }
+int run(vexaInterp *interp, vexaHeldScript &script) { return vexaEvalHeld(interp, script); }
 
 // Runs a condition as a command. An empty condition leaves an empty result, not
 // the result of whatever ran before it.
 int run_condition(vexaInterp *interp, const char *cond) {
+  vexaSetResult(interp, "", 0);
+  return run(interp, cond);
+}
+int run_condition(vexaInterp *interp, vexaHeldScript &cond) {
   vexaSetResult(interp, "", 0);
   return run(interp, cond);
 }
@@ -243,7 +249,7 @@ int set_int_var(vexaInterp *interp, const char *name, int64_t value) {
 int count_loop(vexaInterp *interp, int32_t argc, char **argv) {
   const int64_t count = read_int64(argv[1]);
   const int64_t step = argc == 4 ? read_int64(argv[2]) : 1;
-  const char *body = argv[argc - 1];
+  vexaHeldScript body(argv[argc - 1]);
   int status = VEXA_OK;
   if (step == 0) return VEXA_OK;
   for (int64_t counter = 0; step > 0 ? counter < count : counter > count;) {
@@ -259,7 +265,7 @@ int count_loop(vexaInterp *interp, int32_t argc, char **argv) {
 // end value afterwards; the body may move the loop through the variable.
 int variable_loop(vexaInterp *interp, int32_t argc, char **argv) {
   const char *name = argv[1];
-  const char *body = argv[argc - 1];
+  vexaHeldScript body(argv[argc - 1]);
   const int64_t from = read_int64(argv[2]);
   const int64_t to = read_int64(argv[3]);
   const bool step_given = argc >= 6;
@@ -462,10 +468,11 @@ int vexaCommandOn(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int status = VEXA_OK;
+  vexaHeldScript cond(argv[1]), body(argv[2]);
   for (;;) {
     bool truth;
     if (!expression_mode()) {
-      status = run_condition(interp, argv[1]);
+      status = run_condition(interp, cond);
       if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) return status;
       truth = !is_zero_string(vexaResultText(interp));
     } else {
@@ -477,7 +484,7 @@ int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void *) {
       truth = !value.text || int_is_true(value.text);
     }
     if (!truth) return VEXA_OK;
-    if (!body_goes_on(run(interp, argv[2]), &status)) return status;
+    if (!body_goes_on(run(interp, body), &status)) return status;
   }
 }
 
@@ -487,15 +494,16 @@ int vexaCommandFor(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return vexaReportError(interp, "for: Failed to initialise for {%s} at level %i in %s\r\n", argv[1],
                            frame_level(interp), vexaProcName(interp));
   int status = VEXA_OK;
+  vexaHeldScript body(argv[4]), next(argv[3]), cond(*argv[2] ? argv[2] : "1");
   for (;;) {
     // The body comes before the first test.
-    if (!body_goes_on(run(interp, argv[4]), &status)) return status;
-    if (run(interp, argv[3]) != VEXA_OK)
+    if (!body_goes_on(run(interp, body), &status)) return status;
+    if (run(interp, next) != VEXA_OK)
       return vexaReportError(interp, "for: Error processing arg 3 (%s) at level %i in %s\r\n", argv[3],
                              frame_level(interp), vexaProcName(interp));
     bool truth;
     if (!expression_mode()) {
-      status = run_condition(interp, *argv[2] ? argv[2] : "1");
+      status = run_condition(interp, cond);
       if (status != VEXA_OK) return status;
       truth = int_is_true(vexaResultText(interp));
     } else {
@@ -556,7 +564,7 @@ int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, void *) {
   // A trailing "-tail" is an option word: the body is the word before it.
   const bool tail = strcmp(argv[argc - 1], "-tail") == 0;
   const int32_t pair_words = argc - 2 - (tail ? 1 : 0);
-  const char *body = argv[argc - 1 - (tail ? 1 : 0)];
+  vexaHeldScript body(argv[argc - 1 - (tail ? 1 : 0)]);
   if (pair_words % 2 != 0) {
     console_printf("%s requires matching pairs of lvalue and rvalue (%i found)\r\n", argv[0], (int)pair_words);
     return VEXA_ERROR;
@@ -598,7 +606,7 @@ int vexaCommandLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandFLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 5) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
-  const char *body = argv[argc - 1];
+  vexaHeldScript body(argv[argc - 1]);
   const double from = read_decimal(argv[2]);
   const double to = read_decimal(argv[3]);
   const bool step_given = argc >= 6;

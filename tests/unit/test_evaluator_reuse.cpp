@@ -1,4 +1,4 @@
-// The evaluator's reuse of earlier work: recorded tokens of scripts run again,
+// The evaluator's reuse of earlier work: plans of scripts run again,
 // remembered places of command words, and the word arena. Whatever is reused,
 // every run must behave as a fresh one.
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ struct ReuseFixture : ::testing::Test, InterpFixture {
 };
 
 // Each script is run several times: the first run parses live, later runs
-// replay recorded tokens; the result must not change.
+// follow its plan; the result must not change.
 struct RepeatCase {
   const char *setup;
   const char *script;
@@ -45,7 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"set arr(1) one; set arr(2) two; set k 2", "set out \"$arr(1)-$arr($k)-$k\" ;# long enough to record it",
                    "one-two-2"},
         // Comments, separators and several commands on lines.
-        RepeatCase{"set n 5", "# leading comment line\nset a [+ $n 1]; set b [- $n 1]\n  set c \"$a,$b\"", "6,4"}));
+        RepeatCase{"set n 5", "# leading comment line\nset a [+ $n 1]; set b [- $n 1]\n  set c \"$a,$b\"", "6,4"},
+        // Brackets: taken as their own value after a digit, empty (the result as it
+        // stands), ended by break or return.
+        RepeatCase{"set v 7", "set out [1+2]|[]|[break]|[return r$v]|[ 12 ]", "1+2|1+2||r7|12"},
+        // References through two dollar signs and braces, joined with literal text.
+        RepeatCase{"set a b; set b deep", "set out <$$a>${a}[set b]", "<deep>bdeep"},
+        // A lent list value read, then the variable changed by the same script.
+        RepeatCase{"set l {x y z}", "set n [llength $l]; set l [lindex $l 1]; set out $n$l", "3y"},
+        // A dictionary made by a bracketed command keeps its kind through set.
+        RepeatCase{"", "set d [dict create k v]; dict get $d k", "v"}));
 
 TEST_F(ReuseFixture, ParseErrorIsReportedOnEveryRun) {
   const std::string script = "set good 1\nset broken {*} word ;# a script long enough to be recorded";
@@ -53,6 +62,43 @@ TEST_F(ReuseFixture, ParseErrorIsReportedOnEveryRun) {
     output.clear();
     EXPECT_EQ(eval(script), VEXA_ERROR) << "run " << run;
     EXPECT_NE(output.find("Syntax error"), std::string::npos) << "run " << run << ": " << output;
+  }
+}
+
+TEST_F(ReuseFixture, MissingVariableIsReportedAlikeOnEveryRun) {
+  const std::string script = "set a 1\nputs \"value: [+ $a 1] $missing tail\"";
+  std::string first;
+  for (int run = 0; run < 3; ++run) {
+    output.clear();
+    EXPECT_EQ(eval(script), VEXA_ERROR) << "run " << run;
+    EXPECT_NE(output.find("No variable 'missing'"), std::string::npos) << output;
+    if (run == 0)
+      first = output;
+    else
+      EXPECT_EQ(output, first) << "run " << run;
+  }
+}
+
+TEST_F(ReuseFixture, RedefinedProcedureRunsItsNewBody) {
+  ASSERT_EQ(eval("proc p {x} {return [+ $x 1]}"), VEXA_OK);
+  for (int run = 0; run < 3; ++run) ASSERT_EQ(eval("p 1"), VEXA_OK);
+  EXPECT_EQ(result(), "2");
+  ASSERT_EQ(eval("rename p {}; proc p {x} {return [+ $x 2]}"), VEXA_OK);
+  ASSERT_EQ(eval("p 1"), VEXA_OK);
+  EXPECT_EQ(result(), "3");
+}
+
+TEST_F(ReuseFixture, ProcedureReturnStatusesMatchAFreshParse) {
+  // return inside a loop inside a procedure ends the procedure; at the top
+  // level a return ends the script with 0.
+  ASSERT_EQ(eval("proc f {n} {set i 0; while {< $i 10} {if {== $i $n} {return at$i}; set i [+ $i 1]}; return none}"),
+            VEXA_OK);
+  for (int run = 0; run < 3; ++run) {
+    ASSERT_EQ(eval("set r [f 3][f 20]"), VEXA_OK);
+    EXPECT_EQ(result(), "at3none") << "run " << run;
+    EXPECT_EQ(eval("set x 1; return; set x 2"), VEXA_OK);
+    ASSERT_EQ(eval("set x"), VEXA_OK);
+    EXPECT_EQ(result(), "1");
   }
 }
 
