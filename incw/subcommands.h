@@ -25,7 +25,7 @@ constexpr int32_t VEXA_ANY_WORDS = INT32_MAX;
 template <typename Handler>
 struct vexaSubcommand {
   const char *word;
-  Handler run;
+  Handler handler;
   int32_t min_words;
   int32_t max_words;
   vexaWordMatch match;

@@ -99,7 +99,7 @@ const vexaSubcommand<ini_subcommand> kIniSubcommands[] = {
 int ini_command(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 3) return ini_invalid(interp);
   SOURCE_LINE();
-  auto run = [=](const vexaSubcommand<ini_subcommand> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<ini_subcommand> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kIniSubcommands, argv[1], argc, run,
                                 [interp](vexaSubcommandLookup) { return ini_invalid(interp); });
 }

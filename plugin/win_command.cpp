@@ -538,7 +538,7 @@ int dispatch(vexaInterp *interp, int32_t argc, char **argv) {
     answer(interp, "");
     return 1;
   }
-  auto run = [=](const vexaSubcommand<win_subcommand> &row) { return row.run(interp, argc, argv) == 0 ? 0 : 1; };
+  auto run = [=](const vexaSubcommand<win_subcommand> &row) { return row.handler(interp, argc, argv) == 0 ? 0 : 1; };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     console_printf("%s: Syntax error '%s' (argc:%li)\r\n", argv[0], argv[1], static_cast<long>(argc));
     return 1;

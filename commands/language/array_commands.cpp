@@ -577,7 +577,7 @@ const vexaSubcommand<SubcommandHandler> subcommands[] = {
 
 // A word short of a fourth word is a wrong count even when no row knows it.
 int dispatch(vexaInterp *interp, const ArrayCall &c) {
-  auto run = [interp, &c](const vexaSubcommand<SubcommandHandler> &row) { return row.run(interp, c); };
+  auto run = [interp, &c](const vexaSubcommand<SubcommandHandler> &row) { return row.handler(interp, c); };
   return vexaDispatchSubcommand(subcommands, c.sub(), c.argc, run, [interp, &c](vexaSubcommandLookup lookup) {
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT || c.argc < 4) return vexaWrongArgs(interp, c.argc, c.argv);
     return vexaReportError(interp, "array %s: Not implemented at level %i in %s\r\n", c.sub(), level_of(interp),

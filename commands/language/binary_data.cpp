@@ -317,7 +317,7 @@ const vexaSubcommand<BinaryHandler> kSubcommands[] = {
 };
 
 int binary_dispatch(vexaInterp *interp, int32_t argc, char **argv) {
-  auto run = [=](const vexaSubcommand<BinaryHandler> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<BinaryHandler> &row) { return row.handler(interp, argc, argv); };
   auto unknown = [=](vexaSubcommandLookup) { return on_variable<report_unknown>(interp, argc, argv); };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, unknown);
 }

@@ -723,7 +723,7 @@ int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   interp->result_type = 0;
   Call call{interp, argc, argv};
-  auto run = [&call](const vexaSubcommand<DictHandler> &row) { return run_subcommand(row.run, call); };
+  auto run = [&call](const vexaSubcommand<DictHandler> &row) { return run_subcommand(row.handler, call); };
   return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [&](vexaSubcommandLookup lookup) {
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT) return vexaWrongArgs(interp, argc, argv);
     return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],

@@ -225,7 +225,7 @@ int run_stack(const StackCall &call) {
                            call.sub(), call.name(), call.level(), call.proc());
   }
   Stack &stack = *var->stack;
-  auto run = [&call, &stack](const vexaSubcommand<StackHandler> &row) { return row.run(call, stack); };
+  auto run = [&call, &stack](const vexaSubcommand<StackHandler> &row) { return row.handler(call, stack); };
   return vexaDispatchSubcommand(kSubcommands, call.sub(), call.argc, run, [&call](vexaSubcommandLookup) {
     return vexaReportError(call.interp, "%s: Unknown argument '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
                            call.level(), call.proc());
@@ -420,7 +420,7 @@ int run_store(const StoreCall &call) {
   int32_t count = static_cast<int32_t>(call.words.size());
   const char *sub = call.words[1];
   const char *name = count >= 3 ? call.words[2] : nullptr;
-  auto run = [&call, name](const vexaSubcommand<StoreHandler> &row) { return row.run(call, name); };
+  auto run = [&call, name](const vexaSubcommand<StoreHandler> &row) { return row.handler(call, name); };
   return vexaDispatchSubcommand(kStoreSubcommands, sub, count, run,
                                 [&call, sub](vexaSubcommandLookup) { return syntax_error(call.interp, sub); });
 }

@@ -386,7 +386,7 @@ int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<StringHandler> &row) {
     bool use_var = argc > row.min_words && strcmp(argv[argc - 1], "-var") == 0;
-    return row.run(StringCall{interp, argc, argv, use_var});
+    return row.handler(StringCall{interp, argc, argv, use_var});
   };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup lookup) {
     // An unknown word short of five words is a wrong count too.

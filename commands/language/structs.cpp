@@ -763,7 +763,7 @@ const vexaSubcommand<StructHandler> kSubcommands[] = {
 
 int vexaCommandStruct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  auto run = [=](const vexaSubcommand<StructHandler> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<StructHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup lookup) {
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT) return vexaWrongArgs(interp, argc, argv);
     return define_struct(interp, argc, argv);

@@ -230,7 +230,7 @@ const vexaSubcommand<ClockHandler> clock_subcommands[] = {
 };
 
 int clock_dispatch(vexaInterp *interp, int32_t argc, char **argv) {
-  auto run = [=](const vexaSubcommand<ClockHandler> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<ClockHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(clock_subcommands, argv[1], argc, run, [interp](vexaSubcommandLookup) {
     return vexaReportError(interp, "clock: clock clicks|seconds|milliseconds|format seconds at level %i in %s\r\n",
                            level_of(interp), vexaProcName(interp));

@@ -575,7 +575,7 @@ int vexaCommandPause(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandConsole(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  auto run = [=](const vexaSubcommand<ConsoleHandler> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<ConsoleHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(console_rows_table, argv[1], argc, run, [=](vexaSubcommandLookup) {
     return vexaReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
   });

@@ -267,7 +267,7 @@ int vexaClipboardSet(vexaInterp *interp, int32_t argc, char **argv) {
 
 int vexaCommandClipboard(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  auto run = [=](const vexaSubcommand<clipboard_subcommand> &row) { return row.run(interp, argc - 1, argv + 1); };
+  auto run = [=](const vexaSubcommand<clipboard_subcommand> &row) { return row.handler(interp, argc - 1, argv + 1); };
   return vexaDispatchSubcommand(kClipboardSubcommands, argv[1], argc, run,
                                 [=](vexaSubcommandLookup) { return vexaClipboardSet(interp, argc - 1, argv + 1); });
 }

@@ -315,7 +315,7 @@ const vexaSubcommand<file_subcommand> subcommands[] = {
 
 int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  auto run = [=](const vexaSubcommand<file_subcommand> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<file_subcommand> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     // Short of a path, even an unknown word is a wrong count.
     if (argc < 3) return vexaWrongArgs(interp, argc, argv);

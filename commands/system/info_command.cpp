@@ -385,7 +385,7 @@ int info_summary(vexaInterp *interp) {
 
 int vexaCommandInfo(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return info_summary(interp);
-  auto run = [=](const vexaSubcommand<InfoHandler> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<InfoHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     if (argc == 2)
       return vexaReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], argv[1],

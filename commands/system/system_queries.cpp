@@ -83,7 +83,7 @@ const vexaSubcommand<ScreenHandler> kScreenSubcommands[] = {
 
 int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  auto run = [=](const vexaSubcommand<ScreenHandler> &row) { return row.run(interp, argc, argv); };
+  auto run = [=](const vexaSubcommand<ScreenHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kScreenSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     return vexaReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
                            level_of(interp), vexaProcName(interp));

@@ -36,7 +36,7 @@ TEST_P(SubcommandLookup, ChoosesTheFirstRowWhoseWordAndCountFit) {
   vexaSubcommandLookup lookup = VEXA_SUBCOMMAND_FOUND;
   const vexaSubcommand<Handler> *row = vexaFindSubcommand(kRows, c.word, c.words, &lookup);
   EXPECT_EQ(lookup, c.lookup) << c.word << " " << c.words;
-  EXPECT_EQ(row ? row->run(0) : 0, c.chosen) << c.word << " " << c.words;
+  EXPECT_EQ(row ? row->handler(0) : 0, c.chosen) << c.word << " " << c.words;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LookupCase{"", 2, VEXA_SUBCOMMAND_UNKNOWN, 0}));
 
 TEST(SubcommandDispatch, RunsTheRowOrHandsTheRefusalToTheCommand) {
-  auto call = [](const vexaSubcommand<Handler> &row) { return row.run(0) * 10; };
+  auto call = [](const vexaSubcommand<Handler> &row) { return row.handler(0) * 10; };
   std::string refused;
   auto refuse = [&refused](vexaSubcommandLookup lookup) {
     refused = lookup == VEXA_SUBCOMMAND_UNKNOWN ? "unknown" : "count";
