@@ -8,30 +8,42 @@
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/ini_reader.h"
+#include "incw/subcommands.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/vexa.h"
 
 namespace {
 
-// The options in the order the option command tests their names.
+// The options, in the order of their rows below.
 enum OptionId { AUTOEXEC, ECHO, ESCAPE, EXPRESSION, PREPROCESSOR, STACKTRACE, BREAKPOINT, OPTION_COUNT };
 
 struct OptionRow {
-  const char *word;
   int16_t *short_value;  // one of the two is set
   int32_t *long_value;
   const char *settings_key;  // null: no key
 };
 
 const OptionRow option_rows[OPTION_COUNT] = {
-    {"autoexec", &opt_autoexec, nullptr, "AutoExec"},
-    {"echo", nullptr, &opt_echo, "ConsoleEcho"},
-    {"escape", &opt_escape, nullptr, "BackslashEscapes"},
-    {"expression", &opt_flow_eval, nullptr, "FlowControlUsesExpression"},
-    {"preprocessor", &opt_preprocessor, nullptr, "EnablePreprocessor"},
-    {"stacktrace", nullptr, &opt_stacktrace, "StackTrace"},
-    {"breakpoint", nullptr, &opt_breakpoint, nullptr},
+    {&opt_autoexec, nullptr, "AutoExec"},
+    {nullptr, &opt_echo, "ConsoleEcho"},
+    {&opt_escape, nullptr, "BackslashEscapes"},
+    {&opt_flow_eval, nullptr, "FlowControlUsesExpression"},
+    {&opt_preprocessor, nullptr, "EnablePreprocessor"},
+    {nullptr, &opt_stacktrace, "StackTrace"},
+    {nullptr, &opt_breakpoint, nullptr},
+};
+
+// The option command's subcommand words in the order it tests them; each row
+// gives the option it sets in place of a handler.
+const vexaSubcommand<OptionId> option_words[] = {
+    {"autoexec", AUTOEXEC, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"echo", ECHO, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"escape", ESCAPE, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"expression", EXPRESSION, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"preprocessor", PREPROCESSOR, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"stacktrace", STACKTRACE, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
+    {"breakpoint", BREAKPOINT, 2, VEXA_ANY_WORDS, VEXA_MATCH_ANY_CASE},
 };
 
 // One save slot per option, filled on the first option call of the process.
@@ -161,10 +173,10 @@ int vexaCommandOption(vexaInterp *interp, int32_t argc, char **argv, void *) {
     print_option_table();
     return VEXA_OK;
   }
-  int id = 0;
-  while (id < OPTION_COUNT && str_icmp(argv[1], option_rows[id].word) != 0) ++id;
-  if (id == OPTION_COUNT) return report_unknown_option(interp, argv[0], argv[1]);
-  OptionId option = static_cast<OptionId>(id);
+  vexaSubcommandLookup lookup;
+  const vexaSubcommand<OptionId> *row = vexaFindSubcommand(option_words, argv[1], argc, &lookup);
+  if (!row) return report_unknown_option(interp, argv[0], argv[1]);
+  OptionId option = row->handler;
   apply_requests(option, read_requests(argc, argv));
   if (option == BREAKPOINT && opt_breakpoint) {
     opt_echo = 1;
