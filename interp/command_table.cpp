@@ -89,6 +89,13 @@ int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handle
   return VEXA_OK;
 }
 
+void vexaRegisterBuiltins(vexaInterp *interp, const vexaBuiltinTable &table) {
+  for (size_t k = 0; k < table.count; ++k) {
+    const vexaBuiltin &row = table.rows[k];
+    vexaRegisterCommand(interp, row.word, row.handler, nullptr, 0);
+  }
+}
+
 int32_t vexaFindCommandIndex(vexaCmd *table, int32_t count, const char *name) {
   if (!table || count <= 0 || !name) return 0;
   if (name[0] == ':' && name[1] == ':') name += 2;

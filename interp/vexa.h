@@ -196,4 +196,22 @@ int vexaFreeCommands(vexaInterp *interp);
 void vexaReleaseProc(vexaProc *proc);
 
 // ---- Built-in registration ----
+// One built-in command word and its handler.
+struct vexaBuiltin {
+  const char *word;
+  vexaCmdFunc handler;
+};
+// The built-in words a command file registers, in the order it lists them.
+struct vexaBuiltinTable {
+  const vexaBuiltin *rows;
+  size_t count;
+};
+template <size_t N>
+constexpr vexaBuiltinTable vexaTableOf(const vexaBuiltin (&rows)[N]) {
+  return {rows, N};
+}
+// Registers every word of the table; a word already in the table keeps its handler.
+void vexaRegisterBuiltins(vexaInterp *interp, const vexaBuiltinTable &table);
+// Registers the built-ins of every command area (interp/registration.cpp), and
+// "exit" when flag is 0.
 void vexaRegisterCoreCommands(vexaInterp *interp, int16_t flag);

@@ -31,6 +31,9 @@
 #include "interp/subst.h"
 #include "interp/variables.h"
 
+static int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+static int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
 namespace {
 
 // ---- Shared pieces ----
@@ -659,7 +662,9 @@ int vexaArrayForeach(vexaInterp *interp, int32_t argc, char **argv) {
   return status;
 }
 
-int vexaCommandArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "array": subcommand name ?argument ...? ?options?. unset and source call it
+// directly with "array", "unset", name ?-nocomplain? to remove an array.
+static int vexaCommandArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   ArrayCall call{argc, argv};
   for (int32_t k = 1; k < argc; ++k) {
@@ -726,7 +731,8 @@ const char *read_join_options(int32_t argc, char **argv, JoinOptions &options) {
 
 }  // namespace
 
-int vexaCommandArrayToString(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "array_to_string": name ?-start n? ?-stop n? ?-stopstr text? ?-join text? ?-nocase?
+static int vexaCommandArrayToString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   JoinOptions options;
   if (const char *bad = read_join_options(argc, argv, options)) return unknown_option(interp, argv, bad);
@@ -755,7 +761,8 @@ int vexaCommandArrayToString(vexaInterp *interp, int32_t argc, char **argv, void
   return VEXA_OK;
 }
 
-int vexaCommandStringToArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "string_to_array": text name ?-chars? ?-asc? ?-stopchar c? ?-start n? ?-append?
+static int vexaCommandStringToArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1], *name = argv[2];
   bool chars = false, codes = false, append = false;
@@ -817,7 +824,8 @@ int vexaCommandStringToArray(vexaInterp *interp, int32_t argc, char **argv, void
   return vexaSetIntResult(interp, written);
 }
 
-int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "array_to_list": name ?varName? ?-values?
+static int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool values_only = false;
   const char *target = nullptr;
@@ -863,7 +871,8 @@ int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv, void *
   return VEXA_OK;
 }
 
-int vexaCommandListToArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "list_to_array": list name ?base?
+static int vexaCommandListToArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[2];
   int64_t base = argc > 3 ? read_count(argv[3]) : 0;
@@ -879,7 +888,8 @@ int vexaCommandListToArray(vexaInterp *interp, int32_t argc, char **argv, void *
   return vexaSetIntResult(interp, items.count < 0 ? 0 : items.count);
 }
 
-int vexaCommandIsArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_array": name
+static int vexaCommandIsArray(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   return vexaSetTextResult(interp, var && var->type == VAR_ARRAY ? "1" : "0");
@@ -895,7 +905,8 @@ constexpr int64_t kMaxDimBuckets = VEXA_MAX_BLOCK / (2 * sizeof(void *));
 
 }  // namespace
 
-int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "dim name size"
+static int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
   vexaVar *var = vexaGetVar(interp, name, -1);
@@ -918,7 +929,8 @@ int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "array_set name list ?-const? ?-nocase?", "array_set name key value ... ?-const? ?-nocase?"
+static int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool is_const = false, nocase = false;
   int32_t words = argc;
@@ -968,3 +980,22 @@ int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return VEXA_ERROR;
   }
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"array_set", vexaCommandArraySet},
+    {"dim", vexaCommandDim},
+    {"array", vexaCommandArray},
+    {"array_to_list", vexaCommandArrayToList},
+    {"array_to_string", vexaCommandArrayToString},
+    {"is_array", vexaCommandIsArray},
+    {"list_to_array", vexaCommandListToArray},
+    {"string_to_array", vexaCommandStringToArray},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaArrayCommands = vexaTableOf(builtins);

@@ -352,7 +352,8 @@ int scramble_input(vexaInterp *interp, int32_t argc, char **argv, const char *ve
 
 }  // namespace
 
-int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "base64 text ?-decode? ?-var? ?-wrap n? ?-format n?"
+static int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool decode = false;
   bool by_variable = false;
@@ -386,7 +387,8 @@ int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_text(interp, encoded.text, 0);
 }
 
-int vexaCommandBinary(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "binary tohex|fromhex|update|set|length|memcpy|readfile|base64 ..."
+static int vexaCommandBinary(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   try {
     return binary_dispatch(interp, argc, argv);
@@ -396,7 +398,8 @@ int vexaCommandBinary(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
 }
 
-int vexaCommandEncrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "encrypt text key ?-var?", "decrypt base64text key ?-var?"
+static int vexaCommandEncrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = nullptr;
   const char *key = nullptr;
@@ -412,7 +415,7 @@ int vexaCommandEncrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_text(interp, encoded.text, 0);
 }
 
-int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = nullptr;
   const char *key = nullptr;
@@ -424,3 +427,18 @@ int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   scramble_bytes(decoded.bytes, static_cast<int32_t>(count), key);
   return set_text(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"base64", vexaCommandBase64},
+    {"binary", vexaCommandBinary},
+    {"decrypt", vexaCommandDecrypt},
+    {"encrypt", vexaCommandEncrypt},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaBinaryDataCommands = vexaTableOf(builtins);

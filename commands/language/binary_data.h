@@ -7,10 +7,5 @@
 
 #include "interp/vexa.h"
 
-// "base64 text ?-decode? ?-var? ?-wrap n? ?-format n?"
-int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "binary tohex|fromhex|update|set|length|memcpy|readfile|base64 ..."
-int vexaCommandBinary(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "encrypt text key ?-var?", "decrypt base64text key ?-var?"
-int vexaCommandEncrypt(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaBinaryDataCommands;

@@ -339,7 +339,8 @@ int32_t vexaSplitArgs(const char *text, char ***slot) {
   return count;
 }
 
-int vexaCommandIf(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// if cond body ?elseif cond body ...? ?else body?
+static int vexaCommandIf(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3 || argc == 4 || argc == 7) return vexaWrongArgs(interp, argc, argv);
   bool truth = false;
   int status = if_first_condition(interp, argv[1], &truth);
@@ -362,7 +363,8 @@ int vexaCommandIf(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandTernary(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// ? cond then-script else-script, or ? cond then-script : else-script
+static int vexaCommandTernary(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   interp->last_code = 0;
   OwnedText value;
@@ -388,7 +390,9 @@ int vexaCommandTernary(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return run(interp, colon_form ? argv[4] : argv[3]);
 }
 
-int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// switch ?-exact? ?-glob? ?-nocase? ?-eval? ?--? value {pattern body ...}
+// or switch value pattern body ?pattern body ...?
+static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   SwitchMode mode;
   const char *value = nullptr;
@@ -439,7 +443,8 @@ int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return run_switch_pairs(interp, mode, value, list);
 }
 
-int vexaCommandOn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// on n script ?script ...? ?-default script?
+static int vexaCommandOn(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int64_t n = read_int64(argv[1]);
   if (n <= 0) n = 1;
@@ -465,7 +470,8 @@ int vexaCommandOn(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return run(interp, script);
 }
 
-int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// while cond body
+static int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int status = VEXA_OK;
   vexaHeldScript cond(argv[1]), body(argv[2]);
@@ -488,7 +494,8 @@ int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
 }
 
-int vexaCommandFor(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// for init test next body (the body runs once before the first test)
+static int vexaCommandFor(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 5) return vexaWrongArgs(interp, argc, argv);
   if (run(interp, argv[1]) != VEXA_OK)
     return vexaReportError(interp, "for: Failed to initialise for {%s} at level %i in %s\r\n", argv[1],
@@ -516,7 +523,8 @@ int vexaCommandFor(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
 }
 
-int vexaCommandDo(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// do body cond; do body while|until cond; do while|until cond body
+static int vexaCommandDo(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *body = argv[1];
   const char *cond = argv[2];
@@ -559,7 +567,8 @@ int vexaCommandDo(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
 }
 
-int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// foreach varlist list ?varlist list ...? body
+static int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   // A trailing "-tail" is an option word: the body is the word before it.
   const bool tail = strcmp(argv[argc - 1], "-tail") == 0;
@@ -598,12 +607,14 @@ int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// loop count ?step? body, or loop var from to ?step? body
+static int vexaCommandLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   return argc <= 4 ? count_loop(interp, argc, argv) : variable_loop(interp, argc, argv);
 }
 
-int vexaCommandFLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// floop var from to ?step? body
+static int vexaCommandFLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 5) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
   vexaHeldScript body(argv[argc - 1]);
@@ -636,7 +647,31 @@ int vexaCommandFLoop(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
 }
 
-int vexaCommandBreak(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "break" gives 3, "continue" 4.
+static int vexaCommandBreak(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 1) return vexaWrongArgs(interp, argc, argv);
   return strcmp(argv[0], "continue") == 0 ? VEXA_CONTINUE : VEXA_BREAK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"?", vexaCommandTernary},
+    {"break", vexaCommandBreak},
+    {"continue", vexaCommandBreak},
+    {"do", vexaCommandDo},
+    {"floop", vexaCommandFLoop},
+    {"for", vexaCommandFor},
+    {"foreach", vexaCommandForeach},
+    {"if", vexaCommandIf},
+    {"loop", vexaCommandLoop},
+    {"on", vexaCommandOn},
+    {"switch", vexaCommandSwitch},
+    {"while", vexaCommandWhile},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaControlFlowCommands = vexaTableOf(builtins);

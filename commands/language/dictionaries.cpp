@@ -719,7 +719,10 @@ char *vexaDictSetPath(const char *text, const char *const *keys, int32_t count, 
   return strdup(rebuilt.c_str());
 }
 
-int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "dict": subcommand ?argument ...? (create, set, get, item, walk, debug, info,
+// exists, size, unset, merge, for, keys, values, remove, replace, lappend,
+// append, filter, map, with, clear).
+static int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   interp->result_type = 0;
   Call call{interp, argc, argv};
@@ -730,3 +733,15 @@ int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *) {
                            vexaCurrentLevel(interp), vexaProcName(interp));
   });
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"dict", vexaCommandDict},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaDictionaryCommands = vexaTableOf(builtins);

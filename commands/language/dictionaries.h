@@ -20,7 +20,5 @@ int vexaDictClear(vexaInterp *interp, const char *name);
 // rest of the path nested. A new heap text the caller frees; null when count < 1.
 char *vexaDictSetPath(const char *text, const char *const *keys, int32_t count, const char *value);
 
-// "dict": subcommand ?argument ...? (create, set, get, item, walk, debug, info,
-// exists, size, unset, merge, for, keys, values, remove, replace, lappend,
-// append, filter, map, with, clear).
-int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaDictionaryCommands;

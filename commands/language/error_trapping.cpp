@@ -116,7 +116,9 @@ int run_pipe(vexaInterp *interp, const std::string &joined) {
 
 }  // namespace
 
-int vexaCommandPipe(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "pipe" command words, with "," between commands: each command gets the
+// previous result as its first argument.
+static int vexaCommandPipe(vexaInterp *interp, int32_t argc, char **argv, void *) {
   try {
     std::string joined;
     for (int32_t k = 1; k < argc; ++k) {
@@ -132,19 +134,22 @@ int vexaCommandPipe(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandExpand(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "expand" text: evaluates "{*}" followed by the text.
+static int vexaCommandExpand(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string script = std::string("{*}") + argv[1];
   return run(interp, script.c_str());
 }
 
-int vexaCommandK(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "K" value ?word ...?: the value.
+static int vexaCommandK(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, argv[1], 0);
   return VEXA_OK;
 }
 
-int vexaCommandApply(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "apply" {args body ?namespace?} ?arg ...?: a temporary procedure, called once.
+static int vexaCommandApply(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   OwnedWords lambda;
   lambda.count = vexaTokeniseList(argv[1], &lambda.items, nullptr, 0, 1);
@@ -185,7 +190,8 @@ int vexaCommandApply(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
-int vexaCommandAfter(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "after" ms word ?word ...?: sleeps without pumping, then runs the words.
+static int vexaCommandAfter(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int32_t ms = read_long_word(argv[1]);
   if (ms < 0) ms = 0;
@@ -201,7 +207,8 @@ int vexaCommandAfter(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return run(interp, script.c_str());
 }
 
-int vexaCommandVwait(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "vwait" name ?ms?: waits, pumping messages, until the variable has been assigned.
+static int vexaCommandVwait(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   // Negative time-outs become huge unsigned ones: they never expire.
   uint32_t timeout = argc > 2 ? (uint32_t)read_long_word(argv[2]) : 0;
@@ -225,7 +232,8 @@ int vexaCommandExit(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_EXIT;
 }
 
-int vexaCommandDie(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "die" ?message? ?-code value?: prints the message, status 5.
+static int vexaCommandDie(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 1) {
     vexaUnescape(argv[1]);
     console_printf("%s\r\n", argv[1]);
@@ -236,9 +244,11 @@ int vexaCommandDie(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_EXIT;
 }
 
-int vexaCommandStop(vexaInterp *, int32_t, char **, void *) { return VEXA_STOP; }
+// "stop": status 6.
+static int vexaCommandStop(vexaInterp *, int32_t, char **, void *) { return VEXA_STOP; }
 
-int vexaCommandTry(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "try" {code} catch {code} ?-quiet?
+static int vexaCommandTry(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   if (strcmp(argv[2], "catch") != 0) {
     vexaReportError(interp, "%s: Error: Syntax is: try {code} catch {code} at level %i in %s\r\n", argv[0],
@@ -260,7 +270,8 @@ int vexaCommandTry(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
-int vexaCommandCatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "catch" script ?var? ?-quiet?: the script's status as the result.
+static int vexaCommandCatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *var_name = argc > 2 ? argv[2] : nullptr;
   if (var_name) set_var(interp, var_name, "", nullptr);
@@ -288,7 +299,8 @@ int vexaCommandCatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandError(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "error" message ?info? ?code? ?line?: status 1, or code when given.
+static int vexaCommandError(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (interp == _pglobal_interp) {
     static const char *const names[] = {"::errorMsg", "::errorInfo", "::errorCode", "::errorLine"};
@@ -298,7 +310,8 @@ int vexaCommandError(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return argc > 3 ? read_long_word(argv[3]) : VEXA_ERROR;
 }
 
-int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "cmdcount" ?-reset?, or cmdcount script ?var?: commands run.
+static int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc == 1) {
     vexaSetIntResult(interp, interp->exec_count);
     return VEXA_OK;
@@ -330,3 +343,26 @@ int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaSetIntResult(interp, count);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"K", vexaCommandK},
+    {"after", vexaCommandAfter},
+    {"apply", vexaCommandApply},
+    {"catch", vexaCommandCatch},
+    {"cmdcount", vexaCommandCmdCount},
+    {"die", vexaCommandDie},
+    {"error", vexaCommandError},
+    {"expand", vexaCommandExpand},
+    {"pipe", vexaCommandPipe},
+    {"stop", vexaCommandStop},
+    {"try", vexaCommandTry},
+    {"vwait", vexaCommandVwait},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaErrorTrappingCommands = vexaTableOf(builtins);

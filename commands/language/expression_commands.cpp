@@ -86,7 +86,9 @@ std::string joined_words(int32_t argc, char **argv) {
 
 }  // namespace
 
-int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "expr arg ?arg ...?"; under the word "calc" with a last word "-explain" it
+// answers the translation instead.
+static int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   interp->last_code = VEXA_OK;
   if (strcmp(argv[0], "calc") == 0) return explain_translation(interp, argc, argv);
@@ -110,7 +112,8 @@ int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandCalc(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "calc word ?word ...?": translates the words and evaluates the translation.
+static int vexaCommandCalc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return VEXA_OK;
   const std::string words = joined_words(argc, argv);
   OwnedText text(words);
@@ -129,7 +132,8 @@ int vexaCommandCalc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP ? status : VEXA_OK;
 }
 
-int vexaCommandArity(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "arity name": the table arity of a function name, else -1.
+static int vexaCommandArity(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   long arity = vexaIsMathFunction(argv[1]) ? vexaMathFunctionArity(argv[1]) : -1;
   char text[24];
@@ -138,7 +142,8 @@ int vexaCommandArity(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandFunct(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "funct name ?arg ...?": calls a function by name with the arguments.
+static int vexaCommandFunct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (vexaMathFunctionArity(argv[1]) < 0)
     return vexaReportError(interp, "%s: %s is not a funct at level %i in %s\r\n", argv[0], argv[1], vexaCurrentLevel(interp),
@@ -159,3 +164,18 @@ int vexaCommandFunct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   free(value);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"arity", vexaCommandArity},
+    {"calc", vexaCommandCalc},
+    {"expr", vexaCommandExpr},
+    {"funct", vexaCommandFunct},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaExpressionCommands = vexaTableOf(builtins);

@@ -659,3 +659,17 @@ int vexaCommandScan(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return VEXA_ERROR;
   }
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"format", vexaCommandFormat},
+    {"printf", vexaCommandPrintf},
+    {"scan", vexaCommandScan},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaFormatCommands = vexaTableOf(builtins);

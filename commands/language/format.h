@@ -26,3 +26,6 @@ int32_t scanSpecWidth(const char *spec);
 int32_t scanTokenLength(const char *text);
 // Removes the first "*" of a specifier in place; 1 when one was removed.
 int32_t scanStripSuppress(char *spec);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaFormatCommands;

@@ -119,12 +119,13 @@ int vexaCommandFunctions(vexaInterp *interp, int32_t argc, char **argv, void *) 
 
 // ---- Commands ----
 
-int vexaCommandIsCommand(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_command name", "is_proc name"
+static int vexaCommandIsCommand(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return set_bool(interp, vexaGetCommand(interp, argv[1]) != nullptr);
 }
 
-int vexaCommandIsProc(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsProc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaCmd *cmd = vexaGetCommand(interp, argv[1]);
   return set_bool(interp, cmd && cmd->is_proc);
@@ -132,7 +133,8 @@ int vexaCommandIsProc(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Divisibility ----
 
-int vexaCommandIsMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_mod a b ?script?"
+static int vexaCommandIsMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int64_t a = read_int64(argv[1]);
   int64_t b = read_int64(argv[2]);
@@ -150,7 +152,8 @@ int vexaCommandIsMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Variables ----
 
-int vexaCommandIsEmpty(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_empty name", "is_set name ?-nocase?" (name may be "name(sub)")
+static int vexaCommandIsEmpty(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
   if (!*name) return set_bool(interp, true);
@@ -184,19 +187,20 @@ int vexaCommandIsSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_bool(interp, vexaGetVar(interp, name.c_str(), -1) != nullptr);
 }
 
-int vexaCommandIsConst(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_const name", "is_static name", "is_pointer name"
+static int vexaCommandIsConst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = *argv[1] ? vexaGetVar(interp, argv[1], -1) : nullptr;
   return set_bool(interp, var && var->is_constant);
 }
 
-int vexaCommandIsStatic(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsStatic(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = *argv[1] ? vexaGetVar(interp, argv[1], -1) : nullptr;
   return set_bool(interp, var && var->is_protected);
 }
 
-int vexaCommandIsPointer(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsPointer(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (!*argv[1]) return set_bool(interp, false);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
@@ -208,7 +212,8 @@ int vexaCommandIsPointer(vexaInterp *interp, int32_t argc, char **argv, void *) 
 
 // ---- Texts ----
 
-int vexaCommandIsCharClass(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_alnum" ... "is_xdigit": text ?-var?; dispatches on the command word.
+static int vexaCommandIsCharClass(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (argc > 2 && strcmp(argv[2], "-var") == 0) {
@@ -223,12 +228,13 @@ int vexaCommandIsCharClass(vexaInterp *interp, int32_t argc, char **argv, void *
   return set_bool(interp, *text != 0);
 }
 
-int vexaCommandIsNull(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_null text", "is_numeric text ?-comma?", "is_list text"
+static int vexaCommandIsNull(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return set_bool(interp, !*argv[1]);
 }
 
-int vexaCommandIsNumeric(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsNumeric(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string text = argv[1];
   for (int32_t k = 2; k < argc; ++k) {
@@ -240,7 +246,7 @@ int vexaCommandIsNumeric(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return set_bool(interp, !text.empty() && is_number_chars(text.c_str()));
 }
 
-int vexaCommandIsList(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsList(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   char word[] = "lcount";
   char *words[3] = {word, argv[1], nullptr};
@@ -276,7 +282,44 @@ int vexaDirExists(vexaInterp *interp, int32_t argc, char **argv) {
 
 // ---- Rights ----
 
-int vexaCommandIsAdmin(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_admin"
+static int vexaCommandIsAdmin(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 1) return vexaWrongArgs(interp, argc, argv);
   return set_bool(interp, is_admin() != 0);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"commands", vexaCommandCommands},
+    {"functions", vexaCommandFunctions},
+    {"is_admin", vexaCommandIsAdmin},
+    {"is_alnum", vexaCommandIsCharClass},
+    {"is_alpha", vexaCommandIsCharClass},
+    {"is_command", vexaCommandIsCommand},
+    {"is_const", vexaCommandIsConst},
+    {"is_digit", vexaCommandIsCharClass},
+    {"is_dir", vexaCommandIsDir},
+    {"is_empty", vexaCommandIsEmpty},
+    {"is_file", vexaCommandIsFile},
+    {"is_list", vexaCommandIsList},
+    {"is_lower", vexaCommandIsCharClass},
+    {"is_mod", vexaCommandIsMod},
+    {"is_null", vexaCommandIsNull},
+    {"is_numeric", vexaCommandIsNumeric},
+    {"is_pointer", vexaCommandIsPointer},
+    {"is_proc", vexaCommandIsProc},
+    {"is_punct", vexaCommandIsCharClass},
+    {"is_set", vexaCommandIsSet},
+    {"is_space", vexaCommandIsCharClass},
+    {"is_static", vexaCommandIsStatic},
+    {"is_upper", vexaCommandIsCharClass},
+    {"is_xdigit", vexaCommandIsCharClass},
+    {"procs", vexaCommandProcs},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaIntrospectionCommands = vexaTableOf(builtins);

@@ -63,7 +63,8 @@ int32_t next_pair(Stack &returns, bool &pending, int32_t index) {
 
 }  // namespace
 
-int vexaCommandGotoBlock(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// goto_block {label code ?label code ...?}
+static int vexaCommandGotoBlock(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   OwnedWords words;
   words.count = TclTokenised3(argv[1], &words.items, 0, nullptr);
@@ -113,8 +114,22 @@ int vexaCommandGotoBlock(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return VEXA_OK;
 }
 
-int vexaCommandGoto(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// goto label: the label becomes the result and the status is 7 (goto).
+static int vexaCommandGoto(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, argv[1], 0);
   return VEXA_GOTO;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"goto", vexaCommandGoto},
+    {"goto_block", vexaCommandGotoBlock},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaJumpCommands = vexaTableOf(builtins);

@@ -6,7 +6,5 @@
 
 #include "interp/vexa.h"
 
-// goto_block {label code ?label code ...?}
-int vexaCommandGotoBlock(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// goto label: the label becomes the result and the status is 7 (goto).
-int vexaCommandGoto(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaJumpCommands;

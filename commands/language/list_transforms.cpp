@@ -201,7 +201,9 @@ const QueueWord queue_words[] = {
 
 }  // namespace
 
-int vexaCommandLStack(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lpush" list item ?-var?, "lpop" list ?-n count? ?-var?, "ltail" list,
+// "lpeek" list ?-var?: one handler dispatching on the command word.
+static int vexaCommandLStack(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaSetResult(interp, "", 0);
   for (const QueueWord &q : queue_words)
     if (strcmp(argv[0], q.word) == 0) return q.run(interp, argc, argv);
@@ -210,7 +212,8 @@ int vexaCommandLStack(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lappend ----
 
-int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lappend" var item ?item ...?
+static int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
   vexaVar *var = vexaGetVar(interp, name, -1);
@@ -263,7 +266,8 @@ int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lsort ----
 
-int vexaCommandLSort(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lsort" list-or-var ?-descending? ?-decreasing? ?-nocase? ?-integer? ?-real?
+static int vexaCommandLSort(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t order = 1;
   int16_t nocase = 0, integer = 0, real = 0;
@@ -293,7 +297,8 @@ void join_piece(std::string &out, bool &first, const char *piece, const char *se
 
 }  // namespace
 
-int vexaCommandJoin(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "join" list ?separator?
+static int vexaCommandJoin(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *separator = argc > 2 && *argv[2] ? argv[2] : " ";
   ListItems items;
@@ -429,7 +434,8 @@ int vexaCommandSplit(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lmap ----
 
-int vexaCommandLMap(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lmap" lambda list
+static int vexaCommandLMap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   ListItems items;
   items.count = TclTokenised3(argv[2], &items.items, 0, nullptr);
@@ -466,7 +472,8 @@ constexpr int32_t kMaxRedraws = 10000000;
 
 }  // namespace
 
-int vexaCommandLRand(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lrand" list ?-norepeat?
+static int vexaCommandLRand(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   for (int32_t k = 2; k < argc; ++k)
     if (strcmp(argv[k], "-norepeat") != 0) return vexaWrongArgs(interp, argc, argv);
@@ -490,7 +497,8 @@ int vexaCommandLRand(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lremove ----
 
-int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lremove" list-or-var item ?-nocase? ?-all? ?-var?
+static int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = has_word(argc, argv, 3, "-nocase");
   bool all = has_word(argc, argv, 3, "-all");
@@ -531,7 +539,8 @@ int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lreplace ----
 
-int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lreplace" list first last ?element ...?
+static int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   ListItems items;
   items.count = TclTokenised3(argv[1], &items.items, 0, nullptr);
@@ -591,7 +600,8 @@ int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lreverse ----
 
-int vexaCommandLReverse(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lreverse" list
+static int vexaCommandLReverse(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   ListItems items;
   items.count = TclTokenised3(argv[1], &items.items, 0, nullptr);
@@ -605,3 +615,27 @@ int vexaCommandLReverse(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   return vexaSetTextResult(interp, out.text);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"join", vexaCommandJoin},
+    {"lappend", vexaCommandLAppend},
+    {"lmap", vexaCommandLMap},
+    {"lpeek", vexaCommandLStack},
+    {"lpop", vexaCommandLStack},
+    {"lpush", vexaCommandLStack},
+    {"lrand", vexaCommandLRand},
+    {"lremove", vexaCommandLRemove},
+    {"lreplace", vexaCommandLReplace},
+    {"lreverse", vexaCommandLReverse},
+    {"lsort", vexaCommandLSort},
+    {"ltail", vexaCommandLStack},
+    {"split", vexaCommandSplit},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaListTransformCommands = vexaTableOf(builtins);

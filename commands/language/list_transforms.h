@@ -18,24 +18,8 @@ char *vexaSortList(const char *text, int32_t order, int16_t nocase, int16_t inte
 // other "end" form 0.
 int32_t parseEndIndex(const char *word, int32_t last);
 
-// "lpush" list item ?-var?, "lpop" list ?-n count? ?-var?, "ltail" list,
-// "lpeek" list ?-var?: one handler dispatching on the command word.
-int vexaCommandLStack(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lappend" var item ?item ...?
-int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lsort" list-or-var ?-descending? ?-decreasing? ?-nocase? ?-integer? ?-real?
-int vexaCommandLSort(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "join" list ?separator?
-int vexaCommandJoin(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "split" text ?chars? ?-literal? ?-array name?
 int vexaCommandSplit(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lmap" lambda list
-int vexaCommandLMap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lrand" list ?-norepeat?
-int vexaCommandLRand(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lremove" list-or-var item ?-nocase? ?-all? ?-var?
-int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lreplace" list first last ?element ...?
-int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lreverse" list
-int vexaCommandLReverse(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaListTransformCommands;

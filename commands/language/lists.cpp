@@ -146,18 +146,20 @@ char *vexaListSetNested(const char *text, const int32_t *indices, int32_t count,
 
 // ---- list, args, concat, llength ----
 
-int vexaCommandList(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "list", "args": ?element ...?
+static int vexaCommandList(vexaInterp *interp, int32_t argc, char **argv, void *) {
   char *text = argc > 1 ? vexaJoinList(argv + 1, argc - 1, 0) : nullptr;
   vexaSetResult(interp, text ? text : "", 0);
   free(text);
   return VEXA_OK;
 }
 
-int vexaCommandArgs(vexaInterp *interp, int32_t argc, char **argv, void *privdata) {
+static int vexaCommandArgs(vexaInterp *interp, int32_t argc, char **argv, void *privdata) {
   return vexaCommandList(interp, argc, argv, privdata);
 }
 
-int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "concat": ?text ...?
+static int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) {
     vexaSetResult(interp, "", 0);
     return VEXA_OK;
@@ -352,7 +354,8 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- lassign ----
 
-int vexaCommandLAssign(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lassign": list var ?var ...?
+static int vexaCommandLAssign(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   // Constants are refused before anything is assigned.
   for (int32_t k = 2; k < argc; ++k) {
@@ -507,7 +510,8 @@ int search_list(vexaInterp *interp, const char *list, const char *pattern, const
 
 }  // namespace
 
-int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lsearch": ?options? list pattern
+static int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   try {
     SearchOptions opts;
@@ -524,7 +528,8 @@ int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandIn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "in", "ni": list item ?-glob|-nocase?
+static int vexaCommandIn(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   char command_word[] = "lsearch";
   char glob_word[] = "-glob";
@@ -617,7 +622,8 @@ vexaVar *lset_variable(vexaInterp *interp, const char *word, const char *name) {
 
 }  // namespace
 
-int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lset": var ?index ...? value
+static int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, "", 0);
   vexaVar *var = lset_variable(interp, argv[0], argv[1]);
@@ -657,7 +663,8 @@ int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- unwrap and lcount ----
 
-int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "unwrap": text
+static int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *from = argv[1];
   const char *to = from + strlen(from);
@@ -698,3 +705,27 @@ int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaSetResult(interp, number, 0);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"lcount", vexaCommandLcount},
+    {"unwrap", vexaCommandUnwrap},
+    {"args", vexaCommandArgs},
+    {"concat", vexaCommandConcat},
+    {"in", vexaCommandIn},
+    {"lassign", vexaCommandLAssign},
+    {"lindex", vexaCommandLIndex},
+    {"list", vexaCommandList},
+    {"llength", vexaCommandLLength},
+    {"lrange", vexaCommandLRange},
+    {"lsearch", vexaCommandLSearch},
+    {"lset", vexaCommandLSet},
+    {"ni", vexaCommandIn},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaListCommands = vexaTableOf(builtins);

@@ -66,27 +66,15 @@ constexpr const char *kBraceBlank = " ";
 char *list_heap_copy(const std::string &text);
 
 // ---- Commands ----
-// "list", "args": ?element ...?
-int vexaCommandList(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandArgs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "concat": ?text ...?
-int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "llength": list
 int vexaCommandLLength(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "lindex": list ?index ...?
 int vexaCommandLIndex(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "lrange": list first last
 int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lassign": list var ?var ...?
-int vexaCommandLAssign(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lsearch": ?options? list pattern
-int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "in", "ni": list item ?-glob|-nocase?
-int vexaCommandIn(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "lset": var ?index ...? value
-int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
-// "unwrap": text
-int vexaCommandUnwrap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "lcount": list ?-var?
 int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaListCommands;

@@ -167,7 +167,8 @@ int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_
   return VEXA_ERROR;
 }
 
-int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "++", "--", "incr", "decr": name ?step? ?-unsigned? ?-width bits?
+static int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[0], *name = argv[1];
   IncrOptions options = read_incr_options(argc, argv);
@@ -210,7 +211,8 @@ int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, text);
 }
 
-int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "+++": name-or-number
+static int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (var && is_constant_var(var)) return report_constant(interp, argv[0], argv[1]);
@@ -229,7 +231,8 @@ int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Statistics ----
 
-int vexaCommandPrecision(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "precision": number
+static int vexaCommandPrecision(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   size_t length = strlen(text);
@@ -252,7 +255,8 @@ int vexaCommandPrecision(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return VEXA_OK;
 }
 
-int vexaCommandMode(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "mode": value ?value ...?
+static int vexaCommandMode(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   KeyValueList counts;
   for (int32_t k = 1; k < argc; ++k) counts.setint(argv[k], counts.getint(argv[k]) + 1);
@@ -272,7 +276,8 @@ int vexaCommandMode(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandMedian(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "median": number ?number ...?
+static int vexaCommandMedian(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::vector<double> values;
   try {
@@ -287,7 +292,8 @@ int vexaCommandMedian(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_decimal_result(interp, values[(values.size() + 1) / 2 - 1]);
 }
 
-int vexaCommandMean(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "mean": number ?number ...?
+static int vexaCommandMean(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   double sum = 0;
   for (int32_t k = 1; k < argc; ++k) sum += read_decimal(argv[k]);
@@ -296,24 +302,28 @@ int vexaCommandMean(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Real conversions ----
 
-int vexaCommandCeil(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "ceil": number
+static int vexaCommandCeil(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetIntResult(interp, trunc_to_int64(std::ceil(read_decimal(argv[1]))));
 }
 
-int vexaCommandAtof(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "atof": number
+static int vexaCommandAtof(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return set_decimal_result(interp, read_decimal(argv[1]));
 }
 
-int vexaCommandFtoa(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "ftoa": number
+static int vexaCommandFtoa(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetTextResult(interp, format_exponent15(read_decimal(argv[1])));
 }
 
 // ---- Integer tests ----
 
-int vexaCommandMinMax(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "min", "max": integer ?integer ...?
+static int vexaCommandMinMax(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool want_min = strcmp(argv[0], "min") == 0;
   int64_t best = 0;
@@ -326,7 +336,8 @@ int vexaCommandMinMax(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, best);
 }
 
-int vexaCommandInRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "inrange": value target ?percent?
+static int vexaCommandInRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int64_t value = read_int64(argv[1]);
   int32_t target = read_long_word(argv[2]);
@@ -341,7 +352,8 @@ int vexaCommandInRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandAll(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "all", "any": integer ?integer ...?
+static int vexaCommandAll(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool all = true;
   for (int32_t k = 1; k < argc && all; ++k) all = read_long_word(argv[k]) != 0;
@@ -349,10 +361,38 @@ int vexaCommandAll(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandAny(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandAny(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool any = false;
   for (int32_t k = 1; k < argc && !any; ++k) any = read_long_word(argv[k]) != 0;
   vexaSetResult(interp, any ? "1" : "0", 1);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"++", vexaCommandIncr},
+    {"+++", vexaCommandIncrFast},
+    {"--", vexaCommandIncr},
+    {"all", vexaCommandAll},
+    {"any", vexaCommandAny},
+    {"atof", vexaCommandAtof},
+    {"ceil", vexaCommandCeil},
+    {"decr", vexaCommandIncr},
+    {"ftoa", vexaCommandFtoa},
+    {"incr", vexaCommandIncr},
+    {"inrange", vexaCommandInRange},
+    {"max", vexaCommandMinMax},
+    {"mean", vexaCommandMean},
+    {"median", vexaCommandMedian},
+    {"min", vexaCommandMinMax},
+    {"mode", vexaCommandMode},
+    {"precision", vexaCommandPrecision},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaNumberCommands = vexaTableOf(builtins);

@@ -69,7 +69,8 @@ int check_base(vexaInterp *interp, const char *word, const char *base_text, int3
 
 // ---- Radix and byte-text conversions ----
 
-int vexaCommandIntToOct(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "inttooct": value
+static int vexaCommandIntToOct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   char *text = int64_to_octal_text(read_radix_input(argv[1]), 1);
   if (!text) throw std::bad_alloc();
@@ -78,7 +79,8 @@ int vexaCommandIntToOct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "inttobin": value ?-full? ?-noprefix?
+static int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char digits[65];
   int64_to_binary_text(read_radix_input(argv[1]), digits, 64);
@@ -91,7 +93,8 @@ int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, text + start);
 }
 
-int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "inttohex": value ?-noprefix? ?-full?
+static int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   uint64_t value = static_cast<uint64_t>(read_radix_input(argv[1]));
   const char *prefix = has_word(argc, argv, 2, "-noprefix") ? "" : "0x";
@@ -104,25 +107,29 @@ int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandBinToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "bintoint": binary-text
+static int vexaCommandBinToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (text[0] == '0' && lower(text[1]) == 'b') text += 2;
   return set_unsigned_result(interp, static_cast<uint64_t>(binary_text_to_int64(text)));
 }
 
-int vexaCommandOctToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "octtoint": octal-text
+static int vexaCommandOctToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetIntResult(interp, octal_text_to_int64(argv[1]));
 }
 
-int vexaCommandHexToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "hextoint": hex-text
+static int vexaCommandHexToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int64_t value = hex_text_to_int64(argv[1]);
   return vexaSetIntResult(interp, value < 0 ? 0 : value);
 }
 
-int vexaCommandConvBase(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "convbase": text base
+static int vexaCommandConvBase(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int32_t base = 0;
   int status = check_base(interp, argv[0], argv[2], &base);
@@ -130,7 +137,8 @@ int vexaCommandConvBase(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, base_text_to_int64(argv[1], base));
 }
 
-int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "baseconv": number base ?-ucase?
+static int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int32_t base = 0;
   int status = check_base(interp, argv[0], argv[2], &base);
@@ -147,7 +155,8 @@ int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "tohex": text ?length?
+static int vexaCommandToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   int64_t length = static_cast<int64_t>(strlen(text));
@@ -160,7 +169,8 @@ int vexaCommandToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandFromHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "fromhex": hex-text
+static int vexaCommandFromHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (text[0] == '0' && lower(text[1]) == 'x') text += 2;
@@ -173,7 +183,8 @@ int vexaCommandFromHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandBit(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "bit": invert value ?-8? ?-16? ?-32? ?-64?
+static int vexaCommandBit(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   if (strcmp(argv[1], "invert") != 0) return VEXA_ERROR;
   int64_t value = 0;
@@ -202,7 +213,8 @@ int vexaCommandBit(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Grouping, addresses and dates ----
 
-int vexaCommandComma(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "comma": number ?separator? ?-round n?
+static int vexaCommandComma(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t decimals = 2;
   for (int32_t k = 2; k + 1 < argc; ++k)
@@ -217,19 +229,22 @@ int vexaCommandComma(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandIpToLong(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "ip_to_long": dotted-address
+static int vexaCommandIpToLong(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return set_unsigned_result(interp, text_to_ip(argv[1]));
 }
 
-int vexaCommandLongToIp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "long_to_ip": number
+static int vexaCommandLongToIp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char text[16];
   vexaSetResult(interp, ip_to_text(text, static_cast<uint32_t>(read_int64(argv[1]))), 0);
   return VEXA_OK;
 }
 
-int vexaCommandIsoToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "iso_to_double": date-text
+static int vexaCommandIsoToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   double day_number = date_text_to_day_number(argv[1]);
   if (day_number == kInvalidDayNumber)
@@ -238,12 +253,14 @@ int vexaCommandIsoToDouble(vexaInterp *interp, int32_t argc, char **argv, void *
   return vexaSetTextResult(interp, format_fixed(day_number, 6));
 }
 
-int vexaCommandDoubleToCtime(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "double_to_ctime": day-number
+static int vexaCommandDoubleToCtime(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetIntResult(interp, day_number_to_time_t_local(read_decimal(argv[1])));
 }
 
-int vexaCommandCtimeToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "ctime_to_double": seconds
+static int vexaCommandCtimeToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return set_decimal_result(interp, time_t_to_day_number(read_decimal(argv[1])));
 }
@@ -284,12 +301,14 @@ int32_t rndseq_bound(const char *text) {
 
 }  // namespace
 
-int vexaCommandSrand(vexaInterp *, int32_t argc, char **argv, void *) {
+// "srand": ?seed?
+static int vexaCommandSrand(vexaInterp *, int32_t argc, char **argv, void *) {
   seed_c_rand(argc > 1 ? static_cast<uint32_t>(read_long_word(argv[1])) : 0);
   return VEXA_OK;
 }
 
-int vexaCommandRnd(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "rnd": low high
+static int vexaCommandRnd(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int64_t low = 0, high = 0;
   int status = read_bounds(interp, argv, &low, &high);
@@ -297,7 +316,8 @@ int vexaCommandRnd(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, mt_random_range(abs_low32(low), abs_low32(high)));
 }
 
-int vexaCommandRnd64(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "rnd64": low high
+static int vexaCommandRnd64(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int64_t low = 0, high = 0;
   int status = read_bounds(interp, argv, &low, &high);
@@ -311,7 +331,8 @@ int vexaCommandRnd64(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, low + static_cast<int64_t>(mt_random_span64(static_cast<uint64_t>(high - low))));
 }
 
-int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "rndseq": low high
+static int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int32_t low = rndseq_bound(argv[1]), high = rndseq_bound(argv[2]);
   int32_t value = mt_random_range(low, high);
@@ -322,7 +343,8 @@ int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Real numbers ----
 
-int vexaCommandFMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "fmod": x y
+static int vexaCommandFMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   double x = std::max(0.0, read_decimal(argv[1])), y = std::max(0.0, read_decimal(argv[2]));
   if (y == 0)
@@ -331,7 +353,8 @@ int vexaCommandFMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, format_fixed(std::fmod(x, y), 6));
 }
 
-int vexaCommandFPart(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "fpart": x ?places?
+static int vexaCommandFPart(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t places = 10;
   if (argc > 2) places = std::min<int32_t>(10, std::max<int32_t>(1, read_long_word(argv[2])));
@@ -344,14 +367,16 @@ int vexaCommandFPart(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, text.substr(start));
 }
 
-int vexaCommandFraction(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "fraction", "integral": x
+static int vexaCommandFraction(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   double whole = 0, fraction = std::modf(read_decimal(argv[1]), &whole);
   if (strcmp(argv[0], "integral") == 0) return vexaSetTextResult(interp, format_fixed(whole, 0));
   return set_decimal_result(interp, fraction);
 }
 
-int vexaCommandRound(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "round": x ?places?
+static int vexaCommandRound(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   // A negative count rounds to whole numbers and prints none (a negative
   // precision has no format); the count is the rounding routine's 16 bits.
@@ -360,7 +385,8 @@ int vexaCommandRound(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, format_fixed(value, places));
 }
 
-int vexaCommandTrunc(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "trunc": number places
+static int vexaCommandTrunc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (!is_numeric_text(text) && !is_integer_text(text))
@@ -377,7 +403,8 @@ int vexaCommandTrunc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandVFract(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "vfract": x ?places? ?-float?
+static int vexaCommandVFract(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool as_float = false;
   int32_t places = 6;
@@ -435,7 +462,9 @@ const CastWord cast_words[] = {
 
 }  // namespace
 
-int vexaCommandCType(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "char", "uchar", "short", "ushort", "long", "ulong", "int", "wide", "signed",
+// "unsigned", "uint", "float", "double": value
+static int vexaCommandCType(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   Cast cast = Cast::kSigned;
   for (const CastWord &entry : cast_words)
@@ -481,7 +510,8 @@ int vexaCommandCType(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Characters, booleans and other small commands ----
 
-int vexaCommandAsc(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "asc": text
+static int vexaCommandAsc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const unsigned char *text = reinterpret_cast<const unsigned char *>(argv[1]);
   unsigned code = text[0] == '\\' ? text[1] : text[0];
@@ -491,7 +521,8 @@ int vexaCommandAsc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "chr": code ?offset?
+static int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   int64_t code = 0;
@@ -513,7 +544,8 @@ int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandFib(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "fib": n
+static int vexaCommandFib(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t n = read_long_word(argv[1]);
   if (n >= 94)
@@ -523,7 +555,8 @@ int vexaCommandFib(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_unsigned_result(interp, fib_iterative(n < 0 ? 0 : n));
 }
 
-int vexaCommandBool(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "bool", "sbool", "true", "false": ?value?
+static int vexaCommandBool(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (str_icmp(argv[0], "sbool") == 0) {
     if (argc < 2) return vexaWrongArgs(interp, argc, argv);
     vexaSetResult(interp, read_int64(argv[1]) != 0 ? "-1" : "0", 0);
@@ -543,7 +576,8 @@ int vexaCommandBool(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandCvnMkn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "mkn", "cvn": text
+static int vexaCommandCvnMkn(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char *text = strcmp(argv[0], "mkn") == 0 ? pack_digits(argv[1], 0) : unpack_digits(argv[1], 0);
   vexaSetResult(interp, text ? text : "", 0);
@@ -561,7 +595,8 @@ int report_enum(vexaInterp *interp, const std::string &text) {
 
 }  // namespace
 
-int vexaCommandEnum(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "enum": name ?= value? name ... ?-nocomplain?
+static int vexaCommandEnum(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool complain = true;
   int32_t last = argc;
@@ -615,3 +650,65 @@ int vexaCommandEnum(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaSetResult(interp, out, 0);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"asc", vexaCommandAsc},
+    {"baseconv", vexaCommandBaseConv},
+    {"bintoint", vexaCommandBinToInt},
+    {"bit", vexaCommandBit},
+    {"bool", vexaCommandBool},
+    {"char", vexaCommandCType},
+    {"chr", vexaCommandChr},
+    {"comma", vexaCommandComma},
+    {"convbase", vexaCommandConvBase},
+    {"ctime_to_double", vexaCommandCtimeToDouble},
+    {"cvn", vexaCommandCvnMkn},
+    {"double", vexaCommandCType},
+    {"double_to_ctime", vexaCommandDoubleToCtime},
+    {"enum", vexaCommandEnum},
+    {"false", vexaCommandBool},
+    {"fib", vexaCommandFib},
+    {"float", vexaCommandCType},
+    {"fmod", vexaCommandFMod},
+    {"fpart", vexaCommandFPart},
+    {"fraction", vexaCommandFraction},
+    {"fromhex", vexaCommandFromHex},
+    {"hextoint", vexaCommandHexToInt},
+    {"int", vexaCommandCType},
+    {"integral", vexaCommandFraction},
+    {"inttobin", vexaCommandIntToBin},
+    {"inttohex", vexaCommandIntToHex},
+    {"inttooct", vexaCommandIntToOct},
+    {"ip_to_long", vexaCommandIpToLong},
+    {"iso_to_double", vexaCommandIsoToDouble},
+    {"long", vexaCommandCType},
+    {"long_to_ip", vexaCommandLongToIp},
+    {"mkn", vexaCommandCvnMkn},
+    {"octtoint", vexaCommandOctToInt},
+    {"rnd", vexaCommandRnd},
+    {"rnd64", vexaCommandRnd64},
+    {"rndseq", vexaCommandRndSeq},
+    {"round", vexaCommandRound},
+    {"sbool", vexaCommandBool},
+    {"short", vexaCommandCType},
+    {"signed", vexaCommandCType},
+    {"srand", vexaCommandSrand},
+    {"tohex", vexaCommandToHex},
+    {"true", vexaCommandBool},
+    {"trunc", vexaCommandTrunc},
+    {"uchar", vexaCommandCType},
+    {"uint", vexaCommandCType},
+    {"ulong", vexaCommandCType},
+    {"unsigned", vexaCommandCType},
+    {"ushort", vexaCommandCType},
+    {"vfract", vexaCommandVFract},
+    {"wide", vexaCommandCType},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaNumberConversionCommands = vexaTableOf(builtins);

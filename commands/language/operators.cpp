@@ -3,12 +3,14 @@
 // before they happen; signed wrap-around is computed in uint64_t.
 #include "commands/language/operators.h"
 
+#include <array>
 #include <charconv>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "incw/console.h"
@@ -19,13 +21,13 @@
 #include "interp/host.h"
 #include "interp/variables.h"
 
-const char *const vexaMathWords[] = {"+", "-", "*", "/", "**", ">>", "<<", "%", "&", "|", "^", "&&", "||"};
+constexpr const char *vexaMathWords[] = {"+", "-", "*", "/", "**", ">>", "<<", "%", "&", "|", "^", "&&", "||"};
 const int32_t vexaMathWordCount = sizeof vexaMathWords / sizeof vexaMathWords[0];
-const char *const vexaCompareWords[] = {">", ">=", "<", "<=", "==", "!="};
+constexpr const char *vexaCompareWords[] = {">", ">=", "<", "<=", "==", "!="};
 const int32_t vexaCompareWordCount = sizeof vexaCompareWords / sizeof vexaCompareWords[0];
-const char *const vexaCombiMathWords[] = {"*=", "+=", "-=", "/=", "&=", "|=", "^="};
+constexpr const char *vexaCombiMathWords[] = {"*=", "+=", "-=", "/=", "&=", "|=", "^="};
 const int32_t vexaCombiMathWordCount = sizeof vexaCombiMathWords / sizeof vexaCombiMathWords[0];
-const char *const vexaStringCompareWords[] = {"eq",  "ne",  "lt",  "gt",  "le",  "ge",  "eqi",
+constexpr const char *vexaStringCompareWords[] = {"eq",  "ne",  "lt",  "gt",  "le",  "ge",  "eqi",
                                               "nei", "lti", "gti", "lei", "gei", "eqn", "nen"};
 const int32_t vexaStringCompareWordCount = sizeof vexaStringCompareWords / sizeof vexaStringCompareWords[0];
 
@@ -569,3 +571,35 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
     set_signed_result(interp, value);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+// Each word of the four operator groups against its group's handler, then the
+// two "not" words.
+constexpr size_t kGroupWords = std::size(vexaMathWords) + std::size(vexaCompareWords) +
+                               std::size(vexaCombiMathWords) + std::size(vexaStringCompareWords);
+
+template <size_t N>
+constexpr vexaBuiltin *add_group(vexaBuiltin *row, const char *const (&words)[N], vexaCmdFunc handler) {
+  for (const char *word : words) *row++ = {word, handler};
+  return row;
+}
+
+constexpr std::array<vexaBuiltin, kGroupWords + 2> make_builtins() {
+  std::array<vexaBuiltin, kGroupWords + 2> rows{};
+  vexaBuiltin *row = add_group(rows.data(), vexaMathWords, vexaCommandMath);
+  row = add_group(row, vexaCompareWords, vexaCommandCompare);
+  row = add_group(row, vexaCombiMathWords, vexaCommandCombiMath);
+  row = add_group(row, vexaStringCompareWords, vexaCommandStringCompare);
+  *row++ = {"~", vexaCommandNot};
+  *row = {"!", vexaCommandNot};
+  return rows;
+}
+
+constexpr std::array<vexaBuiltin, kGroupWords + 2> builtins = make_builtins();
+
+}  // namespace
+
+const vexaBuiltinTable vexaOperatorCommands = {builtins.data(), builtins.size()};

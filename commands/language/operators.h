@@ -19,8 +19,8 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
 int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
 // The command words of the four operator groups, in registration order; each
-// group is registered against one handler above ("!" and "~" are registered
-// one by one).
+// group is registered against one handler above, and the handlers dispatch on
+// a word's place in its list.
 extern const char *const vexaMathWords[];
 extern const int32_t vexaMathWordCount;
 extern const char *const vexaCompareWords[];
@@ -29,3 +29,6 @@ extern const char *const vexaCombiMathWords[];
 extern const int32_t vexaCombiMathWordCount;
 extern const char *const vexaStringCompareWords[];
 extern const int32_t vexaStringCompareWordCount;
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaOperatorCommands;

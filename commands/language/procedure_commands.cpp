@@ -261,7 +261,7 @@ int vexaCommandProc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandSub(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSub(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaCmd *definer = vexaGetCommand(interp, "proc");
   if (!*argv[1] || !definer) {
@@ -276,7 +276,7 @@ int vexaCommandSub(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return handler(interp, 4, words, privdata) == VEXA_OK ? VEXA_OK : VEXA_ERROR;
 }
 
-int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 4) return vexaWrongArgs(interp, argc, argv);
   const char *value = argc > 1 ? argv[1] : "";
   int status = VEXA_RETURN;
@@ -294,19 +294,19 @@ int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Queries ----
 
-int vexaCommandLevel(vexaInterp *interp, int32_t, char **, void *) {
+static int vexaCommandLevel(vexaInterp *interp, int32_t, char **, void *) {
   set_result_number(interp, vexaCurrentLevel(interp));
   return VEXA_OK;
 }
 
-int vexaCommandIsActive(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsActive(vexaInterp *interp, int32_t argc, char **argv, void *) {
   set_result_number(interp, argc > 1 ? vexaProcActiveState(interp, argv[1]) : 0);
   return VEXA_OK;
 }
 
 // ---- Management by name ----
 
-int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *old_name = argv[1];
   const char *new_name = table_name(argv[2]);
@@ -338,7 +338,7 @@ int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool quiet = has_word(argc, argv, 3, "-nocomplain");
   const char *new_name = table_name(argv[1]);
@@ -397,7 +397,7 @@ int vexaCommandUndef(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool quiet = argc > 1 && strcmp(argv[argc - 1], "-nocomplain") == 0;
   const char *pattern = argc > 1 && !(quiet && argc == 2) ? argv[1] : "*";
   std::vector<std::string> names;
@@ -419,7 +419,7 @@ int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, void *)
 
 // ---- Calling by name ----
 
-int vexaCommandCall(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandCall(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaCmd *cmd = vexaGetCommand(interp, argv[1]);
   if (!cmd) return call_missing_command(interp, argc, argv);
@@ -434,7 +434,7 @@ int vexaCommandCall(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return handler(interp, argc - 1, argv + 1, privdata);
 }
 
-int vexaCommandGosub(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandGosub(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   for (int32_t k = 0; k < interp->cmd_count; ++k) {
     const vexaCmd &cmd = interp->cmd_table[k];
@@ -448,3 +448,25 @@ int vexaCommandGosub(vexaInterp *interp, int32_t argc, char **argv, void *) {
                   vexaCurrentLevel(interp), vexaProcName(interp));
   return VEXA_ERROR;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"alias", vexaCommandAlias},
+    {"call", vexaCommandCall},
+    {"clearprocs", vexaCommandClearprocs},
+    {"gosub", vexaCommandGosub},
+    {"is_active", vexaCommandIsActive},
+    {"level", vexaCommandLevel},
+    {"proc", vexaCommandProc},
+    {"rename", vexaCommandRename},
+    {"return", vexaCommandReturn},
+    {"sub", vexaCommandSub},
+    {"undef", vexaCommandUndef},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaProcedureCommands = vexaTableOf(builtins);

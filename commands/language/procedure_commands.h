@@ -6,13 +6,7 @@
 #include "interp/vexa.h"
 
 int vexaCommandProc(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSub(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLevel(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandIsActive(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandUndef(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandCall(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGosub(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaProcedureCommands;

@@ -131,7 +131,7 @@ int copy_variables(vexaInterp *interp, vexaInterp *child, int32_t argc, char **a
 
 }  // namespace
 
-int vexaCommandSource(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSource(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   PreprocessorSwitch preprocessor;
   const char *name = argv[1];
@@ -195,7 +195,7 @@ int vexaCommandEval(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
-int vexaCommandInterp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandInterp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ChildInterp child;
   if (copy_variables(interp, child.get(), argc, argv) != VEXA_OK) return VEXA_ERROR;
   int status = argc > 1 ? vexaEval(child.get(), argv[1], 0, 0, nullptr) : VEXA_OK;
@@ -211,3 +211,17 @@ int vexaCommandInterp(vexaInterp *interp, int32_t argc, char **argv, void *) {
       return vexa_hooks.run_shell(child.get()) != 0 ? VEXA_ERROR : VEXA_OK;
   }
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"eval", vexaCommandEval},
+    {"interp", vexaCommandInterp},
+    {"source", vexaCommandSource},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaScriptCommands = vexaTableOf(builtins);

@@ -7,6 +7,7 @@
 #include "interp/lifecycle.h"
 #include "interp/vexa.h"
 
-int vexaCommandSource(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandEval(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandInterp(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaScriptCommands;

@@ -442,7 +442,8 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandUplevel(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "uplevel": ?level|@absolute? script
+static int vexaCommandUplevel(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2 && argc != 3) return vexaWrongArgs(interp, argc, argv);
   int64_t target = 0;
   if (argc == 3) {
@@ -460,7 +461,8 @@ int vexaCommandUplevel(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaEval(interp, script, 0, 0, nullptr);
 }
 
-int vexaCommandSetResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "setresult": text
+static int vexaCommandSetResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, argv[1], 0);
   return VEXA_OK;
@@ -534,3 +536,22 @@ int vexaCommandInspect(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaSetResult(interp, "1", 0);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"=", vexaCommandSet},
+    {"inspect", vexaCommandInspect},
+    {"set", vexaCommandSet},
+    {"setresult", vexaCommandSetResult},
+    {"unset", vexaCommandUnset},
+    {"uplevel", vexaCommandUplevel},
+    {"upvar", vexaCommandUpvar},
+    {"variable", vexaCommandSet},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaSetAndUpvarCommands = vexaTableOf(builtins);

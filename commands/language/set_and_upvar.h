@@ -10,9 +10,8 @@ int vexaCommandSet(vexaInterp *interp, int32_t argc, char **argv, void *privdata
 int vexaCommandUnset(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "upvar": ?level|@absolute? other ?local? ?-nocomplain?
 int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "uplevel": ?level|@absolute? script
-int vexaCommandUplevel(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "setresult": text
-int vexaCommandSetResult(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "inspect": name ?note?
 int vexaCommandInspect(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaSetAndUpvarCommands;

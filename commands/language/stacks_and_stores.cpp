@@ -234,7 +234,10 @@ int run_stack(const StackCall &call) {
 
 }  // namespace
 
-int vexaCommandStack(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "stack": subcommand name ?argument ...? (create, peek, pop, is_empty, size,
+// count, clear, list, listr, push, unset, item, foreach). static -unset and
+// clear call it as "stack" "unset" name "-nocomplain".
+static int vexaCommandStack(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   StackCall call{interp, argc, argv};
   try {
@@ -429,9 +432,24 @@ int run_store(const StoreCall &call) {
 
 void vexaReleaseStores() { std::vector<vexaStoreEntry>().swap(store_registry); }
 
-int vexaCommandStore(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "store": subcommand ?name? ?text? ?-size n? ?-var name? (add, get, length,
+// peek, list, clear, exists). run empties the registry with "store" "clear".
+static int vexaCommandStore(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   StoreCall call = parse_store(interp, argc, argv);
   if (call.words.size() < 2) return syntax_error(interp, argv[1]);
   return run_store(call);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"stack", vexaCommandStack},
+    {"store", vexaCommandStore},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaStackAndStoreCommands = vexaTableOf(builtins);

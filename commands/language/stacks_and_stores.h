@@ -7,13 +7,8 @@
 
 #include "interp/vexa.h"
 
-// "stack": subcommand name ?argument ...? (create, peek, pop, is_empty, size,
-// count, clear, list, listr, push, unset, item, foreach). static -unset and
-// clear call it as "stack" "unset" name "-nocomplain".
-int vexaCommandStack(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-
-// "store": subcommand ?name? ?text? ?-size n? ?-var name? (add, get, length,
-// peek, list, clear, exists). run empties the registry with "store" "clear".
-int vexaCommandStore(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // Releases every store of the registry (at process exit).
 void vexaReleaseStores();
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaStackAndStoreCommands;

@@ -91,7 +91,8 @@ void edited_in_place(vexaVar *var) { vexaPropagateLinks(var); }
 
 // ---- Search commands ----
 
-int vexaCommandInstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "instr": text sub ?start? ?-nocase?
+static int vexaCommandInstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = false;
   int32_t start = 1;
@@ -108,14 +109,16 @@ int vexaCommandInstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, nocase ? stripos(from, argv[2]) : strpos(from, argv[2]));
 }
 
-int vexaCommandStrchr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "strchr": text char ?-nocase?
+static int vexaCommandStrchr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   char c = argv[2][0];
   return vexaSetIntResult(interp, nocase ? chripos(argv[1], c) : chrpos(argv[1], c));
 }
 
-int vexaCommandStrstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "strstr", "rinstr", "strstrr": text sub ?-nocase? ?-var?
+static int vexaCommandStrstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (argc < 3) return vexaSetIntResult(interp, 0);
   bool nocase = false, use_var = false;
@@ -142,14 +145,16 @@ int vexaCommandStrstr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, position);
 }
 
-int vexaCommandCharcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "charcount": text set ?-nocase?
+static int vexaCommandCharcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = argc > 3 && strcmp(argv[3], "-nocase") == 0;
   return vexaSetIntResult(interp, nocase ? count_set_chars_nocase(argv[1], argv[2])
                                           : count_set_chars_escaped(argv[1], argv[2]));
 }
 
-int vexaCommandCmp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "cmp": text1 text2 ?start? ?length? ?-nocase?
+static int vexaCommandCmp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   const char *text1 = argv[1];
@@ -182,7 +187,8 @@ int vexaCommandCmp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandSc(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "sc": text1 text2 ?-nocase? ?-verbose? ?-expand?
+static int vexaCommandSc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   bool verbose = string_has_word(argc, argv, 3, "-verbose");
@@ -218,7 +224,8 @@ int vexaCommandSc(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Cutting commands ----
 
-int vexaCommandFirstChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// ".": text ?-var?
+static int vexaCommandFirstChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (argc > 2 && strcmp(argv[2], "-var") == 0) {
@@ -228,13 +235,15 @@ int vexaCommandFirstChar(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return string_set_piece(interp, text, *text ? 1 : 0);
 }
 
-int vexaCommandLastChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "lastchar": text
+static int vexaCommandLastChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t n = length_of(argv[1]);
   return string_set_piece(interp, argv[1] + (n ? n - 1 : 0), n ? 1 : 0);
 }
 
-int vexaCommandIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "index": text position ?-var?
+static int vexaCommandIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (argc > 3 && strcmp(argv[argc - 1], "-var") == 0) {
@@ -304,7 +313,8 @@ int vexaCommandMids(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return string_set_piece(interp, text + start - 1, count);
 }
 
-int vexaCommandExtract(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "extract": text set ?default? ?-var? ?-nocase? ?-offset n?
+static int vexaCommandExtract(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool use_var = false, nocase = false;
   int32_t offset = 0;
@@ -351,7 +361,8 @@ int strip_text(vexaInterp *interp, int32_t argc, char **argv, const char **text)
 
 }  // namespace
 
-int vexaCommandStripto(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "stripto", "striptor": find text ?-var? ?-nocase? ?-remove?
+static int vexaCommandStripto(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = nullptr;
   if (int status = strip_text(interp, argc, argv, &text)) return status;
@@ -370,7 +381,8 @@ int vexaCommandStripto(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return string_set_piece(interp, text, at - 1 + (remove ? 0 : find_length));
 }
 
-int vexaCommandStrto(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "strto": text set ?-nocase? ?-var? ?-right?; "strtor": ... ?-left?
+static int vexaCommandStrto(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
   bool use_var = string_has_word(argc, argv, 3, "-var");
@@ -393,7 +405,8 @@ int vexaCommandStrto(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return string_set_piece(interp, text + at, length - at);
 }
 
-int vexaCommandContent(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "content": text open close ?-var name?
+static int vexaCommandContent(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   vexaUnescape(argv[1]);
   vexaUnescape(argv[2]);
@@ -424,7 +437,8 @@ int vexaCommandContent(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Editing commands ----
 
-int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "setl", "setr": var text
+static int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return string_report_not_found(interp, argv[0], argv[1]);
@@ -438,7 +452,7 @@ int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, text_length);
 }
 
-int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return string_report_not_found(interp, argv[0], argv[1]);
@@ -451,7 +465,8 @@ int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, count);
 }
 
-int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "setc": var text ?length?
+static int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return string_report_not_found(interp, argv[0], argv[1]);
@@ -468,7 +483,8 @@ int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, text_length);
 }
 
-int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "mid": var text position ?length?
+static int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return string_report_not_found(interp, argv[0], argv[1]);
@@ -495,7 +511,8 @@ int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, count);
 }
 
-int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "chomp": var ?n? ?-leave?
+static int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var || !string_var_is_plain(var) || var->is_constant) {
@@ -526,7 +543,8 @@ int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandMakestr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "makestr": length ?fill? ?var?
+static int vexaCommandMakestr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t length = read_long_word(argv[1]);
   if (length < 1) length = 1;
@@ -610,7 +628,8 @@ int32_t set_elements(vexaInterp *interp, const char *name, const ListItems &item
 
 }  // namespace
 
-int vexaCommandChartok(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "chartok": text set arrayname ?-nocase?
+static int vexaCommandChartok(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   bool nocase = string_has_word(argc, argv, 4, "-nocase");
   ListItems items;
@@ -618,7 +637,8 @@ int vexaCommandChartok(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, set_elements(interp, argv[3], items));
 }
 
-int vexaCommandStrtok(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "strtok": text separator arrayname ?-nocase?
+static int vexaCommandStrtok(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   bool nocase = argc > 4 && strcmp(argv[4], "-nocase") == 0;
   ListItems items;
@@ -754,7 +774,8 @@ int64_t most_indent_blanks(size_t length, const WrapOptions &options) {
 
 }  // namespace
 
-int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "wrap": text ?width? ?eol? ?-wordwrap? ?-crlf? ?-indent n?
+static int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   WrapOptions options = wrap_options(argc, argv);
   if (options.indent >= options.width)
@@ -764,3 +785,45 @@ int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   std::string out = options.word_wrap ? word_wrap(argv[1], options) : hard_wrap(argv[1], options);
   return string_set_piece(interp, out.c_str(), static_cast<int64_t>(out.size()));
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {".", vexaCommandFirstChar},
+    {"charcount", vexaCommandCharcount},
+    {"chartok", vexaCommandChartok},
+    {"chomp", vexaCommandChomp},
+    {"cmp", vexaCommandCmp},
+    {"content", vexaCommandContent},
+    {"extract", vexaCommandExtract},
+    {"index", vexaCommandIndex},
+    {"instr", vexaCommandInstr},
+    {"lastchar", vexaCommandLastChar},
+    {"left", vexaCommandLeft},
+    {"makestr", vexaCommandMakestr},
+    {"map", vexaCommandMap},
+    {"mid", vexaCommandMid},
+    {"mids", vexaCommandMids},
+    {"right", vexaCommandRight},
+    {"rinstr", vexaCommandStrstr},
+    {"sc", vexaCommandSc},
+    {"setc", vexaCommandSetc},
+    {"setl", vexaCommandSetl},
+    {"setr", vexaCommandSetr},
+    {"strchr", vexaCommandStrchr},
+    {"stripto", vexaCommandStripto},
+    {"striptor", vexaCommandStripto},
+    {"strsplit", vexaCommandStrsplit},
+    {"strstr", vexaCommandStrstr},
+    {"strstrr", vexaCommandStrstr},
+    {"strto", vexaCommandStrto},
+    {"strtok", vexaCommandStrtok},
+    {"strtor", vexaCommandStrto},
+    {"wrap", vexaCommandWrap},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaStringCommands = vexaTableOf(builtins);

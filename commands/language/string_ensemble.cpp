@@ -29,6 +29,9 @@
 #include "interp/variables.h"
 #include "incw/size_limit.h"
 
+static int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
 namespace {
 
 int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
@@ -382,7 +385,8 @@ const vexaSubcommand<StringHandler> kSubcommands[] = {
 
 }  // namespace
 
-int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "string": subcommand ...
+static int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<StringHandler> &row) {
     bool use_var = argc > row.min_words && strcmp(argv[argc - 1], "-var") == 0;
@@ -398,22 +402,25 @@ int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Case, length and trimming ----
 
-int vexaCommandToLower(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "tolower", "toupper": text
+static int vexaCommandToLower(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return set_text(interp, mapped(argv[1], lower_char));
 }
 
-int vexaCommandToUpper(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandToUpper(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return set_text(interp, mapped(argv[1], upper_char));
 }
 
-int vexaCommandLen(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "len": text
+static int vexaCommandLen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetIntResult(interp, static_cast<int64_t>(strlen(argv[1])));
 }
 
-int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "trim": text ?chars? ?-var?
+static int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *set = argc > 2 && *argv[2] ? argv[2] : "\t\n\r ";
   int32_t start = 0, count = 0;
@@ -447,7 +454,8 @@ bool same_bytes(const char *a, const char *b, size_t n, bool nocase) {
 
 }  // namespace
 
-int vexaCommandTrimPrefix(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "trimprefix", "trimsuffix": var text ?-nocase?
+static int vexaCommandTrimPrefix(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var) return report_missing_var(interp, argv);
@@ -463,7 +471,7 @@ int vexaCommandTrimPrefix(vexaInterp *interp, int32_t argc, char **argv, void *)
   return vexaSetIntResult(interp, static_cast<int64_t>(n));
 }
 
-int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var) return report_missing_var(interp, argv);
@@ -481,7 +489,8 @@ int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, void *)
 
 // ---- Filter, match and character replacement ----
 
-int vexaCommandFilter(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "filter": text set ?-exclude? ?-var? ?-nocase?
+static int vexaCommandFilter(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool exclude = string_has_word(argc, argv, 3, "-exclude");
   bool nocase = string_has_word(argc, argv, 3, "-nocase");
@@ -497,7 +506,8 @@ int vexaCommandFilter(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_text(interp, out);
 }
 
-int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "match": ?-nocase? pattern text
+static int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool nocase = false;
   int32_t k = 1;
   for (; k < argc && argv[k][0] == '-'; ++k)
@@ -525,7 +535,8 @@ int element_error(vexaInterp *interp, char **argv) {
 
 }  // namespace
 
-int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "replacechar": name from to ?-mask?
+static int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   bool mask = argc > 4 && strcmp(argv[4], "-mask") == 0;
   char single[2] = {argv[2][0], 0};
@@ -588,7 +599,8 @@ void add_field(std::string &out, std::string field, bool trim) {
 
 }  // namespace
 
-int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "slice": text stop ?stop ...?
+static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::vector<int32_t> stops;
   for (int32_t k = 2; k < argc; ++k) {
@@ -628,7 +640,8 @@ int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- MD5 ----
 
-int vexaCommandMd5(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "md5": text ?-var?
+static int vexaCommandMd5(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char digest[33];
   if (!string_has_word(argc, argv, 2, "-var")) {
@@ -652,7 +665,8 @@ int vexaCommandMd5File(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Random texts ----
 
-int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "randomstr": length ?class? ?-var name? ?-nocomplain?
+static int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t length = read_long_word(argv[1]);
   int32_t char_class = argc > 2 && argv[2][0] != '-' ? read_long_word(argv[2]) : 0;
@@ -681,7 +695,8 @@ int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, void *) 
 
 // ---- Character ranges ----
 
-int vexaCommandRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "range": spec ?spec ...? ?-separator sep?
+static int vexaCommandRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *separator = "";
   int32_t specs = argc;
@@ -720,7 +735,8 @@ int vexaCommandRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Path separators ----
 
-int vexaCommandAddSlash(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "addslash": text ?-var? ?-unix?
+static int vexaCommandAddSlash(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool use_var = string_has_word(argc, argv, 2, "-var");
   bool unix_style = string_has_word(argc, argv, 2, "-unix");
@@ -739,7 +755,8 @@ int vexaCommandAddSlash(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---- Wide text ----
 
-int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "wchar_length", "wchar_to_string": var
+static int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var || !var->val)
@@ -748,7 +765,7 @@ int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv, void *
   return vexaSetIntResult(interp, static_cast<int64_t>(wide_units(bytes_of(var, true)).size()));
 }
 
-int vexaCommandWcharToString(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandWcharToString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = frame_var(interp, argv[1]);
   if (!var) return string_report_not_found(interp, argv[0], argv[1]);
@@ -761,3 +778,32 @@ int vexaCommandWcharToString(vexaInterp *interp, int32_t argc, char **argv, void
   free(text);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"addslash", vexaCommandAddSlash},
+    {"filter", vexaCommandFilter},
+    {"len", vexaCommandLen},
+    {"match", vexaCommandMatch},
+    {"md5", vexaCommandMd5},
+    {"md5_file", vexaCommandMd5File},
+    {"randomstr", vexaCommandRandomStr},
+    {"range", vexaCommandRange},
+    {"replacechar", vexaCommandReplaceChar},
+    {"slice", vexaCommandSlice},
+    {"string", vexaCommandString},
+    {"tolower", vexaCommandToLower},
+    {"toupper", vexaCommandToUpper},
+    {"trim", vexaCommandTrim},
+    {"trimprefix", vexaCommandTrimPrefix},
+    {"trimsuffix", vexaCommandTrimSuffix},
+    {"wchar_length", vexaCommandWcharLength},
+    {"wchar_to_string", vexaCommandWcharToString},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaStringEnsembleCommands = vexaTableOf(builtins);

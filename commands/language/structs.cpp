@@ -26,6 +26,9 @@
 #include "interp/subst.h"
 #include "interp/variables.h"
 
+static int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+static int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
 namespace {
 
 // Longest field name kept from a field text.
@@ -770,7 +773,7 @@ int vexaCommandStruct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   });
 }
 
-int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *template_name = argv[1];
   const char *name = argv[2];
@@ -892,7 +895,8 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
   }
 }
 
-int vexaCommandStructDereference(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "=>>" root.member ?argument ...?
+static int vexaCommandStructDereference(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char *item_words[] = {argv[0], argv[1], nullptr};
   int status = vexaCommandStructItem(interp, 2, item_words, nullptr);
@@ -908,13 +912,13 @@ int vexaCommandStructDereference(vexaInterp *interp, int32_t argc, char **argv, 
   }
 }
 
-int vexaCommandCompare3Way(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandCompare3Way(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int order = strcmp(argv[1], argv[2]);  // compares as unsigned characters
   return vexaSetIntResult(interp, order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
-int vexaCommandSubstEval(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSubstEval(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char *text = vexaSubstText(interp, argv[1], 0, 1, 1);
   vexaSetResult(interp, text && *text ? text : "{}", 0);
@@ -923,7 +927,7 @@ int vexaCommandSubstEval(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return status;
 }
 
-int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (var && var->is_constant)
@@ -937,7 +941,7 @@ int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return vexaSetIntResult(interp, reference);
 }
 
-int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int64_t reference;
   bool byte_mode = false;
@@ -966,7 +970,8 @@ int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return vexaSetTextResult(interp, has_text ? view.var->val : "");
 }
 
-int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "addressofb" and "strptr".
+static int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var)
@@ -985,7 +990,7 @@ int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *)
   return vexaSetIntResult(interp, reference);
 }
 
-int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   int64_t reference;
@@ -1020,7 +1025,7 @@ int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *)
   return vexaSetIntResult(interp, read_little_endian(view.bytes + view.offset, bytes));
 }
 
-int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   // "-value" in the width's place is the option, not a width.
   int64_t width = argc > 3 && strcmp(argv[3], "-value") == 0 ? 4 : width_argument(argc, argv, 3);
@@ -1052,7 +1057,7 @@ int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, value);
 }
 
-int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   static const struct {
     const char *name;
@@ -1064,7 +1069,7 @@ int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, size);
 }
 
-int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   if (vexaGetVar(interp, argv[1], -1)) return vexaSetTextResult(interp, "1");
   vexaReportError(interp, "%s: Invalid variable name '%s' at level %i in %s\r\n", argv[0], argv[1],
@@ -1073,7 +1078,8 @@ int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandMemory(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "malloc", "free", "memset" and "memcpy".
+static int vexaCommandMemory(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[0];
   try {
@@ -1086,3 +1092,33 @@ int vexaCommandMemory(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   return report_invalid_arguments(interp, argv);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"->", vexaCommandStructItem},
+    {"<=>", vexaCommandCompare3Way},
+    {"=>", vexaCommandStructPut},
+    {"=>>", vexaCommandStructDereference},
+    {"@>", vexaCommandSubstEval},
+    {"addressof", vexaCommandAddressOf},
+    {"addressofb", vexaCommandAddressOfb},
+    {"free", vexaCommandMemory},
+    {"malloc", vexaCommandMemory},
+    {"memcpy", vexaCommandMemory},
+    {"memset", vexaCommandMemory},
+    {"new", vexaCommandNew},
+    {"ofaddress", vexaCommandOfAddress},
+    {"ofaddressb", vexaCommandOfAddressb},
+    {"setb", vexaCommandSetb},
+    {"sizeof", vexaCommandSizeof},
+    {"strptr", vexaCommandAddressOfb},
+    {"struct", vexaCommandStruct},
+    {"sysfree", vexaCommandSysFree},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaStructCommands = vexaTableOf(builtins);

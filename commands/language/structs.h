@@ -32,23 +32,11 @@ int vexaStructElements(vexaInterp *interp, int32_t argc, char **argv, void *priv
 
 // ---- Command handlers ----
 int vexaCommandStruct(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "=>" root.member text ?length?
 int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "->" root.member; the evaluator runs it with the words "item" and a member
 // variable's name to read that member.
 int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "=>>" root.member ?argument ...?
-int vexaCommandStructDereference(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandCompare3Way(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSubstEval(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "addressofb" and "strptr".
-int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "malloc", "free", "memset" and "memcpy".
-int vexaCommandMemory(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaStructCommands;

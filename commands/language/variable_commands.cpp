@@ -454,7 +454,8 @@ std::string listed_name(const char *name) {
 
 }  // namespace
 
-int vexaCommandGlobal(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "global": name ?name ...? ?-value value?
+static int vexaCommandGlobal(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t names_end = argc;
   const char *value = nullptr;
@@ -474,7 +475,8 @@ int vexaCommandGlobal(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
-int vexaCommandStatic(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "static": var ?value? ?-unset? ?-nocomplain?
+static int vexaCommandStatic(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, "0", 0);
   bool removal = false, nocomplain = false;
@@ -515,7 +517,8 @@ int vexaCommandStatic(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
-int vexaCommandConst(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "const": name value ?-nocomplain?
+static int vexaCommandConst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int16_t overwrite = 0;
   for (int32_t k = 3; k < argc; ++k)
@@ -523,7 +526,8 @@ int vexaCommandConst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaCreateConst(interp, argv[1], argv[2], 0, overwrite);
 }
 
-int vexaCommandLet(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "let": name ?name ...? op ?word ...? with op one of = := ++ -- += -=
+static int vexaCommandLet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int32_t op_at = 0;
   for (int32_t k = 2; k < argc && !op_at; ++k)
@@ -553,7 +557,8 @@ int vexaCommandLet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return let.status;
 }
 
-int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "append": var-or-element value ?value ...? ?-return?
+static int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool give_value = strcmp(argv[argc - 1], "-return") == 0;
   int32_t values_end = give_value ? argc - 1 : argc;
@@ -606,7 +611,8 @@ int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return status;
 }
 
-int vexaCommandSetAt(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "setat": var-or-element text start length
+static int vexaCommandSetAt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 5) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
   bool element = strchr(name, '(') != nullptr;
@@ -639,7 +645,8 @@ int vexaCommandSetAt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_var(interp, name, piece.c_str(), nullptr) ? VEXA_ERROR : VEXA_OK;
 }
 
-int vexaCommandSwap(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "swap": name1 name2
+static int vexaCommandSwap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *vars[2] = {nullptr, nullptr};
   for (int k = 0; k < 2; ++k) {
@@ -687,7 +694,8 @@ int nemboCommandClear(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "item": name ?default? ?-literal?
+static int vexaCommandItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, "", 0);
   if (argc >= 3 && strcmp(argv[argc - 1], "-literal") == 0) {
@@ -705,7 +713,8 @@ int vexaCommandItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandChain(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "chain": name ?default? ?-depth n?
+static int vexaCommandChain(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *fallback = argc >= 3 ? argv[2] : nullptr;
   int32_t depth = 0;
@@ -739,7 +748,8 @@ int vexaCommandChain(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandSubst(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "subst": ?-nobackslashes? ?-nocommands? ?-novariables? text
+static int vexaCommandSubst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int16_t backslashes = 1, commands = 1, variables = 1;
   const char *text = nullptr;
@@ -759,7 +769,8 @@ int vexaCommandSubst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandDefined(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "defined": name ?-proc? ?-command? ?-funct?
+static int vexaCommandDefined(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool want_proc = false, want_command = false;
   for (int32_t k = 2; k < argc; ++k) {
@@ -778,7 +789,8 @@ int vexaCommandDefined(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandType(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "type": name ?-var?
+static int vexaCommandType(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   bool var_only = argc > 2 && strcmp(argv[2], "-var") == 0;
   const char *name = argv[1];
@@ -802,7 +814,8 @@ int vexaCommandType(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandVarName(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "varname": name
+static int vexaCommandVarName(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *name = is_global_name(argv[1]) ? argv[1] + 2 : argv[1];
   const char *open = strchr(name, '(');
@@ -811,7 +824,8 @@ int vexaCommandVarName(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandWalk(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "walk": ?count? ?-level n?
+static int vexaCommandWalk(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t count = 0;
   if (argc > 1 && argv[1][0] != '-') count = non_negative_long(argv[1]);
   vexaCallFrame *frame = interp->callframe;
@@ -868,3 +882,30 @@ int vexaCommandVars(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaSetResult(interp, count.c_str(), (int32_t)count.size());
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"append", vexaCommandAppend},
+    {"chain", vexaCommandChain},
+    {"clear", nemboCommandClear},
+    {"const", vexaCommandConst},
+    {"defined", vexaCommandDefined},
+    {"global", vexaCommandGlobal},
+    {"item", vexaCommandItem},
+    {"let", vexaCommandLet},
+    {"setat", vexaCommandSetAt},
+    {"static", vexaCommandStatic},
+    {"subst", vexaCommandSubst},
+    {"swap", vexaCommandSwap},
+    {"type", vexaCommandType},
+    {"varname", vexaCommandVarName},
+    {"vars", vexaCommandVars},
+    {"walk", vexaCommandWalk},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaVariableCommands = vexaTableOf(builtins);

@@ -5,36 +5,11 @@
 
 #include "interp/vexa.h"
 
-// "global": name ?name ...? ?-value value?
-int vexaCommandGlobal(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "static": var ?value? ?-unset? ?-nocomplain?
-int vexaCommandStatic(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "const": name value ?-nocomplain?
-int vexaCommandConst(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "let": name ?name ...? op ?word ...? with op one of = := ++ -- += -=
-int vexaCommandLet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "append": var-or-element value ?value ...? ?-return?
-int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "setat": var-or-element text start length
-int vexaCommandSetAt(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "swap": name1 name2
-int vexaCommandSwap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "clear": ?-list?; also called with no words at all, which is a plain clear.
 int nemboCommandClear(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "item": name ?default? ?-literal?
-int vexaCommandItem(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "chain": name ?default? ?-depth n?
-int vexaCommandChain(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "subst": ?-nobackslashes? ?-nocommands? ?-novariables? text
-int vexaCommandSubst(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "defined": name ?-proc? ?-command? ?-funct?
-int vexaCommandDefined(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "type": name ?-var?
-int vexaCommandType(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "varname": name
-int vexaCommandVarName(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "walk": ?count? ?-level n?
-int vexaCommandWalk(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "vars": ?pattern? ?-wide? ?-const? ?-auto? ?-all? ?-level n? ?-list? ?-quiet?
 // The single-step prompt calls it with the single word "vars".
 int vexaCommandVars(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaVariableCommands;

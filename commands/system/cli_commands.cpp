@@ -1,5 +1,7 @@
 // The shell's program commands: load and run keep one program text in memory and
 // run it with fresh arguments; util shows it; logo prints the banner.
+#include "commands/system/cli_commands.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -165,7 +167,7 @@ int evaluate_program(vexaInterp *interp) {
 
 }  // namespace
 
-int vexaCommandLoad(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandLoad(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (script_running)
     return vexaReportError(interp, "%s: Command is only available from the CLI at level %i in %s\r\n", argv[0],
                            vexaCurrentLevel(interp), vexaProcName(interp));
@@ -180,7 +182,7 @@ int vexaCommandLoad(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return load_program(interp, argc, argv);
 }
 
-int vexaCommandRun(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandRun(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (script_running)
     return vexaReportError(interp, "%s: A script is running. [run] is blocked. [run] is a CLI command\r\n",
                            argv[0]);
@@ -215,7 +217,7 @@ int vexaCommandRun(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandUtil(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandUtil(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaSetResult(interp, "", 0);
   for (int32_t k = 1; k < argc; ++k) {
@@ -239,7 +241,7 @@ int vexaCommandUtil(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandLogo(vexaInterp *, int32_t argc, char **argv, void *) {
+static int vexaCommandLogo(vexaInterp *, int32_t argc, char **argv, void *) {
   int32_t column = console_cursor_x(), row = console_cursor_y();
   int32_t foreground = 14, shade = 12;
   bool shading = false;
@@ -273,3 +275,18 @@ int vexaCommandLogo(vexaInterp *, int32_t argc, char **argv, void *) {
   console_set_attr(7);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"load", vexaCommandLoad},
+    {"logo", vexaCommandLogo},
+    {"run", vexaCommandRun},
+    {"util", vexaCommandUtil},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaCliCommands = vexaTableOf(builtins);

@@ -306,7 +306,7 @@ int64_t vexaClockScan(const char *text, int32_t *code) {
   return seconds < 0 ? 0 : seconds;
 }
 
-int vexaCommandClock(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandClock(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   try {
     return clock_dispatch(interp, argc, argv);
@@ -318,20 +318,35 @@ int vexaCommandClock(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandTimer(vexaInterp *interp, int32_t, char **, void *) {
+static int vexaCommandTimer(vexaInterp *interp, int32_t, char **, void *) {
   uint64_t value = update_counter(&timer_value, clock_ms32());
   vexaSetIntResult(interp, static_cast<uint32_t>(value));
   return VEXA_OK;
 }
 
-int vexaCommandTicks(vexaInterp *interp, int32_t, char **, void *) {
+static int vexaCommandTicks(vexaInterp *interp, int32_t, char **, void *) {
   vexaSetIntResult(interp, static_cast<int64_t>(update_counter(&ticks_value, clock_ms32())));
   return VEXA_OK;
 }
 
-int vexaCommandSleep(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSleep(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   clock_sleep_ms(read_ulong32(argv[1]));
   set_result_text(interp, "1");
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"clock", vexaCommandClock},
+    {"sleep", vexaCommandSleep},
+    {"ticks", vexaCommandTicks},
+    {"timer", vexaCommandTimer},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaClockCommands = vexaTableOf(builtins);

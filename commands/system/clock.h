@@ -5,11 +5,7 @@
 #include <cstdint>
 
 struct vexaInterp;
-
-int vexaCommandClock(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandTimer(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandTicks(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSleep(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+struct vexaBuiltinTable;
 
 // The local time of t by a strftime pattern that also knows "%o" (ordinal suffix
 // of the day), "%D" and "%N" (day and month without leading zero); an empty or
@@ -31,3 +27,6 @@ enum : int32_t {
 // Reads a free-form date text ("Dec 25 2024", "25 Dec 2024", "12/25/2024 10:30" ...)
 // as a UTC moment: seconds since 1970 (0 before), and the error code in *code.
 int64_t vexaClockScan(const char *text, int32_t *code);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaClockCommands;

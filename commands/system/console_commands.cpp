@@ -406,14 +406,16 @@ const vexaSubcommand<ConsoleHandler> console_rows_table[] = {
 
 // ---------------------------------------------------------------- simple commands
 
-int vexaCommandClreol(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "clreol"
+static int vexaCommandClreol(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 1) return vexaWrongArgs(interp, argc, argv);
   console_clear_to_eol(' ');
   set_result_text(interp, "");
   return VEXA_OK;
 }
 
-int vexaCommandNewline(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "newline": ?n?
+static int vexaCommandNewline(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 2) return vexaWrongArgs(interp, argc, argv);
   int64_t count = argc > 1 ? read_long_word(argv[1]) : 1;
   if (count < 0) count = -count;
@@ -426,7 +428,8 @@ int vexaCommandNewline(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandTab(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "tab": ?n?
+static int vexaCommandTab(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 2) return vexaWrongArgs(interp, argc, argv);
   int32_t count = argc > 1 ? read_long_word(argv[1]) : 1;
   if (count < 1) count = 1;
@@ -436,7 +439,8 @@ int vexaCommandTab(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandCls(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "cls": ?fill? ?colour?
+static int vexaCommandCls(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 3) return vexaWrongArgs(interp, argc, argv);
   char fill = argc > 1 && strcmp(argv[1], "-") != 0 ? argv[1][0] : ' ';
   console_clear(fill, argc > 2 ? console_colour_index(argv[2]) : 0);
@@ -444,7 +448,8 @@ int vexaCommandCls(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandTextcolor(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "textcolor": ?fg? ?bg?
+static int vexaCommandTextcolor(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc == 1) {
     console_reset_attr();
   } else if (argc == 2) {
@@ -462,7 +467,8 @@ int vexaCommandTextcolor(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return VEXA_OK;
 }
 
-int vexaCommandGotoxy(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "gotoxy": column row
+static int vexaCommandGotoxy(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int32_t column = read_long_word(argv[1]), row = read_long_word(argv[2]);
   console_gotoxy(column < 0 ? 0 : column, row < 0 ? 0 : row);
@@ -470,7 +476,8 @@ int vexaCommandGotoxy(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "box": x y width height ?fg? ?bg? ?-solid? ?-single? ?-nofill?
+static int vexaCommandBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 5) return vexaWrongArgs(interp, argc, argv);
   auto coordinate = [](const char *word) -> int64_t { return at_least_one(word); };
   auto extent = [](const char *word) -> int64_t {
@@ -493,7 +500,8 @@ int vexaCommandBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandInput(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "input": ?width? ?default? ?-f colour? ?-b colour? ?-var name? ?-password? ?-crlf?
+static int vexaCommandInput(vexaInterp *interp, int32_t argc, char **argv, void *) {
   InputRequest request = read_input_request(argc, argv);
   std::string field = request.default_text.substr(0, static_cast<size_t>(request.width));
   field.resize(static_cast<size_t>(request.width), ' ');
@@ -515,14 +523,16 @@ int vexaCommandInput(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- keys
 
-int vexaCommandInkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "inkey": ?-flush?
+static int vexaCommandInkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 2) return vexaWrongArgs(interp, argc, argv);
   if (argc == 2 && strcmp(argv[1], "-flush") == 0) return flush_keys(interp);
   vexaSetIntResult(interp, console_key_waiting() ? console_read_key() : 0);
   return VEXA_OK;
 }
 
-int vexaCommandGetkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "getkey": ?-integer? ?-lower? ?-upper?
+static int vexaCommandGetkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool as_integer = false, lower = false, upper = false;
   for (int32_t k = 1; k < argc; k++) {
     if (strcmp(argv[k], "-integer") == 0) as_integer = true;
@@ -541,7 +551,8 @@ int vexaCommandGetkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandWaitkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "waitkey": ?milliseconds|-flush?
+static int vexaCommandWaitkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 2) return vexaWrongArgs(interp, argc, argv);
   if (argc == 2 && strcmp(argv[1], "-flush") == 0) return flush_keys(interp);
   int32_t timeout = argc == 2 ? read_long_word(argv[1]) : 1000;
@@ -556,7 +567,8 @@ int vexaCommandWaitkey(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandPause(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "pause": ?prompt? ?-q?
+static int vexaCommandPause(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 3) return vexaWrongArgs(interp, argc, argv);
   bool quiet = false;
   for (int32_t k = 1; k < argc; k++)
@@ -573,10 +585,35 @@ int vexaCommandPause(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- console
 
-int vexaCommandConsole(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "console": subcommand ?args?
+static int vexaCommandConsole(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<ConsoleHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(console_rows_table, argv[1], argc, run, [=](vexaSubcommandLookup) {
     return vexaReportError(interp, "%s: Invalid command '%s'\r\n", argv[0], argv[1]);
   });
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"box", vexaCommandBox},
+    {"clreol", vexaCommandClreol},
+    {"cls", vexaCommandCls},
+    {"console", vexaCommandConsole},
+    {"getkey", vexaCommandGetkey},
+    {"gotoxy", vexaCommandGotoxy},
+    {"inkey", vexaCommandInkey},
+    {"input", vexaCommandInput},
+    {"newline", vexaCommandNewline},
+    {"pause", vexaCommandPause},
+    {"tab", vexaCommandTab},
+    {"textcolor", vexaCommandTextcolor},
+    {"waitkey", vexaCommandWaitkey},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaConsoleCommands = vexaTableOf(builtins);

@@ -350,7 +350,7 @@ int report_invalid_argument(vexaInterp *interp, const char *word, const char *te
 
 }  // namespace
 
-int vexaCommandTime(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandTime(vexaInterp *interp, int32_t argc, char **argv, void *) {
   TimeOptions o = scan_time_options(argc, argv);
   if (o.counted <= 1) return current_time(interp, o);
   const char *value = argv[1];
@@ -368,7 +368,7 @@ int vexaCommandTime(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return time_script(interp, argc, argv);
 }
 
-int vexaCommandDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
   DateOptions o = scan_date_options(argc, argv);
   if (o.counted == 0) return today(interp, o);
   if (is_numeric_text(argv[1])) return date_of_number(interp, argv, o);
@@ -376,7 +376,7 @@ int vexaCommandDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return date_of_text(interp, argc, argv);
 }
 
-int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   tm record{};
   int32_t year = read_long_word(argv[1]);
@@ -409,7 +409,7 @@ int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *
   return vexaSetIntResult(interp, static_cast<uint32_t>(t));
 }
 
-int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *) {
   std::vector<std::string> values;
   if (argc > 1 && strchr(argv[1], ' ')) {
     char **items = nullptr;
@@ -439,12 +439,12 @@ int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *)
   return set_fixed(interp, "%.10f", day < 0 ? day - fraction : day + fraction);
 }
 
-int vexaCommandIsLeapYear(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsLeapYear(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   return set_text(interp, is_leap_year(read_long_word(argv[1]), 1582) ? "1" : "0");
 }
 
-int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   int32_t day = read_long_word(argv[1]), month = read_long_word(argv[2]), year = read_long_word(argv[3]);
   if (day <= 0 || month <= 0 || year < 1000 || year > 4099)
@@ -454,7 +454,7 @@ int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return vexaSetIntResult(interp, day_of_week((day - 1) % 7, month - 1, year));
 }
 
-int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   clock_zone zone;
   clock_read_zone(&zone);
   if (argc < 2) return set_text(interp, zone.daylight_in_force ? "1" : "0");
@@ -466,7 +466,7 @@ int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaWrongArgs(interp, argc, argv);
 }
 
-int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2 || !argv[1][0]) return set_text(interp, "0");
   const char *value = argv[1];
   if (is_numeric_text(value)) {
@@ -488,9 +488,29 @@ int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_text(interp, valid ? "1" : "0");
 }
 
-int vexaCommandNow(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandNow(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 1 && strcmp(argv[1], "-ctime") == 0) return vexaSetIntResult(interp, to_long32(static_cast<double>(clock_wall_seconds())));
   char text[kDouble15TextSize];
   format_double15(now_day_number(), text, sizeof text);
   return set_text(interp, text);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"date", vexaCommandDate},
+    {"date_to_ctime", vexaCommandDateToCtime},
+    {"dateserial", vexaCommandDateSerial},
+    {"day_of_week", vexaCommandDayOfWeek},
+    {"is_date", vexaCommandIsDate},
+    {"is_dst", vexaCommandIsDst},
+    {"is_leapyear", vexaCommandIsLeapYear},
+    {"now", vexaCommandNow},
+    {"time", vexaCommandTime},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaDateCommands = vexaTableOf(builtins);

@@ -6,13 +6,7 @@
 #include <cstdint>
 
 struct vexaInterp;
+struct vexaBuiltinTable;
 
-int vexaCommandTime(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDate(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandIsLeapYear(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandNow(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaDateCommands;

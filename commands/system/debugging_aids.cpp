@@ -369,7 +369,7 @@ void vexaTraceLogWrite(const char *path, const char *const *fields, int32_t coun
 
 // ---------------------------------------------------------------- commands
 
-int vexaCommandTrace(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandTrace(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *form = argv[1];
   if (is_nocase(form, "list")) {
@@ -411,7 +411,7 @@ int vexaCommandTrace(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandWatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandWatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *form = argv[1];
   if (is_nocase(form, "list")) {
@@ -450,7 +450,8 @@ int vexaCommandWatch(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandHalt(vexaInterp *, int32_t argc, char **argv, void *) {
+// "halt" and "resume".
+static int vexaCommandHalt(vexaInterp *, int32_t argc, char **argv, void *) {
   if (argc > 0 && is_nocase(argv[0], "resume"))
     single_step = 0;
   else if (opt_breakpoint)
@@ -458,7 +459,7 @@ int vexaCommandHalt(vexaInterp *, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (opt_ndebug) return VEXA_OK;
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   AssertOptions o = read_assert_options(argc, argv);
@@ -522,7 +523,7 @@ int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_ERROR;
 }
 
-int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string joined;
   for (int32_t k = 1; k < argc; ++k) {
@@ -557,7 +558,7 @@ int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandDump(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDump(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool echo = false, crlf = false, named = false;
   for (int32_t k = 1; k < argc; ++k) {
     if (argv[k][0] != '-') named = true;
@@ -568,7 +569,7 @@ int vexaCommandDump(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return dump_variable(interp, argv[0], argv[1]);
 }
 
-int vexaCommandDumpMem(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDumpMem(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int64_t address = read_int64(argv[1]);
   if (address < 0) address = 0;
@@ -605,7 +606,7 @@ int vexaCommandDumpMem(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandDummy(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDummy(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool return_form = false, list_form = false;
   for (int32_t k = 1; k < argc; ++k) {
     return_form = return_form || is(argv[k], "-return");
@@ -632,7 +633,7 @@ int vexaCommandDummy(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return interp->last_code;
 }
 
-int vexaCommandCheckHeap(vexaInterp *, int32_t argc, char **argv, void *) {
+static int vexaCommandCheckHeap(vexaInterp *, int32_t argc, char **argv, void *) {
   int64_t line = argc > 1 ? read_int64(argv[1]) : 0;
   if (line < 0) line = 0;
   for (int32_t k = 1; k < argc; ++k) {
@@ -645,3 +646,24 @@ int vexaCommandCheckHeap(vexaInterp *, int32_t argc, char **argv, void *) {
   // continuously, so there is nothing further to verify here.
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"assert", vexaCommandAssert},
+    {"checkheap", vexaCommandCheckHeap},
+    {"dummy", vexaCommandDummy},
+    {"dump", vexaCommandDump},
+    {"dumpmem", vexaCommandDumpMem},
+    {"explain", vexaCommandExplain},
+    {"halt", vexaCommandHalt},
+    {"resume", vexaCommandHalt},
+    {"trace", vexaCommandTrace},
+    {"watch", vexaCommandWatch},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaDebuggingCommands = vexaTableOf(builtins);

@@ -11,13 +11,5 @@
 // for a missing field array; a file that cannot be opened is skipped silently.
 void vexaTraceLogWrite(const char *path, const char *const *fields, int32_t count);
 
-int vexaCommandTrace(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandWatch(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "halt" and "resume".
-int vexaCommandHalt(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDump(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDumpMem(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDummy(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandCheckHeap(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaDebuggingCommands;

@@ -173,7 +173,8 @@ const vexaSubcommand<clipboard_subcommand> kClipboardSubcommands[] = {
 
 // ---------------------------------------------------------------- doevents
 
-int vexaCommandDoEvents(vexaInterp *, int32_t argc, char **argv, void *) {
+// "doevents": ?count? ?-sleep?
+static int vexaCommandDoEvents(vexaInterp *, int32_t argc, char **argv, void *) {
   int32_t count = argc > 1 ? not_negative(word_number(argv[1])) : 1;
   bool pause = false;
   for (int32_t i = 2; i < argc; i++)
@@ -189,7 +190,8 @@ int vexaCommandDoEvents(vexaInterp *, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- inputbox
 
-int vexaCommandInputBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "inputbox": ?prompt? ?title? ?default? ?-password? ?-x n? ?-y n? ?-w n? ?-h n?
+static int vexaCommandInputBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *texts[3] = {"Enter input:", "Input", ""};  // prompt, title, default text
   int32_t filled = 0;
   int32_t x = -1, y = -1, width = -1, height = -1;
@@ -225,7 +227,8 @@ int vexaCommandInputBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- msgbox
 
-int vexaCommandMsgBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "msgbox": text ?title? ?flags?
+static int vexaCommandMsgBox(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char title[kTitleLimit + 1] = "";
   if (argc > 2 && !is(argv[2], "-")) strcpy_n(title, argv[2], kTitleLimit);
@@ -265,7 +268,9 @@ int vexaClipboardSet(vexaInterp *interp, int32_t argc, char **argv) {
   return answer_flag(interp, stored != 0);
 }
 
-int vexaCommandClipboard(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "clipboard": get | clear | isempty | printscreen | gettext ?word? ?-append? |
+// word text ?-append?
+static int vexaCommandClipboard(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<clipboard_subcommand> &row) { return row.handler(interp, argc - 1, argv + 1); };
   return vexaDispatchSubcommand(kClipboardSubcommands, argv[1], argc, run,
@@ -274,7 +279,8 @@ int vexaCommandClipboard(vexaInterp *interp, int32_t argc, char **argv, void *) 
 
 // ---------------------------------------------------------------- sounds
 
-int vexaCommandPlayWav(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "play_wav": file ?-loop? ?-var name?
+static int vexaCommandPlayWav(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int16_t loop = 0;
   const char *variable = nullptr;
@@ -300,14 +306,34 @@ int vexaCommandPlayWav(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return answer_flag(interp, started != 0);
 }
 
-int vexaCommandStopWav(vexaInterp *interp, int32_t, char **, void *) {
+// "stop_wav"
+static int vexaCommandStopWav(vexaInterp *interp, int32_t, char **, void *) {
   stop_wav();
   return answer(interp, "1");
 }
 
-int vexaCommandBeep(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "beep": ?frequency? ?duration?
+static int vexaCommandBeep(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t frequency = argc > 1 && !is(argv[1], "-") ? not_negative(word_number(argv[1])) : kDefaultBeepHz;
   int32_t duration = argc > 2 && !is(argv[2], "-") ? not_negative(word_number(argv[2])) : kDefaultBeepMs;
   sound_tone(frequency, duration);
   return answer(interp, "");
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"beep", vexaCommandBeep},
+    {"clipboard", vexaCommandClipboard},
+    {"doevents", vexaCommandDoEvents},
+    {"inputbox", vexaCommandInputBox},
+    {"msgbox", vexaCommandMsgBox},
+    {"play_wav", vexaCommandPlayWav},
+    {"stop_wav", vexaCommandStopWav},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaDialogAndSoundCommands = vexaTableOf(builtins);

@@ -6,22 +6,7 @@
 #include <cstdint>
 
 struct vexaInterp;
-
-// "doevents": ?count? ?-sleep?
-int vexaCommandDoEvents(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "inputbox": ?prompt? ?title? ?default? ?-password? ?-x n? ?-y n? ?-w n? ?-h n?
-int vexaCommandInputBox(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "msgbox": text ?title? ?flags?
-int vexaCommandMsgBox(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "clipboard": get | clear | isempty | printscreen | gettext ?word? ?-append? |
-// word text ?-append?
-int vexaCommandClipboard(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "play_wav": file ?-loop? ?-var name?
-int vexaCommandPlayWav(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "stop_wav"
-int vexaCommandStopWav(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "beep": ?frequency? ?duration?
-int vexaCommandBeep(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+struct vexaBuiltinTable;
 
 // The clipboard's subcommands; each takes the words from the subcommand word on.
 int vexaClipboardGet(vexaInterp *interp, int32_t argc, char **argv);
@@ -29,3 +14,6 @@ int vexaClipboardClear(vexaInterp *interp, int32_t argc, char **argv);
 int vexaClipboardIsEmpty(vexaInterp *interp, int32_t argc, char **argv);
 int vexaClipboardPrintScreen(vexaInterp *interp, int32_t argc, char **argv);
 int vexaClipboardSet(vexaInterp *interp, int32_t argc, char **argv);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaDialogAndSoundCommands;

@@ -313,7 +313,7 @@ const vexaSubcommand<file_subcommand> subcommands[] = {
 
 }  // namespace
 
-int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<file_subcommand> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
@@ -323,3 +323,15 @@ int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
                            level_of(interp), vexaProcName(interp));
   });
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"file", vexaCommandFile},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaFileCommands = vexaTableOf(builtins);

@@ -6,4 +6,5 @@
 
 #include "interp/vexa.h"
 
-int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaFileCommands;

@@ -124,12 +124,12 @@ int vexaCommandMkdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_flag(interp, fs_make_dir(argv[1]) != 0);
 }
 
-int vexaCommandMkdirs(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandMkdirs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return set_flag(interp, make_dirs(argv[1]) > 0);
 }
 
-int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return set_flag(interp, fs_remove_dir(argv[1]) != 0);
 }
@@ -139,7 +139,7 @@ int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *)
   return vexaSetTextResult(interp, full_or_empty(argv[1]));
 }
 
-int vexaCommandLinkToPath(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandLinkToPath(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char target[PATH_BUFFER];
   if (!resolve_if_shortcut(argv[1], target, PATH_LIMIT)) return VEXA_ERROR;
@@ -154,7 +154,8 @@ int vexaCommandFileSize(vexaInterp *interp, int32_t argc, char **argv, void *) {
                          level_of(interp), vexaProcName(interp));
 }
 
-int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// getcwd and pwd.
+static int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool unix_form = false;
   for (int32_t i = 1; i < argc; i++)
     if (strcmp(argv[i], "-unix") == 0) unix_form = true;
@@ -171,7 +172,8 @@ int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// cd and chdir (and "cd.." when registered under that word).
+static int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (strcmp(argv[0], "cd..") == 0) return set_flag(interp, fs_change_dir("..") != 0);
   if (argc < 2) return VEXA_OK;
   char path[PATH_BUFFER];
@@ -183,7 +185,7 @@ int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_flag(interp, fs_change_dir(folder.c_str()) != 0);
 }
 
-int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *extension = argc > 1 ? argv[1] : "tmp";
   const char *folder = argc > 2 ? argv[2] : nullptr;
   const char *name = make_temp_name(folder, extension, 8, 1, 1);
@@ -194,7 +196,7 @@ int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- writing, copying, moving
 
-int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool append = false, unescape = false, from_var = false, have_length = false;
   int64_t length = 0;
@@ -245,7 +247,7 @@ copy_end full_copy_path(const char *argument) {
 
 }  // namespace
 
-int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool replace = argc > 3 && strcmp(argv[3], "-y") == 0;
   unescape_if_on(argv[1]);
@@ -273,7 +275,7 @@ int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, copied);
 }
 
-int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool overwrite = argc > 3 && strcmp(argv[3], "-overwrite") == 0;
   unescape_if_on(argv[1]);
@@ -339,7 +341,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- listings
 
-int vexaCommandGlob(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandGlob(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool files = true, folders = true, typed = false, nocase = false;
   std::string search_folder;
   bool have_directory = false;
@@ -494,7 +496,7 @@ std::string flat_entry_text(const ls_request &request, const std::string &folder
 
 }  // namespace
 
-int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ls_request request = read_ls_arguments(argc, argv);
   if (request.output == ls_output::array && vexaGetVar(interp, request.target.c_str(), -1))
     return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], request.target.c_str(),
@@ -553,7 +555,7 @@ int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 // ---------------------------------------------------------------- reading
 
-int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (!file_exists(argv[1]))
     return vexaReportError(interp, "%s: File '%s' not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
@@ -619,7 +621,7 @@ int answer_and_free(vexaInterp *interp, char *answer, const char *fallback) {
 
 }  // namespace
 
-int vexaCommandGetFolder(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandGetFolder(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int16_t flags = 0;
   const char *initial = nullptr, *title = nullptr;
   for (int32_t i = 1; i + 1 < argc; i++) {
@@ -637,7 +639,8 @@ int vexaCommandGetFolder(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return answer_and_free(interp, browse_for_folder(0, flags, initial, title), "");
 }
 
-int vexaCommandGetFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// get_fileopen and get_filesave.
+static int vexaCommandGetFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *filter = argument_or_default(argc, argv, 1, "*.*");
   const char *title = argument_or_default(argc, argv, 2, "Select File");
   const char *initial = argument_or_default(argc, argv, 3, nullptr);
@@ -650,3 +653,37 @@ int vexaCommandGetFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   return answer_and_free(interp, open_file_dialog(0, filter, title, initial, flags), "");
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"cd", vexaCommandChdir},
+    {"chdir", vexaCommandChdir},
+    {"copyfile", vexaCommandCopyFile},
+    {"filesize", vexaCommandFileSize},
+    {"get_fileopen", vexaCommandGetFile},
+    {"get_filesave", vexaCommandGetFile},
+    {"get_folder", vexaCommandGetFolder},
+    {"getcwd", vexaCommandGetCwd},
+    {"glob", vexaCommandGlob},
+    {"link_to_path", vexaCommandLinkToPath},
+    {"ls", vexaCommandLs},
+    {"md", vexaCommandMkdir},
+    {"mkdir", vexaCommandMkdir},
+    {"mkdirs", vexaCommandMkdirs},
+    {"mktemp", vexaCommandMktemp},
+    {"movefile", vexaCommandMoveFile},
+    {"normal_path", vexaCommandNormalPath},
+    {"pwd", vexaCommandGetCwd},
+    {"readfile", vexaCommandReadFile},
+    {"ren", vexaCommandRen},
+    {"rmdir", vexaCommandRmdir},
+    {"unlink", vexaCommandUnlink},
+    {"writefile", vexaCommandWriteFile},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaFileAndDirectoryCommands = vexaTableOf(builtins);

@@ -10,28 +10,11 @@
 #include "interp/vexa.h"
 
 int vexaCommandRen(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandFileSize(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// getcwd and pwd.
-int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // md and mkdir.
 int vexaCommandMkdir(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandMkdirs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// cd and chdir (and "cd.." when registered under that word).
-int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLinkToPath(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGlob(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGetFolder(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// get_fileopen and get_filesave.
-int vexaCommandGetFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
 // A path word as a script gives it: unescaped while the escape option is on.
 void unescape_if_on(char *path);
@@ -48,3 +31,6 @@ struct dir_tree_options {
 // subfolder below it, depth first after each folder's own entries.
 void vexaListDirTree(const std::string &folder, const std::string &name_pattern, const dir_tree_options &options,
                      std::vector<std::string> *entries);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaFileAndDirectoryCommands;

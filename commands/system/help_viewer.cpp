@@ -294,7 +294,8 @@ int vexaCommandHelp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandFind(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// find keyword: the topics holding the keyword. Status 0.
+static int vexaCommandFind(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return VEXA_OK;
   std::string heading = std::string(" Help topics containing keyword '") + (argv[1] ? argv[1] : "") + "'";
   console_set_attr(kHeaderColour);
@@ -305,3 +306,16 @@ int vexaCommandFind(vexaInterp *interp, int32_t argc, char **argv, void *) {
   console_printf("\r\nFound %i topic(s)\r\n", found);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"find", vexaCommandFind},
+    {"help", vexaCommandHelp},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaHelpCommands = vexaTableOf(builtins);

@@ -16,5 +16,6 @@ int vexaHelpView(vexaInterp *interp, const char *file_name, const char *text, in
 
 // help ?word ...?: the summary, or the topic named by the words. Status 0.
 int vexaCommandHelp(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// find keyword: the topics holding the keyword. Status 0.
-int vexaCommandFind(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaHelpCommands;

@@ -277,7 +277,8 @@ vexaHttpReply vexaHttpReceiveResponse(int fd, bool http10, bool head, int32_t ti
   return reply;
 }
 
-int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// http url ?port? ?variable? ?-nocomplain? ?-head? ?-1? ?-t seconds? ?-u user? ?-p password?
+static int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   HttpOptions o = scan_options(argc, argv);
   const char *word = argv[0];
@@ -386,7 +387,7 @@ char *url_decode(const char *text) {
   return out;
 }
 
-int vexaCommandUrlEncode(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandUrlEncode(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   char *coded = url_encode(argv[1]);
   vexaSetResult(interp, coded ? coded : "", 0);
@@ -394,10 +395,24 @@ int vexaCommandUrlEncode(vexaInterp *interp, int32_t argc, char **argv, void *) 
   return VEXA_OK;
 }
 
-int vexaCommandUrlDecode(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandUrlDecode(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   char *coded = url_decode(argv[1]);
   vexaSetResult(interp, coded ? coded : "", 0);
   free_and_null(&coded);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"http", vexaCommandHttp},
+    {"urldecode", vexaCommandUrlDecode},
+    {"urlencode", vexaCommandUrlEncode},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaHttpCommands = vexaTableOf(builtins);

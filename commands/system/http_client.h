@@ -6,11 +6,7 @@
 #include <string>
 
 struct vexaInterp;
-
-// http url ?port? ?variable? ?-nocomplain? ?-head? ?-1? ?-t seconds? ?-u user? ?-p password?
-int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandUrlEncode(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandUrlDecode(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+struct vexaBuiltinTable;
 
 // One reply as it is read.
 struct vexaHttpReply {
@@ -31,3 +27,6 @@ char *url_encode(const char *text);
 // "+" becomes a blank and "%XX" its byte (a zero byte ends the text); a "%" among
 // the last two characters stays. A new dynamic string; null for a null text.
 char *url_decode(const char *text);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaHttpCommands;

@@ -28,6 +28,9 @@
 #include "platform/entropy.h"
 #include "platform/machine.h"
 
+static int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+static int vexaCommandUsername(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
 namespace {
 
 constexpr const char *kTclVersion = "1.27";
@@ -383,7 +386,8 @@ int info_summary(vexaInterp *interp) {
 
 }  // namespace
 
-int vexaCommandInfo(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "info ?subcommand? ?argument ...?"
+static int vexaCommandInfo(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return info_summary(interp);
   auto run = [=](const vexaSubcommand<InfoHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
@@ -472,7 +476,9 @@ char *guid_text() {
 
 // ---- elevate, is_elevated, hostname, username ----
 
-int vexaCommandElevate(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "elevate ?argument ...?": "1" when a restart with rights was started (or the
+// process has them already), else "0".
+static int vexaCommandElevate(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int16_t started;
   if (argc > 1) {
     started = elevate_self(0, argc, argv);
@@ -483,7 +489,8 @@ int vexaCommandElevate(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetTextResult(interp, started ? "1" : "0");
 }
 
-int vexaCommandIsElevated(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "is_elevated"
+static int vexaCommandIsElevated(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 1) return vexaWrongArgs(interp, argc, argv);
   return vexaSetTextResult(interp, is_elevated() ? "1" : "0");
 }
@@ -491,7 +498,8 @@ int vexaCommandIsElevated(vexaInterp *interp, int32_t argc, char **argv, void *)
 // The key "hostname" answers the machine's host name, whatever the adapter. Every
 // other key except adapter_count needs the network parameters and the adapter
 // record, whose queries are never bound in this system (get_network_params).
-int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// "hostname ?adapter?"; the command word is the key (info passes its network keys).
+static int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *key = argv[0];
   if (same_word(key, "hostname")) {
     char name[256];
@@ -506,8 +514,25 @@ int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *) {
                          level_of(interp), vexaProcName(interp));
 }
 
-int vexaCommandUsername(vexaInterp *interp, int32_t, char **, void *) {
+// "username"
+static int vexaCommandUsername(vexaInterp *interp, int32_t, char **, void *) {
   char *name = user_name_bstr();
   if (!name) return VEXA_ERROR;
   return set_owned(interp, name);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"elevate", vexaCommandElevate},
+    {"hostname", vexaCommandHostname},
+    {"info", vexaCommandInfo},
+    {"is_elevated", vexaCommandIsElevated},
+    {"username", vexaCommandUsername},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaInfoCommands = vexaTableOf(builtins);

@@ -6,18 +6,6 @@
 
 #include "interp/vexa.h"
 
-// "info ?subcommand? ?argument ...?"
-int vexaCommandInfo(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "elevate ?argument ...?": "1" when a restart with rights was started (or the
-// process has them already), else "0".
-int vexaCommandElevate(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "is_elevated"
-int vexaCommandIsElevated(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "hostname ?adapter?"; the command word is the key (info passes its network keys).
-int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-// "username"
-int vexaCommandUsername(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-
 // The system's version as a new dynamic string: its name, numbers, build and
 // bitness; with list as list text, with vernum only the numbers ("major.minor"
 // with truever).
@@ -27,3 +15,6 @@ int vexaInfoWinver(vexaInterp *interp, int32_t argc, char **argv, void *privdata
 // A fresh random GUID as 36 upper-case hexadecimal characters with hyphens, as a
 // new dynamic string; null when none could be made.
 char *guid_text();
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaInfoCommands;

@@ -244,3 +244,19 @@ void vexaOptionsResetForTests() {
   vexaOptionSwitchesReset();
   option_slots_filled = false;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"autoexec", vexaCommandAutoexec},
+    {"debug", vexaCommandDebug},
+    {"escape", vexaCommandEscape},
+    {"option", vexaCommandOption},
+    {"unescape", vexaCommandUnescape},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaOptionCommands = vexaTableOf(builtins);

@@ -6,6 +6,7 @@
 #include "interp/options.h"
 
 struct vexaInterp;
+struct vexaBuiltinTable;
 
 // The commands option, autoexec, debug, escape and unescape.
 int vexaCommandOption(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
@@ -17,3 +18,6 @@ int vexaCommandUnescape(vexaInterp *interp, int32_t argc, char **argv, void *pri
 // Tests only: every switch back to its default, settings_path emptied, and the
 // save slots marked unfilled.
 void vexaOptionsResetForTests();
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaOptionCommands;

@@ -510,3 +510,15 @@ int32_t vexaPumpPluginMessages() {
   }
   return served;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"lib", vexaCommandLib},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaPluginLoaderCommands = vexaTableOf(builtins);

@@ -31,3 +31,6 @@ void vexaReleasePluginList();
 // Lets every loaded plug-in that has windows of its own dispatch their waiting
 // events; the host's message pumps call it. Answers how many plug-ins were served.
 int32_t vexaPumpPluginMessages();
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaPluginLoaderCommands;

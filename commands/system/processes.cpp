@@ -95,7 +95,10 @@ int spawn_failed(vexaInterp *interp, char **argv, int32_t program, int32_t argc,
 
 }  // namespace
 
-int vexaCommandShell(vexaInterp *interp, int32_t argc, char **argv, void *) {
+// shell ?words?; exec words; @ words; spawn varname ?-echo? ?-nowait? program ?arguments?
+// The evaluator also hands a command word that is not in the table to
+// vexaCommandExec (private data null) while autoexec is on.
+static int vexaCommandShell(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *comspec = command_interpreter();
   char *words = join_words(argc, argv, 1);
   // "/K": run the words, then stay in the interpreter. The words travel as an
@@ -130,7 +133,7 @@ int vexaCommandExec(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, child_wait(pid, nullptr));
 }
 
-int vexaCommandSpawn(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSpawn(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool echo = false, nowait = false;
   int32_t options = 0;
@@ -185,3 +188,18 @@ char *readPipeOutput(int handle, int16_t echo) {
   }
   return output;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"@", vexaCommandExec},
+    {"exec", vexaCommandExec},
+    {"shell", vexaCommandShell},
+    {"spawn", vexaCommandSpawn},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaProcessCommands = vexaTableOf(builtins);

@@ -217,11 +217,14 @@ int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const ch
   return number;
 }
 
-int vexaCommandCli(vexaInterp *interp, int32_t, char **, void *) {
+// cli; load ?file ?-quiet? ?variable?? | -clear; run ?file arg ...?; prompt
+// template | -reset; result ?-code?; util -source | -scriptname | -test;
+// logo ?fg? ?bg? ?column? ?row? ?-shade colour?
+static int vexaCommandCli(vexaInterp *interp, int32_t, char **, void *) {
   return vexaRunShell(interp) ? VEXA_ERROR : VEXA_OK;
 }
 
-int vexaCommandPrompt(vexaInterp *, int32_t argc, char **argv, void *) {
+static int vexaCommandPrompt(vexaInterp *, int32_t argc, char **argv, void *) {
   for (int32_t k = 1; k < argc; ++k) {
     if (strcmp(argv[k], "-reset") == 0) {
       strcpy_n(prompt_template, default_template, 256);
@@ -265,3 +268,17 @@ void vexaShellResetForTests() {
   script_path[0] = '\0';
   strcpy_n(prompt_template, default_template, 256);
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"cli", vexaCommandCli},
+    {"prompt", vexaCommandPrompt},
+    {"result", vexaCommandResult},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaShellCommands = vexaTableOf(builtins);

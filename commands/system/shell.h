@@ -27,16 +27,10 @@ int64_t vexaRunShell(vexaInterp *interp);
 // as a new dynamic string.
 char *vexaExpandPrompt(vexaInterp *interp, const char *host_text, const char *template_text);
 
-// cli; load ?file ?-quiet? ?variable?? | -clear; run ?file arg ...?; prompt
-// template | -reset; result ?-code?; util -source | -scriptname | -test;
-// logo ?fg? ?bg? ?column? ?row? ?-shade colour?
-int vexaCommandCli(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLoad(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandRun(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandPrompt(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandResult(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandUtil(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandLogo(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
 // Tests only: no program loaded, no script path, the default prompt template.
 void vexaShellResetForTests();
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaShellCommands;

@@ -210,7 +210,7 @@ int vexaCommandGets(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return read_line_into(interp, stream, length, var, argv[0]);
 }
 
-int vexaCommandRead(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandRead(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (handle_value(argv[1]) == 0) {
     vexaSetResult(interp, "", -1);
@@ -311,7 +311,7 @@ int vexaStreamSeek(vexaInterp *interp, int32_t argc, char **argv) {
   return VEXA_OK;
 }
 
-int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return VEXA_OK;
   char **words = argv + 1;
   int32_t count = argc - 1;
@@ -351,7 +351,7 @@ int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandEcho(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandEcho(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return VEXA_OK;
   bool by_name = false, hex = false, newline = true;
   for (int32_t i = 2; i < argc; i++) {
@@ -471,7 +471,7 @@ std::string whole_file(const char *name, int32_t retries, int64_t size) {
 
 }  // namespace
 
-int vexaCommandInputCsv(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandInputCsv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   csv_options o = read_csv_options(argc, argv);
   int64_t size = file_exists(argv[1]) ? file_size64(argv[1]) : 0;
@@ -499,3 +499,25 @@ int vexaCommandInputCsv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   free_and_null(&list);
   return status;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"close", vexaCommandClose},
+    {"echo", vexaCommandEcho},
+    {"eof", vexaCommandEof},
+    {"flush", vexaCommandFlush},
+    {"gets", vexaCommandGets},
+    {"input_csv", vexaCommandInputCsv},
+    {"open", vexaCommandOpen},
+    {"puts", vexaCommandPuts},
+    {"read", vexaCommandRead},
+    {"rewind", vexaCommandRewind},
+    {"tell", vexaCommandTell},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaStreamCommands = vexaTableOf(builtins);

@@ -23,14 +23,13 @@ void vexaCloseAllStreams();
 int vexaCommandEof(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandFlush(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandGets(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandRead(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandRewind(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 int vexaCommandTell(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandEcho(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandInputCsv(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
 // The seek of "file seek": argv[0] the command word, argv[1] the handle (or
 // "stdin"), argv[2] the offset, argv[3] the optional origin (0 start, 1 current,
 // 2 end). Result "1" when the seek succeeded, else "0".
 int vexaStreamSeek(vexaInterp *interp, int32_t argc, char **argv);
+
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaStreamCommands;

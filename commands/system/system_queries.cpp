@@ -58,7 +58,8 @@ const char *find_environment(const char *name) {
 
 }  // namespace
 
-int vexaCommandPid(vexaInterp *interp, int32_t, char **argv, void *) {
+// pid and tid share one handler: the word "pid" answers the process id.
+static int vexaCommandPid(vexaInterp *interp, int32_t, char **argv, void *) {
   if (strcmp(argv[0], "pid") == 0) return vexaSetIntResult(interp, sysinfo_process_id());
   return vexaSetIntResult(interp, query_thread_id());
 }
@@ -81,7 +82,7 @@ const vexaSubcommand<ScreenHandler> kScreenSubcommands[] = {
 
 }  // namespace
 
-int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<ScreenHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kScreenSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
@@ -90,17 +91,17 @@ int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   });
 }
 
-int vexaCommandDiskFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDiskFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetIntResult(interp, disk_free_bytes(drive_text(argv[1], false).c_str()));
 }
 
-int vexaCommandDiskType(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDiskType(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   return vexaSetIntResult(interp, drive_type(argv[1]));
 }
 
-int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string drive = drive_text(argv[1], true);
   if (drive[0] < 'A' || drive[0] > 'Z')
@@ -117,7 +118,7 @@ int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_text(interp, local ? "1" : "0");
 }
 
-int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char *sid = account_sid_text(argv[1]);
   if (!sid) {
@@ -130,7 +131,7 @@ int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandMemUsed(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandMemUsed(vexaInterp *interp, int32_t argc, char **argv, void *) {
   for (int32_t k = 1; k < argc; ++k)
     if (strcmp(argv[k], "-ws") == 0)
       return vexaSetIntResult(interp, static_cast<uint32_t>(get_private_working_set_kb(0)));
@@ -142,7 +143,7 @@ int vexaCommandMemUsed(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return vexaSetIntResult(interp, get_process_memory(pid));
 }
 
-int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   std::string text = std::string(argv[1]) + "=" + argv[2];
   // A longer text is refused rather than cut into a different value.
@@ -154,7 +155,7 @@ int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return set_text(interp, failed ? "0" : "1");
 }
 
-int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *value = find_environment(argv[1]);
   if (!value) return set_text(interp, "");
@@ -164,11 +165,11 @@ int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-int vexaCommandGetWinError(vexaInterp *interp, int32_t, char **, void *) {
+static int vexaCommandGetWinError(vexaInterp *interp, int32_t, char **, void *) {
   return vexaSetIntResult(interp, last_error_code());
 }
 
-int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *) {
+static int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (strcmp(argv[1], "clear") == 0) {
     set_last_error_code(0);
@@ -179,3 +180,26 @@ int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *) {
   free_and_null(&text);
   return VEXA_OK;
 }
+
+// ---- The built-in words ----
+
+namespace {
+
+const vexaBuiltin builtins[] = {
+    {"diskfree", vexaCommandDiskFree},
+    {"diskstat", vexaCommandDiskStat},
+    {"disktype", vexaCommandDiskType},
+    {"get_win_error", vexaCommandGetWinError},
+    {"getenv", vexaCommandGetEnv},
+    {"getsid", vexaCommandGetSid},
+    {"mem_used", vexaCommandMemUsed},
+    {"pid", vexaCommandPid},
+    {"screen", vexaCommandScreen},
+    {"setenv", vexaCommandSetEnv},
+    {"tid", vexaCommandPid},
+    {"win_error", vexaCommandWinError},
+};
+
+}  // namespace
+
+const vexaBuiltinTable vexaSystemQueryCommands = vexaTableOf(builtins);

@@ -6,16 +6,7 @@
 #include <cstdint>
 
 struct vexaInterp;
+struct vexaBuiltinTable;
 
-// pid and tid share one handler: the word "pid" answers the process id.
-int vexaCommandPid(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDiskFree(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDiskType(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandMemUsed(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandGetWinError(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
-int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// The built-in command words of this area, for the registration table.
+extern const vexaBuiltinTable vexaSystemQueryCommands;
