@@ -9,5 +9,5 @@ int main(int argc, char **argv) {
   if (!vexaHostTakeManagerWords(&argc, argv, &target)) return 1;
   bool echo = vexaHostCheckArguments(argc, argv);
   vexaHostEnterSaverMode(target);
-  return vexaHostRunScript(embedded_script_text, argc, argv, echo, false);
+  return vexaHostRunScript(vexaEmbeddedScriptText, argc, argv, echo, false);
 }

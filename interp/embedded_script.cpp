@@ -2,7 +2,7 @@
 // at its edges and sweep their colours, until the window stops being active.
 #include "interp/embedded_script.h"
 
-const char *const embedded_script_text = R"VEXA(option expression off
+const char *const vexaEmbeddedScriptText = R"VEXA(option expression off
 
 proc rgbr {st} {
   upvar $st

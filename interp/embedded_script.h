@@ -1,4 +1,4 @@
 // The screensaver script that driftglow carries and runs.
 #pragma once
 
-extern const char *const embedded_script_text;
+extern const char *const vexaEmbeddedScriptText;

@@ -247,8 +247,8 @@ int vexaSetError(vexaInterp *interp, int code, const char *text) {
 }
 
 int vexaMemoryError(vexaInterp *interp, const char *word) {
-  vexaSetError(interp, 5, word);
-  if (interp) vexaSetResult(interp, error_texts[5], 0);
+  vexaSetError(interp, VEXA_ERR_MEMORY, word);
+  if (interp) vexaSetResult(interp, error_texts[VEXA_ERR_MEMORY], 0);
   return VEXA_ERROR;
 }
 

@@ -17,6 +17,17 @@ int vexaReportError(vexaInterp *interp, const char *format, ...) __attribute__((
 // True when the last vexaReportError printed its text (the evaluator's near-term
 // echo follows only a printed report).
 bool vexaLastReportPrinted();
+// The codes of vexaSetError, stored in ::errorCode with their text in ::errorMsg.
+enum : int {
+  VEXA_ERR_NONE = 0,                  // "No error"
+  VEXA_ERR_SYNTAX = 1,                // "Syntax error"
+  VEXA_ERR_EXPECTED_INTEGER = 2,      // "Expected integer"
+  VEXA_ERR_STACK_OVERFLOW = 3,        // "Stack overflow"
+  VEXA_ERR_VELEMENT = 4,              // "Error calling Velement"
+  VEXA_ERR_MEMORY = 5,                // "Memory allocation"
+  VEXA_ERR_STRUCT_MEMBER_UNSET = 6,   // "Can't unset a struct member"
+  VEXA_ERR_OTHER = 7,                 // "Error", also for any unknown code
+};
 int vexaSetError(vexaInterp *interp, int code, const char *text);
 // Refuses a block over VEXA_MAX_BLOCK (incw/size_limit.h) that a script asked for,
 // before anything is allocated: the memory-allocation error of vexaSetError under

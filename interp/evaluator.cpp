@@ -211,7 +211,7 @@ struct DepthGuard {
   // True, with the nesting error set, when this evaluation goes past the limit.
   bool too_deep() const {
     if (interp->eval_depth <= vexaLimits.eval_depth) return false;
-    vexaSetError(interp, 3, "eval: Too many nested evaluations");
+    vexaSetError(interp, VEXA_ERR_STACK_OVERFLOW, "eval: Too many nested evaluations");
     return true;
   }
 };
@@ -539,7 +539,7 @@ int report_parse_error(vexaInterp *interp, const vexaParser &parser) {
   char message[256];
   snprintf(message, sizeof message, "eval: Parse error in %s near term:\r\n'%-.*s'...", vexaProcName(interp),
            shown < 30 ? shown : 30, from);
-  vexaSetError(interp, 1, message);
+  vexaSetError(interp, VEXA_ERR_SYNTAX, message);
   return VEXA_ERROR;
 }
 

@@ -12,7 +12,7 @@
 #include "interp/host.h"
 #include "interp/variables.h"
 
-std::string clean_subscript(std::string subscript) {
+std::string vexaCleanSubscript(std::string subscript) {
   if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
   if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
   for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
@@ -28,7 +28,7 @@ bool vexaSplitSetElement(const char *name, std::string &array, std::string &subs
   const char *close = strchr(open + 1, ')');
   if (!close || close == open + 1) return false;
   array.assign(name, (size_t)(open - name));
-  subscript = clean_subscript(std::string(open + 1, (size_t)(close - open - 1)));
+  subscript = vexaCleanSubscript(std::string(open + 1, (size_t)(close - open - 1)));
   return true;
 }
 

@@ -13,7 +13,7 @@ int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t
 
 // A subscript as set and array element reads see it: double quotes off both ends,
 // then every backslash-blank pair becomes a blank.
-std::string clean_subscript(std::string subscript);
+std::string vexaCleanSubscript(std::string subscript);
 
 // "name(sub)" as set reads it: the subscript runs to the first ")" after "(",
 // cleaned as above. False with no such subscript.

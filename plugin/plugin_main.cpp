@@ -63,7 +63,7 @@ int host_set_result(vexaInterp *interp, const char *text, int32_t len) {
 // ---------------------------------------------------------------- host-link check
 
 int report_exception(const char *place, const char *detail) {
-  console_set_attr(12);
+  console_set_attr(CONSOLE_RED);
   console_printf("\r\nException in [%s] at line %li", place ? place : "", static_cast<long>(_source_line));
   if (detail && *detail) console_printf(" (%s)", detail);
   console_reset_attr();

@@ -921,7 +921,7 @@ static int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (size > kMaxDimBuckets || set_var(interp, name, "<array>", nullptr) ||
       !(table = vexaNewTable((int32_t)size))) {
     if (size <= kMaxDimBuckets) vexaRemoveVar(interp, name);
-    vexaSetError(interp, 5, argv[0]);
+    vexaSetError(interp, VEXA_ERR_MEMORY, argv[0]);
     return VEXA_ERROR;
   }
   vexaVar *owner = vexaPrepareWrite(vexaFindVar(interp, name));

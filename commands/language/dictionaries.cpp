@@ -312,7 +312,7 @@ int dict_walk(const Call &call) {
     if (strcmp(call.argv[k], "-bare") == 0) {
       brief = true;
     } else {
-      limit = list_read_long(call.argv[k]);
+      limit = vexaListReadLong(call.argv[k]);
       if (limit < 0) limit = 0;
     }
   }
@@ -325,12 +325,12 @@ int dict_walk(const Call &call) {
 }
 
 void print_rule() {
-  console_set_fg(13);
+  console_set_fg(CONSOLE_MAGENTA);
   console_printf("%s\r\n", std::string(70, '-').c_str());
 }
 
 int dict_debug(const Call &call) {
-  int32_t limit = call.argc > 3 ? list_read_long(call.argv[3]) : 0;
+  int32_t limit = call.argc > 3 ? vexaListReadLong(call.argv[3]) : 0;
   if (limit < 0) limit = 0;
   const char *name = call.argv[2];
   vexaVar *var = vexaGetVar(call.interp, name, -1);

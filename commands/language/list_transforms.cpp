@@ -82,10 +82,10 @@ char *vexaSortList(const char *text, int32_t order, int16_t nocase, int16_t inte
 }
 
 int32_t parseEndIndex(const char *word, int32_t last) {
-  if (!word || str_nicmp(word, "end", 3) != 0) return list_read_long(word);
+  if (!word || str_nicmp(word, "end", 3) != 0) return vexaListReadLong(word);
   if (word[3] == 0) return last;
   if (word[3] != '-' || word[4] == 0) return 0;
-  int64_t index = static_cast<int64_t>(last) - list_read_long(word + 4);
+  int64_t index = static_cast<int64_t>(last) - vexaListReadLong(word + 4);
   if (index < 0) return 0;
   return index > INT32_MAX ? INT32_MAX : static_cast<int32_t>(index);
 }
@@ -156,7 +156,7 @@ int queue_pop(vexaInterp *interp, int32_t argc, char **argv) {
     if (strcmp(argv[k], "-var") == 0) {
       use_var = true;
     } else if (strcmp(argv[k], "-n") == 0 && k + 1 < argc) {
-      int32_t n = list_read_long(argv[++k]);
+      int32_t n = vexaListReadLong(argv[++k]);
       count = n > 0 ? n : 1;
     }
   }

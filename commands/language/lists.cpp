@@ -45,16 +45,16 @@ void ListWriter::add_verbatim(const char *piece) {
   text += piece ? piece : "";
 }
 
-char *ListWriter::take() const { return list_heap_copy(text); }
+char *ListWriter::take() const { return vexaListHeapCopy(text); }
 
-char *list_heap_copy(const std::string &text) {
+char *vexaListHeapCopy(const std::string &text) {
   char *copy = static_cast<char *>(malloc(text.size() + 1));
   if (!copy) throw std::bad_alloc();
   memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
 }
 
-int32_t list_read_long(const char *word) {
+int32_t vexaListReadLong(const char *word) {
   int64_t value = read_int64(word ? word : "");
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
@@ -101,7 +101,7 @@ char *vexaJoinList(const char *const *strings, int32_t count, int32_t max) {
       text += element;
     }
   }
-  return list_heap_copy(text);
+  return vexaListHeapCopy(text);
 }
 
 int vexaStripBraces(char *text) {
@@ -135,7 +135,7 @@ char *vexaListSetNested(const char *text, const int32_t *indices, int32_t count,
     *failure = last ? 3 : 1;
     return nullptr;
   }
-  char *replacement = last ? list_heap_copy(value && *value ? value : "{}")
+  char *replacement = last ? vexaListHeapCopy(value && *value ? value : "{}")
                            : vexaListSetNested(items.at(index), indices, count, position + 1, value, failure);
   if (replacement) {
     free(items.items[index]);
@@ -238,7 +238,7 @@ int lindex_from_end(vexaInterp *interp, char **argv) {
     return VEXA_ERROR;
   }
   int64_t index = items.count() - 1;
-  if (argv[2][3] == '-') index -= list_read_long(argv[2] + 4);
+  if (argv[2][3] == '-') index -= vexaListReadLong(argv[2] + 4);
   // "end--N" would point past the end: nothing there either.
   vexaSetResult(interp, index < 0 || index >= items.count() ? "" : items.at(static_cast<int32_t>(index)), 0);
   return VEXA_OK;
@@ -282,7 +282,7 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
         break;
       }
       if (elements.line_end) return refuse_line_end(interp, argv[0]);
-      int32_t index = list_read_long(index_at(k));
+      int32_t index = vexaListReadLong(index_at(k));
       current = index < 0 || index >= elements.count() ? std::string() : std::string(elements.at(index));
       whole = false;
     }
@@ -312,7 +312,7 @@ int vexaCommandLIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
-  int64_t first = list_read_long(argv[2]);
+  int64_t first = vexaListReadLong(argv[2]);
   if (!*argv[1]) {
     vexaSetResult(interp, "{}", 0);
     return VEXA_OK;
@@ -327,13 +327,13 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int64_t last;
   if (begins_with_end(argv[3], false)) {
     if (argv[3][3] == '-') {
-      int64_t back = list_read_long(argv[3] + 4);
+      int64_t back = vexaListReadLong(argv[3] + 4);
       last = back < n ? n - 1 - back : 0;
     } else {
       last = n - 1;
     }
   } else {
-    last = list_read_long(argv[3]);
+    last = vexaListReadLong(argv[3]);
   }
   if (first < 0 || last > n - 1) {
     vexaReportError(interp, "%s: Invalid range value in %li %li at level %i in %s\r\n", argv[0], (long)first,
@@ -438,7 +438,7 @@ bool read_search_options(vexaInterp *interp, int32_t argc, char **argv, SearchOp
                         vexaCurrentLevel(interp), vexaProcName(interp));
         return false;
       }
-      int32_t start = list_read_long(value);
+      int32_t start = vexaListReadLong(value);
       opts.start = start < 0 ? 0 : start;
       k += 2;
       continue;
@@ -566,7 +566,7 @@ bool read_end_index(vexaInterp *interp, const char *word, const char *index_text
   int64_t position = count - 1;
   bool valid = *rest == 0;
   if (*rest == '-') {
-    int64_t back = list_read_long(rest + 1);
+    int64_t back = vexaListReadLong(rest + 1);
     valid = back >= 0;
     position -= back;
   }
@@ -642,7 +642,7 @@ static int vexaCommandLSet(vexaInterp *interp, int32_t argc, char **argv, void *
     indices.push_back(end_index);
   } else {
     index_words.count = vexaSplitQuotedList(index_text.c_str(), &index_words.items, 0);
-    for (int32_t k = 0; k < index_words.count; ++k) indices.push_back(list_read_long(index_words.at(k)));
+    for (int32_t k = 0; k < index_words.count; ++k) indices.push_back(vexaListReadLong(index_words.at(k)));
   }
 
   int32_t failure = 0;

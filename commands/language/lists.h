@@ -31,7 +31,7 @@ int vexaStripBraces(char *text);
 
 // A list index or count word read as the platform's 32-bit atol reads it: white
 // space, an optional sign, digits; no number reads as 0; out of range saturates.
-int32_t list_read_long(const char *word);
+int32_t vexaListReadLong(const char *word);
 
 // A tokenizer's string array with its count, released when it goes out of scope.
 struct ListItems {
@@ -63,7 +63,7 @@ constexpr const char *kBraceBlankTab = " \t";
 constexpr const char *kBraceBlank = " ";
 
 // A new heap copy of the text (throws std::bad_alloc when memory runs out).
-char *list_heap_copy(const std::string &text);
+char *vexaListHeapCopy(const std::string &text);
 
 // ---- Commands ----
 // "llength": list

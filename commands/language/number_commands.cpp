@@ -154,14 +154,14 @@ bool counts_down(const char *word) { return strcmp(word, "--") == 0 || str_icmp(
 }  // namespace
 
 // "%15.15f": never narrower than its fifteen decimals, so the same as "%.15f".
-int set_decimal_result(vexaInterp *interp, double value) {
+int vexaSetDecimalResult(vexaInterp *interp, double value) {
   char text[kDouble15TextSize];
   format_double15(value, text, sizeof text);
   vexaSetResult(interp, text, 0);
   return VEXA_OK;
 }
 
-int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
+int vexaReadPrefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
   if (parse_int_prefixed(interp, text, value) == 0) return VEXA_OK;
   report_unknown_type(interp, word, text);
   return VEXA_ERROR;
@@ -182,7 +182,7 @@ static int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *
   int64_t value = 0;
   if (target == Target::kElement) {
     value = read_int64(current.c_str());
-  } else if ((status = read_prefixed(interp, word, current.c_str(), &value)) != VEXA_OK) {
+  } else if ((status = vexaReadPrefixed(interp, word, current.c_str(), &value)) != VEXA_OK) {
     return status;
   }
   uint64_t bits = static_cast<uint64_t>(value);
@@ -218,7 +218,7 @@ static int vexaCommandIncrFast(vexaInterp *interp, int32_t argc, char **argv, vo
   if (var && is_constant_var(var)) return report_constant(interp, argv[0], argv[1]);
   const char *current = var ? (var->val ? var->val : "") : argv[1];
   int64_t value = 0;
-  int status = read_prefixed(interp, argv[0], current, &value);
+  int status = vexaReadPrefixed(interp, argv[0], current, &value);
   if (status != VEXA_OK) return status;
   char text[24];
   const std::to_chars_result done =
@@ -289,7 +289,7 @@ static int vexaCommandMedian(vexaInterp *interp, int32_t argc, char **argv, void
   for (int32_t k = 1; k < argc; ++k) values.push_back(read_decimal(argv[k]));
   std::sort(values.begin(), values.end());
   // The lower of the two middle values for an even count.
-  return set_decimal_result(interp, values[(values.size() + 1) / 2 - 1]);
+  return vexaSetDecimalResult(interp, values[(values.size() + 1) / 2 - 1]);
 }
 
 // "mean": number ?number ...?
@@ -297,7 +297,7 @@ static int vexaCommandMean(vexaInterp *interp, int32_t argc, char **argv, void *
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   double sum = 0;
   for (int32_t k = 1; k < argc; ++k) sum += read_decimal(argv[k]);
-  return set_decimal_result(interp, sum / (argc - 1));
+  return vexaSetDecimalResult(interp, sum / (argc - 1));
 }
 
 // ---- Real conversions ----
@@ -311,7 +311,7 @@ static int vexaCommandCeil(vexaInterp *interp, int32_t argc, char **argv, void *
 // "atof": number
 static int vexaCommandAtof(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_decimal_result(interp, read_decimal(argv[1]));
+  return vexaSetDecimalResult(interp, read_decimal(argv[1]));
 }
 
 // "ftoa": number
@@ -329,7 +329,7 @@ static int vexaCommandMinMax(vexaInterp *interp, int32_t argc, char **argv, void
   int64_t best = 0;
   for (int32_t k = 1; k < argc; ++k) {
     int64_t value = 0;
-    int status = read_prefixed(interp, argv[0], argv[k], &value);
+    int status = vexaReadPrefixed(interp, argv[0], argv[k], &value);
     if (status != VEXA_OK) return status;
     if (k == 1 || (want_min ? value < best : value > best)) best = value;
   }

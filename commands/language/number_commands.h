@@ -13,10 +13,10 @@
 
 // The result as "%.15f" text (the infinities and NaN as format_double15 writes
 // them); VEXA_OK.
-int set_decimal_result(vexaInterp *interp, double value);
+int vexaSetDecimalResult(vexaInterp *interp, double value);
 // Reads a prefixed integer ("0x", "&h", "0b", "&b", "0o" or decimal); reports an
 // unknown "&" prefix as "Unknown type". VEXA_OK or VEXA_ERROR.
-int read_prefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value);
+int vexaReadPrefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value);
 
 // The built-in command words of this area, for the registration table.
 extern const vexaBuiltinTable vexaNumberCommands;

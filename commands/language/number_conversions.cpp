@@ -188,7 +188,7 @@ static int vexaCommandBit(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   if (strcmp(argv[1], "invert") != 0) return VEXA_ERROR;
   int64_t value = 0;
-  int status = read_prefixed(interp, argv[0], argv[2], &value);
+  int status = vexaReadPrefixed(interp, argv[0], argv[2], &value);
   if (status != VEXA_OK) return status;
   int32_t width = 64;
   for (int32_t k = 3; k < argc; ++k) {
@@ -262,7 +262,7 @@ static int vexaCommandDoubleToCtime(vexaInterp *interp, int32_t argc, char **arg
 // "ctime_to_double": seconds
 static int vexaCommandCtimeToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_decimal_result(interp, time_t_to_day_number(read_decimal(argv[1])));
+  return vexaSetDecimalResult(interp, time_t_to_day_number(read_decimal(argv[1])));
 }
 
 // ---- Random numbers ----
@@ -271,8 +271,8 @@ namespace {
 
 // Reads both bounds of rnd and rnd64 as prefixed integers. VEXA_OK or 1.
 int read_bounds(vexaInterp *interp, char **argv, int64_t *low, int64_t *high) {
-  int status = read_prefixed(interp, argv[0], argv[1], low);
-  if (status == VEXA_OK) status = read_prefixed(interp, argv[0], argv[2], high);
+  int status = vexaReadPrefixed(interp, argv[0], argv[1], low);
+  if (status == VEXA_OK) status = vexaReadPrefixed(interp, argv[0], argv[2], high);
   return status;
 }
 
@@ -372,7 +372,7 @@ static int vexaCommandFraction(vexaInterp *interp, int32_t argc, char **argv, vo
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   double whole = 0, fraction = std::modf(read_decimal(argv[1]), &whole);
   if (strcmp(argv[0], "integral") == 0) return vexaSetTextResult(interp, format_fixed(whole, 0));
-  return set_decimal_result(interp, fraction);
+  return vexaSetDecimalResult(interp, fraction);
 }
 
 // "round": x ?places?
@@ -471,7 +471,7 @@ static int vexaCommandCType(vexaInterp *interp, int32_t argc, char **argv, void 
     if (str_icmp(argv[0], entry.word) == 0) cast = entry.cast;
   const char *text = argv[1];
   int64_t value = 0;
-  int status = read_prefixed(interp, argv[0], text, &value);
+  int status = vexaReadPrefixed(interp, argv[0], text, &value);
   if (status != VEXA_OK) return status;
   bool radix = (text[0] == '0' || text[0] == '&') && strchr("xXbBoOhH", text[1] ? text[1] : '-') != nullptr;
   bool integer = radix || !strchr(text, '.');
@@ -502,7 +502,7 @@ static int vexaCommandCType(vexaInterp *interp, int32_t argc, char **argv, void 
       snprintf(out, sizeof out, "%" PRIu64, static_cast<uint64_t>(value));
       break;
     case Cast::kReal:
-      return set_decimal_result(interp, integer ? static_cast<double>(value) : read_decimal(text));
+      return vexaSetDecimalResult(interp, integer ? static_cast<double>(value) : read_decimal(text));
   }
   vexaSetResult(interp, out, 0);
   return VEXA_OK;

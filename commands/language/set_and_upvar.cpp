@@ -47,7 +47,7 @@ bool split_long_element(const char *name, std::string &array, std::string &subsc
   const char *close = strrchr(name, ')');
   if (!open || !close || close - open + 1 < 3) return false;
   array.assign(name, (size_t)(open - name));
-  subscript = clean_subscript(std::string(open + 1, (size_t)(close - open - 1)));
+  subscript = vexaCleanSubscript(std::string(open + 1, (size_t)(close - open - 1)));
   return true;
 }
 
@@ -258,7 +258,7 @@ void unset_name(vexaInterp *interp, char **argv, const char *word, const char *n
     return;
   }
   if (type == VAR_FIELD) {
-    vexaSetError(interp, 6, argv[0]);
+    vexaSetError(interp, VEXA_ERR_STRUCT_MEMBER_UNSET, argv[0]);
     state.fail(VEXA_ERROR);
     return;
   }

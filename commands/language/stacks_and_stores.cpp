@@ -63,7 +63,7 @@ int stack_create(const StackCall &call) {
                            call.level(), call.proc());
   vexaVar *var = vexaGetVar(call.interp, call.name(), -1);
   vexaVar *owner = var ? vexaVarTarget(var) : nullptr;
-  int32_t capacity = list_read_long(call.argv[3]);
+  int32_t capacity = vexaListReadLong(call.argv[3]);
   if (capacity < 1) capacity = 1;
   bool fits = vexaBlockFits(capacity, sizeof(void *));
   std::unique_ptr<Stack> stack(owner && fits ? new (std::nothrow) Stack(capacity, 1) : nullptr);
@@ -161,7 +161,7 @@ int stack_unset(const StackCall &call, vexaVar *var) {
 }
 
 int stack_item(const StackCall &call, Stack &stack) {
-  int32_t index = list_read_long(call.argv[3]);
+  int32_t index = vexaListReadLong(call.argv[3]);
   if (strcmp(call.argv[call.argc - 1], "-end") == 0) index = stack.size() - 1;
   if (index < 0) index = 0;
   const char *item = item_at(stack, index);
@@ -280,7 +280,7 @@ StoreCall parse_store(vexaInterp *interp, int32_t argc, char **argv) {
   StoreCall call{interp, {}, kDefaultBlock, nullptr};
   for (int32_t k = 0; k < argc; ++k) {
     if (k >= 2 && k + 1 < argc && strcmp(argv[k], "-size") == 0) {
-      int32_t size = list_read_long(argv[++k]);
+      int32_t size = vexaListReadLong(argv[++k]);
       call.block_size = size <= kSmallestBlock ? kSmallestBlock : size;
     } else if (k >= 2 && k + 1 < argc && strcmp(argv[k], "-var") == 0) {
       call.var_name = argv[++k];

@@ -26,14 +26,14 @@
 
 // ---- Shared helpers ----
 
-bool string_var_is_plain(const vexaVar *var) { return var && var->type == VAR_AUTO; }
+bool vexaStringVarIsPlain(const vexaVar *var) { return var && var->type == VAR_AUTO; }
 
-int string_report_not_found(vexaInterp *interp, const char *command, const char *name) {
+int vexaStringReportNotFound(vexaInterp *interp, const char *command, const char *name) {
   return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", command, name,
                          vexaCurrentLevel(interp), vexaProcName(interp));
 }
 
-int string_set_piece(vexaInterp *interp, const char *text, int64_t count) {
+int vexaStringSetPiece(vexaInterp *interp, const char *text, int64_t count) {
   if (!text || count <= 0) {
     vexaSetResult(interp, "", 0);
     return VEXA_OK;
@@ -43,7 +43,7 @@ int string_set_piece(vexaInterp *interp, const char *text, int64_t count) {
   return VEXA_OK;
 }
 
-bool string_in_set(const char *set, char c, bool nocase) {
+bool vexaStringInSet(const char *set, char c, bool nocase) {
   if (!c) return false;
   if (!nocase) return strchr(set, c) != nullptr;
   char folded = downcase_char(c);
@@ -52,13 +52,13 @@ bool string_in_set(const char *set, char c, bool nocase) {
   return false;
 }
 
-bool string_has_word(int32_t argc, char **argv, int32_t from, const char *word) {
+bool vexaStringHasWord(int32_t argc, char **argv, int32_t from, const char *word) {
   for (int32_t k = from; k < argc; ++k)
     if (strcmp(argv[k], word) == 0) return true;
   return false;
 }
 
-void string_replace_value(vexaVar *var, const char *text, int64_t count) {
+void vexaStringReplaceValue(vexaVar *var, const char *text, int64_t count) {
   if (count < 0) count = 0;
   char *copy = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
   if (!copy) throw std::bad_alloc();
@@ -112,7 +112,7 @@ static int vexaCommandInstr(vexaInterp *interp, int32_t argc, char **argv, void 
 // "strchr": text char ?-nocase?
 static int vexaCommandStrchr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
   char c = argv[2][0];
   return vexaSetIntResult(interp, nocase ? chripos(argv[1], c) : chrpos(argv[1], c));
 }
@@ -123,20 +123,20 @@ static int vexaCommandStrstr(vexaInterp *interp, int32_t argc, char **argv, void
   if (argc < 3) return vexaSetIntResult(interp, 0);
   bool nocase = false, use_var = false;
   if (argc > 3) {
-    nocase = string_has_word(argc, argv, 3, "-nocase");
-    use_var = string_has_word(argc, argv, 3, "-var");
+    nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
+    use_var = vexaStringHasWord(argc, argv, 3, "-var");
   }
   const char *text = argv[1];
   const char *sub = argv[2];
   std::string text_copy;
   if (use_var) {
     vexaVar *text_var = vexaGetVar(interp, argv[1], -1);
-    if (!text_var) return string_report_not_found(interp, argv[0], argv[1]);
+    if (!text_var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
     // A copy: looking up the second name may refresh (replace) the first value.
-    text_copy = string_var_is_plain(text_var) ? value_of(text_var) : "";
+    text_copy = vexaStringVarIsPlain(text_var) ? value_of(text_var) : "";
     vexaVar *sub_var = vexaGetVar(interp, argv[2], -1);
-    if (!sub_var) return string_report_not_found(interp, argv[0], argv[2]);
-    sub = string_var_is_plain(sub_var) ? value_of(sub_var) : "";
+    if (!sub_var) return vexaStringReportNotFound(interp, argv[0], argv[2]);
+    sub = vexaStringVarIsPlain(sub_var) ? value_of(sub_var) : "";
     text = text_copy.c_str();
   }
   bool last = strcmp(argv[0], "strstr") != 0;
@@ -156,7 +156,7 @@ static int vexaCommandCharcount(vexaInterp *interp, int32_t argc, char **argv, v
 // "cmp": text1 text2 ?start? ?length? ?-nocase?
 static int vexaCommandCmp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
   const char *text1 = argv[1];
   if (vexaVar *var = vexaGetVar(interp, argv[1], -1)) text1 = value_of(var);
   const char *text2 = argv[2];
@@ -190,9 +190,9 @@ static int vexaCommandCmp(vexaInterp *interp, int32_t argc, char **argv, void *)
 // "sc": text1 text2 ?-nocase? ?-verbose? ?-expand?
 static int vexaCommandSc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
-  bool verbose = string_has_word(argc, argv, 3, "-verbose");
-  bool expand = string_has_word(argc, argv, 3, "-expand");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
+  bool verbose = vexaStringHasWord(argc, argv, 3, "-verbose");
+  bool expand = vexaStringHasWord(argc, argv, 3, "-expand");
   const char *a = argv[1], *b = argv[2];
   int32_t k = 0;
   auto same = [nocase](char x, char y) {
@@ -232,14 +232,14 @@ static int vexaCommandFirstChar(vexaInterp *interp, int32_t argc, char **argv, v
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
     if (var && var->val && *var->val) text = var->val;
   }
-  return string_set_piece(interp, text, *text ? 1 : 0);
+  return vexaStringSetPiece(interp, text, *text ? 1 : 0);
 }
 
 // "lastchar": text
 static int vexaCommandLastChar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t n = length_of(argv[1]);
-  return string_set_piece(interp, argv[1] + (n ? n - 1 : 0), n ? 1 : 0);
+  return vexaStringSetPiece(interp, argv[1] + (n ? n - 1 : 0), n ? 1 : 0);
 }
 
 // "index": text position ?-var?
@@ -251,8 +251,8 @@ static int vexaCommandIndex(vexaInterp *interp, int32_t argc, char **argv, void 
   }
   int32_t position = read_long_word(argv[2]);
   if (position < 0) position = 0;
-  if (position >= length_of(text)) return string_set_piece(interp, "", 0);
-  return string_set_piece(interp, text + position, 1);
+  if (position >= length_of(text)) return vexaStringSetPiece(interp, "", 0);
+  return vexaStringSetPiece(interp, text + position, 1);
 }
 
 namespace {
@@ -263,7 +263,7 @@ const char *left_right_text(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 4) return argv[1];
   if (strcmp(argv[argc - 1], "-var") != 0) return nullptr;
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!string_var_is_plain(var)) return nullptr;
+  if (!vexaStringVarIsPlain(var)) return nullptr;
   return value_of(var);
 }
 
@@ -273,19 +273,19 @@ int vexaCommandLeft(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = left_right_text(interp, argc, argv);
   int32_t n = read_long_word(argv[2]);
-  if (!text || !*text || n <= 0) return string_set_piece(interp, "", 0);
+  if (!text || !*text || n <= 0) return vexaStringSetPiece(interp, "", 0);
   int32_t length = length_of(text);
-  return string_set_piece(interp, text, n < length ? n : length);
+  return vexaStringSetPiece(interp, text, n < length ? n : length);
 }
 
 int vexaCommandRight(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = left_right_text(interp, argc, argv);
   int32_t n = read_long_word(argv[2]);
-  if (!text || !*text || n <= 0) return string_set_piece(interp, "", 0);
+  if (!text || !*text || n <= 0) return vexaStringSetPiece(interp, "", 0);
   int32_t length = length_of(text);
   if (n > length) n = length;
-  return string_set_piece(interp, text + length - n, n);
+  return vexaStringSetPiece(interp, text + length - n, n);
 }
 
 int vexaCommandMids(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -294,7 +294,7 @@ int vexaCommandMids(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *text = argv[1];
   if (use_var) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    text = string_var_is_plain(var) ? value_of(var) : "";
+    text = vexaStringVarIsPlain(var) ? value_of(var) : "";
   }
   if (!*text)
     return vexaReportError(interp, "%s %s: Improper argument at level %i in %s\r\n", argv[0], argv[1],
@@ -302,7 +302,7 @@ int vexaCommandMids(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t length = length_of(text);
   int32_t start = read_long_word(argv[2]);
   if (start < 1) start = 1;
-  if (start > length) return string_set_piece(interp, "", 0);
+  if (start > length) return vexaStringSetPiece(interp, "", 0);
   int32_t available = length - start + 1;
   int32_t count = available;
   if (argc > 3 && !(use_var && argc == 4)) {
@@ -310,7 +310,7 @@ int vexaCommandMids(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (count < 0) count = 0;
     if (count > available) count = available;
   }
-  return string_set_piece(interp, text + start - 1, count);
+  return vexaStringSetPiece(interp, text + start - 1, count);
 }
 
 // "extract": text set ?default? ?-var? ?-nocase? ?-offset n?
@@ -330,17 +330,17 @@ static int vexaCommandExtract(vexaInterp *interp, int32_t argc, char **argv, voi
   const char *text = argv[1];
   if (use_var) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+    if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
     text = value_of(var);
   }
   if (offset < 0) offset = 0;
   int32_t length = length_of(text);
-  if (offset >= length) return string_set_piece(interp, fallback, length_of(fallback));
+  if (offset >= length) return vexaStringSetPiece(interp, fallback, length_of(fallback));
   const char *from = text + offset;
   int32_t run = 0;
-  while (from[run] && string_in_set(argv[2], from[run], nocase)) ++run;
-  if (!run) return string_set_piece(interp, fallback, length_of(fallback));
-  return string_set_piece(interp, from, run);
+  while (from[run] && vexaStringInSet(argv[2], from[run], nocase)) ++run;
+  if (!run) return vexaStringSetPiece(interp, fallback, length_of(fallback));
+  return vexaStringSetPiece(interp, from, run);
 }
 
 namespace {
@@ -349,12 +349,12 @@ namespace {
 // variable's value (reported otherwise). VEXA_OK with *text set, or the error.
 int strip_text(vexaInterp *interp, int32_t argc, char **argv, const char **text) {
   *text = argv[2];
-  if (!string_has_word(argc, argv, 3, "-var")) return VEXA_OK;
+  if (!vexaStringHasWord(argc, argv, 3, "-var")) return VEXA_OK;
   vexaVar *var = vexaGetVar(interp, argv[2], -1);
-  if (var && !string_var_is_plain(var))
+  if (var && !vexaStringVarIsPlain(var))
     return vexaReportError(interp, "%s: Variable '%s', object type %s not handled at level %i in %s\r\n", argv[0],
                            argv[2], var_type_name(var->type), level_of(interp), vexaProcName(interp));
-  if (!var || !var->val) return string_report_not_found(interp, argv[0], argv[2]);
+  if (!var || !var->val) return vexaStringReportNotFound(interp, argv[0], argv[2]);
   *text = var->val;
   return VEXA_OK;
 }
@@ -366,43 +366,43 @@ static int vexaCommandStripto(vexaInterp *interp, int32_t argc, char **argv, voi
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = nullptr;
   if (int status = strip_text(interp, argc, argv, &text)) return status;
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
-  bool remove = string_has_word(argc, argv, 3, "-remove");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
+  bool remove = vexaStringHasWord(argc, argv, 3, "-remove");
   const char *find = argv[1];
   int32_t length = length_of(text), find_length = length_of(find);
   bool reverse = strcmp(argv[0], "striptor") == 0;
   int32_t at = reverse ? (nocase ? strripos(text, find) : strrpos(text, find))
                        : (nocase ? stripos(text, find) : strpos(text, find));
-  if (at <= 0) return string_set_piece(interp, text, length);
+  if (at <= 0) return vexaStringSetPiece(interp, text, length);
   if (!reverse) {
     int32_t from = at - 1 + (remove ? find_length : 0);
-    return string_set_piece(interp, text + from, length - from);
+    return vexaStringSetPiece(interp, text + from, length - from);
   }
-  return string_set_piece(interp, text, at - 1 + (remove ? 0 : find_length));
+  return vexaStringSetPiece(interp, text, at - 1 + (remove ? 0 : find_length));
 }
 
 // "strto": text set ?-nocase? ?-var? ?-right?; "strtor": ... ?-left?
 static int vexaCommandStrto(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
-  bool use_var = string_has_word(argc, argv, 3, "-var");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
+  bool use_var = vexaStringHasWord(argc, argv, 3, "-var");
   bool reverse = strcmp(argv[0], "strtor") == 0;
-  bool other_side = string_has_word(argc, argv, 3, reverse ? "-left" : "-right");
+  bool other_side = vexaStringHasWord(argc, argv, 3, reverse ? "-left" : "-right");
   const char *text = argv[1];
   if (use_var) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var) return string_report_not_found(interp, argv[0], argv[1]);
-    text = string_var_is_plain(var) ? value_of(var) : "";
+    if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
+    text = vexaStringVarIsPlain(var) ? value_of(var) : "";
   }
   int32_t length = length_of(text);
   const char *set = argc > 2 ? argv[2] : "";
-  if (!*set) return string_set_piece(interp, text, length);
+  if (!*set) return vexaStringSetPiece(interp, text, length);
   int32_t at = reverse ? (nocase ? strrpbrk_ipos(text, set) : strrpbrk_pos(text, set))
                        : (nocase ? strpbrk_ipos(text, set) : strpbrk_pos(text, set));
-  if (at <= 0) return string_set_piece(interp, "", 0);
+  if (at <= 0) return vexaStringSetPiece(interp, "", 0);
   bool before = reverse ? other_side : !other_side;
-  if (before) return string_set_piece(interp, text, at - 1);
-  return string_set_piece(interp, text + at, length - at);
+  if (before) return vexaStringSetPiece(interp, text, at - 1);
+  return vexaStringSetPiece(interp, text + at, length - at);
 }
 
 // "content": text open close ?-var name?
@@ -415,24 +415,24 @@ static int vexaCommandContent(vexaInterp *interp, int32_t argc, char **argv, voi
   for (int32_t k = 4; k + 1 < argc; ++k) {
     if (strcmp(argv[k], "-var") != 0) continue;
     vexaVar *var = vexaGetVar(interp, argv[k + 1], -1);
-    if (!var) return string_report_not_found(interp, argv[0], argv[k + 1]);
+    if (!var) return vexaStringReportNotFound(interp, argv[0], argv[k + 1]);
     vexaValueChanged(var);  // unescaped in place
     if (var->val) vexaUnescape(var->val);
     text = value_of(var);
     break;
   }
   int32_t length = length_of(text);
-  if (length <= 1) return string_set_piece(interp, "", 0);
+  if (length <= 1) return vexaStringSetPiece(interp, "", 0);
   char open = argv[2][0], close = argv[3][0];
   const char *first = open ? strchr(text, open) : nullptr;
   if (open && strchr("[]{}()", open)) {
     int32_t match = first ? find_matching_close(first, open, close) : -1;
-    if (!first || match < 3) return string_set_piece(interp, argv[1], length_of(argv[1]));
-    return string_set_piece(interp, first + 1, match - 2);
+    if (!first || match < 3) return vexaStringSetPiece(interp, argv[1], length_of(argv[1]));
+    return vexaStringSetPiece(interp, first + 1, match - 2);
   }
   const char *last = first && close ? strchr(first + 1, close) : nullptr;
-  if (!first || !last) return string_set_piece(interp, argv[1], length_of(argv[1]));
-  return string_set_piece(interp, first + 1, last - first - 1);
+  if (!first || !last) return vexaStringSetPiece(interp, argv[1], length_of(argv[1]));
+  return vexaStringSetPiece(interp, first + 1, last - first - 1);
 }
 
 // ---- Editing commands ----
@@ -441,7 +441,7 @@ static int vexaCommandContent(vexaInterp *interp, int32_t argc, char **argv, voi
 static int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   if (!var->val || !*var->val)
     return vexaReportError(interp, "%s: Target string is empty at level %i in %s\r\n", argv[0], level_of(interp),
                            vexaProcName(interp));
@@ -455,7 +455,7 @@ static int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *
 static int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   int32_t value_length = var->val ? length_of(var->val) : 0;
   if (!value_length) return vexaSetIntResult(interp, 0);
   int32_t text_length = length_of(argv[2]);
@@ -469,7 +469,7 @@ static int vexaCommandSetr(vexaInterp *interp, int32_t argc, char **argv, void *
 static int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   int32_t text_length = length_of(argv[2]);
   if (argc > 3) {
     int32_t cut = read_long_word(argv[3]);
@@ -487,8 +487,8 @@ static int vexaCommandSetc(vexaInterp *interp, int32_t argc, char **argv, void *
 static int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
-  if (!string_var_is_plain(var))
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
+  if (!vexaStringVarIsPlain(var))
     return vexaReportError(interp, "%s: Can't assign to variable %s of type %s at level %i in %s\r\n", argv[0],
                            argv[1], var_type_name(var->type), level_of(interp), vexaProcName(interp));
   int32_t value_length = var->val ? length_of(var->val) : 0;
@@ -515,14 +515,14 @@ static int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *)
 static int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
-  if (!var || !string_var_is_plain(var) || var->is_constant) {
+  if (!var || !vexaStringVarIsPlain(var) || var->is_constant) {
     vexaSetResult(interp, "", 0);
     return vexaReportError(interp, "%s: Variable '%s' is invalid at level %i in %s\r\n", argv[0], argv[1],
                            level_of(interp), vexaProcName(interp));
   }
-  bool leave = string_has_word(argc, argv, 2, "-leave");
+  bool leave = vexaStringHasWord(argc, argv, 2, "-leave");
   int32_t n = argc > 2 ? read_long_word(argv[2]) : 0;
-  if (!var->val || !*var->val) return string_set_piece(interp, "", 0);
+  if (!var->val || !*var->val) return vexaStringSetPiece(interp, "", 0);
   const char *blanks = "\r\n\t ";
   if (n == 0) {
     size_t skip = strspn(var->val, blanks);
@@ -535,7 +535,7 @@ static int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void 
   }
   int32_t length = length_of(var->val);
   if (n < 0 || n > length) n = length;
-  string_set_piece(interp, var->val, n);
+  vexaStringSetPiece(interp, var->val, n);
   if (!leave && n > 0) {
     memmove(var->val, var->val + n, static_cast<size_t>(length - n) + 1);
     edited_in_place(var);
@@ -560,15 +560,15 @@ static int vexaCommandMakestr(vexaInterp *interp, int32_t argc, char **argv, voi
   }
   std::string text;
   if (fill) text.assign(static_cast<size_t>(length), fill);
-  if (argc < 4) return string_set_piece(interp, text.c_str(), static_cast<int64_t>(text.size()));
+  if (argc < 4) return vexaStringSetPiece(interp, text.c_str(), static_cast<int64_t>(text.size()));
   vexaVar *var = vexaGetVar(interp, argv[3], -1);
   if (!var) {
     if (set_var(interp, argv[3], text.c_str(), nullptr)) throw std::bad_alloc();
     return VEXA_OK;
   }
   vexaPrepareWrite(var);
-  if (!string_var_is_plain(var)) return VEXA_ERROR;
-  string_replace_value(var, text.c_str(), static_cast<int64_t>(text.size()));
+  if (!vexaStringVarIsPlain(var)) return VEXA_ERROR;
+  vexaStringReplaceValue(var, text.c_str(), static_cast<int64_t>(text.size()));
   return VEXA_OK;
 }
 
@@ -579,7 +579,7 @@ int vexaCommandMap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *mapping = argv[nocase ? 2 : 1];
   const char *text = argv[argc - 1];
   vexaVar *var = vexaGetVar(interp, argv[argc - 1], -1);
-  if (var && (!string_var_is_plain(var) || !var->val || !*var->val)) var = nullptr;
+  if (var && (!vexaStringVarIsPlain(var) || !var->val || !*var->val)) var = nullptr;
   if (var) text = var->val;
   ListItems pairs;
   pairs.count = TclTokenised3(mapping, &pairs.items, 0, nullptr);
@@ -606,9 +606,9 @@ int vexaCommandMap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   if (var) {
     vexaPrepareWrite(var);
-    string_replace_value(var, out.c_str(), static_cast<int64_t>(out.size()));
+    vexaStringReplaceValue(var, out.c_str(), static_cast<int64_t>(out.size()));
   }
-  return string_set_piece(interp, out.c_str(), static_cast<int64_t>(out.size()));
+  return vexaStringSetPiece(interp, out.c_str(), static_cast<int64_t>(out.size()));
 }
 
 // ---- Splitting commands ----
@@ -631,7 +631,7 @@ int32_t set_elements(vexaInterp *interp, const char *name, const ListItems &item
 // "chartok": text set arrayname ?-nocase?
 static int vexaCommandChartok(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = string_has_word(argc, argv, 4, "-nocase");
+  bool nocase = vexaStringHasWord(argc, argv, 4, "-nocase");
   ListItems items;
   items.count = split_by_char_set(argv[1], &items.items, argv[2], nocase ? 1 : 0);
   return vexaSetIntResult(interp, set_elements(interp, argv[3], items));
@@ -666,7 +666,7 @@ int vexaCommandStrsplit(vexaInterp *interp, int32_t argc, char **argv, void *) {
     }
   }
   if (argc > 3 && set_var(interp, argv[3], list.c_str(), nullptr)) return VEXA_ERROR;
-  return string_set_piece(interp, list.c_str(), static_cast<int64_t>(list.size()));
+  return vexaStringSetPiece(interp, list.c_str(), static_cast<int64_t>(list.size()));
 }
 
 // ---- Wrapping ----
@@ -783,7 +783,7 @@ static int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *
                            vexaProcName(interp));
   if (!vexaBlockFits(most_indent_blanks(strlen(argv[1]), options))) return vexaRefuseBlock(interp, argv[0]);
   std::string out = options.word_wrap ? word_wrap(argv[1], options) : hard_wrap(argv[1], options);
-  return string_set_piece(interp, out.c_str(), static_cast<int64_t>(out.size()));
+  return vexaStringSetPiece(interp, out.c_str(), static_cast<int64_t>(out.size()));
 }
 
 // ---- The built-in words ----

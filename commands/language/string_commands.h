@@ -25,19 +25,19 @@ int vexaCommandStrsplit(vexaInterp *interp, int32_t argc, char **argv, void *pri
 // ---- Shared with the string ensemble ----
 
 // True for a variable of type auto.
-bool string_var_is_plain(const vexaVar *var);
+bool vexaStringVarIsPlain(const vexaVar *var);
 // "%s: Variable '%s' not found at level %i in %s\r\n"; returns the error status.
-int string_report_not_found(vexaInterp *interp, const char *command, const char *name);
+int vexaStringReportNotFound(vexaInterp *interp, const char *command, const char *name);
 // Sets the result to count bytes of text ("" for count <= 0).
-int string_set_piece(vexaInterp *interp, const char *text, int64_t count);
+int vexaStringSetPiece(vexaInterp *interp, const char *text, int64_t count);
 // Sets the result to a decimal number.
 // True when c (never the terminator) belongs to the set, ASCII case ignored with nocase.
-bool string_in_set(const char *set, char c, bool nocase);
+bool vexaStringInSet(const char *set, char c, bool nocase);
 // True when some word from argv[from] on equals word exactly.
-bool string_has_word(int32_t argc, char **argv, int32_t from, const char *word);
+bool vexaStringHasWord(int32_t argc, char **argv, int32_t from, const char *word);
 // Replaces a variable's value by count bytes of text in place and passes it on
 // to what the variable links to.
-void string_replace_value(vexaVar *var, const char *text, int64_t count);
+void vexaStringReplaceValue(vexaVar *var, const char *text, int64_t count);
 
 // The built-in command words of this area, for the registration table.
 extern const vexaBuiltinTable vexaStringCommands;

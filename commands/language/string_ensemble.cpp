@@ -39,7 +39,7 @@ int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
 int32_t length_of(const char *text) { return static_cast<int32_t>(strlen(text)); }
 
 int set_text(vexaInterp *interp, const std::string &text) {
-  return string_set_piece(interp, text.data(), static_cast<int64_t>(text.size()));
+  return vexaStringSetPiece(interp, text.data(), static_cast<int64_t>(text.size()));
 }
 
 char lower_char(char c) { return downcase_char(c); }
@@ -75,7 +75,7 @@ Subject subject_of(vexaInterp *interp, const char *word, bool use_var) {
   subject.text = word;
   if (!use_var) return subject;
   vexaVar *var = vexaGetVar(interp, word, -1);
-  if (!string_var_is_plain(var)) return subject;
+  if (!vexaStringVarIsPlain(var)) return subject;
   vexaPrepareWrite(var);
   subject.var = var;
   subject.text = var->val ? var->val : "";
@@ -84,7 +84,7 @@ Subject subject_of(vexaInterp *interp, const char *word, bool use_var) {
 
 // Gives the edited text as the result, and to the subject's variable when there is one.
 int finish_edit(vexaInterp *interp, const Subject &subject, const std::string &text) {
-  if (subject.var) string_replace_value(subject.var, text.data(), static_cast<int64_t>(text.size()));
+  if (subject.var) vexaStringReplaceValue(subject.var, text.data(), static_cast<int64_t>(text.size()));
   return set_text(interp, text);
 }
 
@@ -168,7 +168,7 @@ int string_to_wchar(vexaInterp *interp, char **argv) {
     if (!target && set_var(interp, argv[3], "", nullptr) == 0) target = vexaGetVar(interp, argv[3], -1);
     if (target) vexaPrepareWrite(target);
   }
-  if (!converted || !string_var_is_plain(target))
+  if (!converted || !vexaStringVarIsPlain(target))
     return vexaReportError(interp, "%s: %s getting string length at level %i in %s\r\n", argv[1], "Error",
                            level_of(interp), vexaProcName(interp));
   std::string bytes;
@@ -194,9 +194,9 @@ int string_trim(vexaInterp *interp, int32_t argc, char **argv, const Subject &su
       subject.var->val[count] = 0;
       vexaPropagateLinks(subject.var);
     }
-    return string_set_piece(interp, subject.var->val, count);
+    return vexaStringSetPiece(interp, subject.var->val, count);
   }
-  return string_set_piece(interp, subject.text + start, count);
+  return vexaStringSetPiece(interp, subject.text + start, count);
 }
 
 int string_totitle(vexaInterp *interp, char **argv, const Subject &subject) {
@@ -217,7 +217,7 @@ int string_initcaps(vexaInterp *interp, const Subject &subject) {
 int string_repeat(vexaInterp *interp, int32_t argc, char **argv) {
   char c = argv[2][0];
   int32_t count = argc > 3 ? read_long_word(argv[3]) : 1;
-  if (count < 1 || !c) return string_set_piece(interp, "", 0);
+  if (count < 1 || !c) return vexaStringSetPiece(interp, "", 0);
   const char *separator = argc > 4 ? argv[4] : "";
   if (!vexaBlockFits(count, 1 + static_cast<int64_t>(strlen(separator)))) return vexaRefuseBlock(interp, argv[0]);
   std::string out;
@@ -249,16 +249,16 @@ int string_toarray(vexaInterp *interp, char **argv, const char *text) {
 }
 
 int string_replace(vexaInterp *interp, int32_t argc, char **argv, const char *text) {
-  if (string_has_word(argc, argv, 2, "-glob"))
+  if (vexaStringHasWord(argc, argv, 2, "-glob"))
     return vexaReportError(interp, "%s %s: %s not implemented\r\n", argv[0], argv[1], argv[argc - 1]);
-  if (!string_has_word(argc, argv, 5, "-noescape")) {
+  if (!vexaStringHasWord(argc, argv, 5, "-noescape")) {
     vexaUnescape(argv[3]);
     vexaUnescape(argv[4]);
   }
   char *copy = strdup(text);
   if (!copy) throw std::bad_alloc();
   replaces_all_dynamic(&copy, argv[3], argv[4]);
-  string_set_piece(interp, copy, static_cast<int64_t>(strlen(copy)));
+  vexaStringSetPiece(interp, copy, static_cast<int64_t>(strlen(copy)));
   free(copy);
   return VEXA_OK;
 }
@@ -283,8 +283,8 @@ int string_range(vexaInterp *interp, char **argv, const char *text) {
     return vexaReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
                            vexaProcName(interp));
   if (last > length - 1) last = length - 1;
-  if (last < first || first >= length) return string_set_piece(interp, "", 0);
-  return string_set_piece(interp, text + first, last - first + 1);
+  if (last < first || first >= length) return vexaStringSetPiece(interp, "", 0);
+  return vexaStringSetPiece(interp, text + first, last - first + 1);
 }
 
 // The words of one call, and whether its last word past the row's minimum is
@@ -346,7 +346,7 @@ int string_index(const StringCall &c) {
   const char *text = c.subject().text;
   int32_t position = read_long_word(c.argv[3]);
   if (position < 0 || position >= length_of(text)) return invalid_argument(c.interp, c.argv);
-  return string_set_piece(c.interp, text + position, 1);
+  return vexaStringSetPiece(c.interp, text + position, 1);
 }
 
 int string_toarray_call(const StringCall &c) { return string_toarray(c.interp, c.argv, c.subject().text); }
@@ -424,12 +424,12 @@ static int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *set = argc > 2 && *argv[2] ? argv[2] : "\t\n\r ";
   int32_t start = 0, count = 0;
-  if (!string_has_word(argc, argv, 2, "-var")) {
+  if (!vexaStringHasWord(argc, argv, 2, "-var")) {
     trimmed_bounds(argv[1], set, true, true, &start, &count);
-    return string_set_piece(interp, argv[1] + start, count);
+    return vexaStringSetPiece(interp, argv[1] + start, count);
   }
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   vexaPrepareWrite(var);
   if (!var->val) return VEXA_ERROR;
   trimmed_bounds(var->val, set, true, true, &start, &count);
@@ -438,7 +438,7 @@ static int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *
     var->val[count] = 0;
     vexaPropagateLinks(var);
   }
-  return string_set_piece(interp, var->val, count);
+  return vexaStringSetPiece(interp, var->val, count);
 }
 
 namespace {
@@ -461,7 +461,7 @@ static int vexaCommandTrimPrefix(vexaInterp *interp, int32_t argc, char **argv, 
   if (!var) return report_missing_var(interp, argv);
   vexaPrepareWrite(var);
   if (!var->val) return vexaSetIntResult(interp, 0);
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
   size_t length = strlen(var->val), n = strlen(argv[2]);
   if (n > length || !same_bytes(var->val, argv[2], n, nocase)) return vexaSetIntResult(interp, 0);
   if (n) {
@@ -477,7 +477,7 @@ static int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, 
   if (!var) return report_missing_var(interp, argv);
   vexaPrepareWrite(var);
   if (!var->val) return vexaSetIntResult(interp, 0);
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
   size_t length = strlen(var->val), n = strlen(argv[2]);
   if (n > length || !same_bytes(var->val + length - n, argv[2], n, nocase)) return vexaSetIntResult(interp, 0);
   if (n) {
@@ -492,17 +492,17 @@ static int vexaCommandTrimSuffix(vexaInterp *interp, int32_t argc, char **argv, 
 // "filter": text set ?-exclude? ?-var? ?-nocase?
 static int vexaCommandFilter(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool exclude = string_has_word(argc, argv, 3, "-exclude");
-  bool nocase = string_has_word(argc, argv, 3, "-nocase");
+  bool exclude = vexaStringHasWord(argc, argv, 3, "-exclude");
+  bool nocase = vexaStringHasWord(argc, argv, 3, "-nocase");
   const char *text = argv[1];
-  if (string_has_word(argc, argv, 3, "-var")) {
+  if (vexaStringHasWord(argc, argv, 3, "-var")) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+    if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
     text = var->val ? var->val : "";
   }
   std::string out;
   for (const char *p = text; *p; ++p)
-    if (string_in_set(argv[2], *p, nocase) != exclude) out += *p;
+    if (vexaStringInSet(argv[2], *p, nocase) != exclude) out += *p;
   return set_text(interp, out);
 }
 
@@ -514,7 +514,7 @@ static int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void 
     if (strcmp(argv[k], "-nocase") == 0) nocase = true;
   if (k + 1 >= argc) return vexaWrongArgs(interp, argc, argv);
   const char *pattern = argv[k], *text = argv[k + 1];
-  if (string_has_word(argc, argv, k + 2, "-nocase")) nocase = true;
+  if (vexaStringHasWord(argc, argv, k + 2, "-nocase")) nocase = true;
   return vexaSetIntResult(interp, wildcard_match(text, pattern, nocase ? 1 : 0));
 }
 
@@ -565,7 +565,7 @@ static int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv,
     return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], name, level_of(interp),
                            vexaProcName(interp));
   vexaPrepareWrite(var);
-  if (!string_var_is_plain(var))
+  if (!vexaStringVarIsPlain(var))
     return vexaReportError(interp, "%s: Variable '%s' is not a string at level %i in %s\r\n", argv[0], name,
                            level_of(interp), vexaProcName(interp));
   if (!var->val) return vexaSetIntResult(interp, 0);
@@ -610,7 +610,7 @@ static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void 
                              static_cast<long>(stop), level_of(interp), vexaProcName(interp));
     stops.push_back(stop);
   }
-  if (stops.empty()) return string_set_piece(interp, argv[1], length_of(argv[1]));
+  if (stops.empty()) return vexaStringSetPiece(interp, argv[1], length_of(argv[1]));
   std::string out, field;
   int32_t column = 0;
   size_t next = 0;
@@ -644,23 +644,23 @@ static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void 
 static int vexaCommandMd5(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   char digest[33];
-  if (!string_has_word(argc, argv, 2, "-var")) {
+  if (!vexaStringHasWord(argc, argv, 2, "-var")) {
     md5_hex_of_buffer(digest, argv[1], strlen(argv[1]));
-    return string_set_piece(interp, digest, 32);
+    return vexaStringSetPiece(interp, digest, 32);
   }
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   std::string bytes = bytes_of(var, false);
   md5_hex_of_buffer(digest, bytes.data(), bytes.size());
-  return string_set_piece(interp, digest, 32);
+  return vexaStringSetPiece(interp, digest, 32);
 }
 
 int vexaCommandMd5File(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   if (opt_escape) vexaUnescape(argv[1]);
   char digest[33];
-  if (!md5_hex_of_file(argv[1], digest)) return string_set_piece(interp, "0", 1);
-  return string_set_piece(interp, digest, 32);
+  if (!md5_hex_of_file(argv[1], digest)) return vexaStringSetPiece(interp, "0", 1);
+  return vexaStringSetPiece(interp, digest, 32);
 }
 
 // ---- Random texts ----
@@ -679,12 +679,12 @@ static int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, v
   random_text(bytes.data(), length, char_class, 1);
   bytes.resize(length > 0 ? static_cast<size_t>(length) : 0);
   if (!name) return set_text(interp, bytes);
-  if (vexaGetVar(interp, name, -1) && !string_has_word(argc, argv, 2, "-nocomplain"))
+  if (vexaGetVar(interp, name, -1) && !vexaStringHasWord(argc, argv, 2, "-nocomplain"))
     return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], name, level_of(interp),
                            vexaProcName(interp));
   vexaVar *var = set_var(interp, name, "", nullptr) == 0 ? vexaGetVar(interp, name, -1) : nullptr;
   if (var) vexaPrepareWrite(var);
-  if (!string_var_is_plain(var)) {
+  if (!vexaStringVarIsPlain(var)) {
     vexaSetResult(interp, "0", 0);
     return vexaReportError(interp, "%s: Failed to set '%s' at level %i in %s\r\n", argv[0], name, level_of(interp),
                            vexaProcName(interp));
@@ -738,8 +738,8 @@ static int vexaCommandRange(vexaInterp *interp, int32_t argc, char **argv, void 
 // "addslash": text ?-var? ?-unix?
 static int vexaCommandAddSlash(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  bool use_var = string_has_word(argc, argv, 2, "-var");
-  bool unix_style = string_has_word(argc, argv, 2, "-unix");
+  bool use_var = vexaStringHasWord(argc, argv, 2, "-var");
+  bool unix_style = vexaStringHasWord(argc, argv, 2, "-unix");
   for (int32_t k = 2; k + 1 < argc; ++k)
     if (strcmp(argv[k], "-separator") == 0) unix_style = true;
   std::string text = argv[1];
@@ -768,13 +768,13 @@ static int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv,
 static int vexaCommandWcharToString(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = frame_var(interp, argv[1]);
-  if (!var) return string_report_not_found(interp, argv[0], argv[1]);
+  if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   if (!var->val) return VEXA_ERROR;
   std::u16string units = wide_units(bytes_of(var, true));
   if (units.empty()) return VEXA_ERROR;
   char *text = wide_to_ansi(units.c_str());
   if (!text) throw std::bad_alloc();
-  string_set_piece(interp, text, static_cast<int64_t>(strlen(text)));
+  vexaStringSetPiece(interp, text, static_cast<int64_t>(strlen(text)));
   free(text);
   return VEXA_OK;
 }

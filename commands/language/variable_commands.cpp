@@ -403,15 +403,15 @@ std::string vars_kind(const Shown &shown) {
 }
 
 int32_t kind_colour(const Shown &shown, const std::string &kind) {
-  if (shown.is_protected) return 12;
-  if (kind == "stack") return 15;
-  if (kind == "struct") return 5;
-  if (kind == "array") return 11;
-  if (kind == "integer") return 10;
-  if (kind == "int64") return 13;
-  if (kind == "float") return 14;
-  if (kind == "list") return 9;
-  return 7;
+  if (shown.is_protected) return CONSOLE_RED;
+  if (kind == "stack") return CONSOLE_WHITE;
+  if (kind == "struct") return CONSOLE_DARK_MAGENTA;
+  if (kind == "array") return CONSOLE_CYAN;
+  if (kind == "integer") return CONSOLE_GREEN;
+  if (kind == "int64") return CONSOLE_MAGENTA;
+  if (kind == "float") return CONSOLE_YELLOW;
+  if (kind == "list") return CONSOLE_BLUE;
+  return CONSOLE_PLAIN;
 }
 
 void print_vars_line(vexaVar *var, bool wide) {
@@ -421,7 +421,7 @@ void print_vars_line(vexaVar *var, bool wide) {
   console_set_attr(colour);
   console_printf("%-8.8s", kind.c_str());
   console_printf("%s", shown.is_pointer ? "* " : "  ");
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
   if (wide)
     console_printf("%s ", var->name);
   else if (strlen(var->name) > 20)
@@ -442,7 +442,7 @@ void print_vars_line(vexaVar *var, bool wide) {
   else
     print_visible('.', "%-46.46s..", shown.val);
   console_printf("\r\n");
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
 }
 
 // A name as list text: braced when it holds a blank, "{}" when empty.
@@ -601,7 +601,7 @@ static int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void
   if (!var || (var->type != VAR_ARRAY && var->type != VAR_AUTO))
     return vexaReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", argv[0],
                            array.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
-  std::string subscript = clean_subscript(std::string(open + 1, (size_t)(close - open - 1)));
+  std::string subscript = vexaCleanSubscript(std::string(open + 1, (size_t)(close - open - 1)));
   char *element = nullptr;
   if (!vexaArrayGet(interp, array.c_str(), subscript.c_str(), &element, 0)) return VEXA_ERROR;
   std::string text = element ? element : "";
@@ -832,13 +832,13 @@ static int vexaCommandWalk(vexaInterp *interp, int32_t argc, char **argv, void *
   for (int32_t k = 1; k + 1 < argc; ++k)
     if (strcmp(argv[k], "-level") == 0) frame = vexaFrameAtLevel(interp, non_negative_long(argv[k + 1]));
   if (!frame) return VEXA_ERROR;
-  console_set_attr(14);
+  console_set_attr(CONSOLE_YELLOW);
   console_printf("%s: Level %li\r\n\r\n", argc > 0 ? argv[0] : "walk", (long)frame->level);
   console_reset_attr();
-  console_set_attr(14);
+  console_set_attr(CONSOLE_YELLOW);
   console_printf("    Type Address   Name                    Value\r\n");
   console_reset_attr();
-  console_set_attr(14);
+  console_set_attr(CONSOLE_YELLOW);
   console_printf("%s\n", kRule75);
   console_reset_attr();
   int32_t shown = 0;

@@ -102,7 +102,7 @@ int load_program(vexaInterp *interp, int32_t argc, char **argv) {
     int32_t answer = mppRun(&loaded_program, "load", 1, 1);
     if (answer < 0 && answer != mpp_exit_directive) {
       free_and_null(&loaded_program);
-      console_set_attr(7);
+      console_set_attr(CONSOLE_PLAIN);
       opt_escape = entry_escape;
       if (answer == mpp_no_text)
         return vexaReportError(interp, "%s: %s File '%s' is empty at level %i in %s\r\n", argv[0], "Error",
@@ -243,7 +243,7 @@ static int vexaCommandUtil(vexaInterp *interp, int32_t argc, char **argv, void *
 
 static int vexaCommandLogo(vexaInterp *, int32_t argc, char **argv, void *) {
   int32_t column = console_cursor_x(), row = console_cursor_y();
-  int32_t foreground = 14, shade = 12;
+  int32_t foreground = CONSOLE_YELLOW, shade = CONSOLE_RED;
   bool shading = false;
   int32_t position = 0;
   for (int32_t k = 1; k < argc; ++k) {
@@ -272,7 +272,7 @@ static int vexaCommandLogo(vexaInterp *, int32_t argc, char **argv, void *) {
     console_printf("%s\r\n", text ? text : "");
     free_and_null(&text);
   }
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
   return VEXA_OK;
 }
 

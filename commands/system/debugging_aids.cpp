@@ -114,7 +114,7 @@ int watch_trace(vexaInterp *interp, int32_t argc, char **argv) {
     const char *value = var ? var->val : nullptr;
     const char *subject = o.by_value ? (value ? value : "") : name.c_str();
     if (!wildcard_match(subject, pattern, o.nocase ? 1 : 0)) continue;
-    console_set_attr(13);
+    console_set_attr(CONSOLE_MAGENTA);
     const char *shown = value ? value : "<empty>";
     if (o.line)
       console_printf("%s: Line %s: '%s' -> '%.70s'", argv[0], o.line, name.c_str(), shown);
@@ -122,12 +122,12 @@ int watch_trace(vexaInterp *interp, int32_t argc, char **argv) {
       console_printf("%s: '%s' -> '%.60s'...", argv[0], name.c_str(), shown);
     if (o.halt) {
       console_printf(" (* Break *)\r\n");
-      console_set_attr(7);
+      console_set_attr(CONSOLE_PLAIN);
       set_result(interp, o.by_value ? std::string(value ? value : "") : name);
       return VEXA_STOP;
     }
     console_printf("\r\n");
-    console_set_attr(7);
+    console_set_attr(CONSOLE_PLAIN);
   }
   return VEXA_OK;
 }
@@ -472,9 +472,9 @@ static int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void
     condition.resize(strlen(condition.c_str()));
   }
   if (o.debug) {
-    console_set_attr(11);
+    console_set_attr(CONSOLE_CYAN);
     for (int32_t k = 0; k < argc; ++k) console_printf("assert %li: '%.30s'...\r\n", static_cast<long>(k), argv[k]);
-    console_set_attr(7);
+    console_set_attr(CONSOLE_PLAIN);
   }
   if (o.trace) {
     console_printf("assert trace: lvalue '%.40s'...\r\n", value.c_str());
@@ -504,22 +504,22 @@ static int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void
   }
   if (answer == "1") {
     if (o.verbose) {
-      console_set_attr(10);
+      console_set_attr(CONSOLE_GREEN);
       console_printf("assert: ");
       if (o.has_line) console_printf("Line %li: ", o.line);
       console_printf("PASS '%s'\r\n", condition.c_str());
-      console_set_attr(7);
+      console_set_attr(CONSOLE_PLAIN);
     }
     set_result(interp, "1");
     return VEXA_OK;
   }
-  console_set_attr(12);
+  console_set_attr(CONSOLE_RED);
   if (o.has_line)
     console_printf("%s: Line %li: Assertion failed: '%s' != '%s'\r\n", argv[0], o.line, value.c_str(),
                    condition.c_str());
   else
     console_printf("%s: Assertion failed: '%s' != '%s'\r\n", argv[0], value.c_str(), condition.c_str());
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
   return VEXA_ERROR;
 }
 

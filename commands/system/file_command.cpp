@@ -64,7 +64,7 @@ typedef int (*file_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
 
 template <vexaCmdFunc handler>
 int unescape_then_delegate(vexaInterp *interp, int32_t argc, char **argv) {
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[2]);
   return vexaRunFromSubcommand<handler>(interp, argc, argv);
 }
 
@@ -81,7 +81,7 @@ int file_exepath(vexaInterp *interp, int32_t, char **) {
 }
 
 int file_attributes(vexaInterp *interp, int32_t, char **argv) {
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[2]);
   char name[PATH_BUFFER];
   path_basename(argv[2], name);
   fs_dir_entry entry;
@@ -101,7 +101,7 @@ int file_dirname(vexaInterp *interp, int32_t, char **argv) {
 }
 
 int file_executable(vexaInterp *interp, int32_t, char **argv) {
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[2]);
   if (!file_exists(argv[2])) return VEXA_OK;
   char ext[PATH_BUFFER];
   path_get_ext(argv[2], ext);
@@ -112,7 +112,7 @@ int file_executable(vexaInterp *interp, int32_t, char **argv) {
 
 int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[2]);
   std::string path = argv[2];
   while (path.size() > 1 && is_path_separator(path.back())) path.pop_back();
   return set_flag(interp, file_exists(path.c_str()) != 0);
@@ -139,12 +139,12 @@ int file_name(vexaInterp *interp, int32_t, char **argv) {
 }
 
 int file_normalize(vexaInterp *interp, int32_t, char **argv) {
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[2]);
   return vexaSetTextResult(interp, full_or_empty(argv[2]));
 }
 
 int file_readable(vexaInterp *interp, int32_t, char **argv) {
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[2]);
   return set_flag(interp, fs_access(argv[2], 0) != 0);
 }
 
@@ -190,7 +190,7 @@ int file_pathcount(vexaInterp *interp, int32_t, char **argv) {
   char *copy = strdup(argv[2]);
   if (!copy) return VEXA_ERROR;
   vexaUnescape(copy);
-  std::string path = with_slashes(copy);
+  std::string path = vexaWithSlashes(copy);
   free(copy);
   int64_t count = 0;
   size_t pos = 0;
@@ -238,7 +238,7 @@ int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
   for (size_t pair = text.find("\\\\"); pair != std::string::npos; pair = text.find("\\\\", pair))
     text.replace(pair, 2, "/");
   char path[PATH_BUFFER];
-  strcpy_n(path, with_slashes(text).c_str(), PATH_LIMIT);
+  strcpy_n(path, vexaWithSlashes(text).c_str(), PATH_LIMIT);
   path_strip_levels(path, levels > INT32_MAX ? INT32_MAX : static_cast<int32_t>(levels));
   if (!path[0]) return vexaSetTextResult(interp, "");
   if (unix_form) return vexaSetTextResult(interp, path);
@@ -267,7 +267,7 @@ int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
     result += '/';
   else if (!add_slash)
     while (result.size() > 1 && is_path_separator(result.back())) result.pop_back();
-  return vexaSetTextResult(interp, unix_form ? with_slashes(result) : result);
+  return vexaSetTextResult(interp, unix_form ? vexaWithSlashes(result) : result);
 }
 
 // Every subcommand but "volumes" and "exepath" needs a path.

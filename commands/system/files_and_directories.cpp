@@ -57,7 +57,7 @@ bool is_plain_file(const fs_dir_entry &entry) { return !(entry.attributes & (FS_
 std::string folder_with_slash(const std::string &path) {
   char folder[PATH_BUFFER];
   path_dirname(path.c_str(), folder, PATH_LIMIT);
-  std::string text = with_slashes(folder);
+  std::string text = vexaWithSlashes(folder);
   if (!text.empty() && text.back() != '/') text += '/';
   return text;
 }
@@ -101,11 +101,11 @@ int set_var_bytes(vexaInterp *interp, const char *name, const char *bytes, int32
 
 }  // namespace
 
-void unescape_if_on(char *path) {
+void vexaUnescapeIfOn(char *path) {
   if (opt_escape) vexaUnescape(path);
 }
 
-std::string with_slashes(std::string text) {
+std::string vexaWithSlashes(std::string text) {
   for (char &c : text)
     if (c == '\\') c = '/';
   return text;
@@ -164,7 +164,7 @@ static int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void
     vexaSetTextResult(interp, "");
     return VEXA_ERROR;
   }
-  if (unix_form) return vexaSetTextResult(interp, with_slashes(cwd));
+  if (unix_form) return vexaSetTextResult(interp, vexaWithSlashes(cwd));
   if (str_icmp(argv[0], "getcwd") != 0) return vexaSetTextResult(interp, cwd);
   char *escaped = vexaEscapeString(cwd);
   vexaSetTextResult(interp, escaped ? escaped : "");
@@ -178,8 +178,8 @@ static int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void 
   if (argc < 2) return VEXA_OK;
   char path[PATH_BUFFER];
   strcpy_n(path, argv[1], PATH_LIMIT);
-  unescape_if_on(path);
-  std::string folder = with_slashes(path);
+  vexaUnescapeIfOn(path);
+  std::string folder = vexaWithSlashes(path);
   // Trailing separators go, but the root stays itself.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return set_flag(interp, fs_change_dir(folder.c_str()) != 0);
@@ -250,8 +250,8 @@ copy_end full_copy_path(const char *argument) {
 static int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool replace = argc > 3 && strcmp(argv[3], "-y") == 0;
-  unescape_if_on(argv[1]);
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[1]);
+  vexaUnescapeIfOn(argv[2]);
   if (has_wildcards(argv[2])) {
     console_printf("%s: %s target filespec '%s'\r\n", argv[0], "Invalid", argv[2]);
     return VEXA_ERROR;
@@ -278,8 +278,8 @@ static int vexaCommandCopyFile(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   bool overwrite = argc > 3 && strcmp(argv[3], "-overwrite") == 0;
-  unescape_if_on(argv[1]);
-  unescape_if_on(argv[2]);
+  vexaUnescapeIfOn(argv[1]);
+  vexaUnescapeIfOn(argv[2]);
   switch (move_or_rename_file(argv[1], argv[2], overwrite ? 1 : 0)) {
     case 1:
       return vexaSetTextResult(interp, "1");
@@ -301,7 +301,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[i], "-verbose") == 0) verbose = true;
     if (strcmp(argv[i], "-nocomplain") == 0) quiet = true;
   }
-  unescape_if_on(argv[1]);
+  vexaUnescapeIfOn(argv[1]);
   if (strstr(argv[1], "*.*") || strcmp(argv[1], "*") == 0) {
     vexaSetTextResult(interp, "");
     return vexaReportError(interp, "%s: Wildcard *.* or * is not allowed at level %i in %s\r\n", argv[0],
@@ -501,21 +501,21 @@ static int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (request.output == ls_output::array && vexaGetVar(interp, request.target.c_str(), -1))
     return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], request.target.c_str(),
                            level_of(interp), vexaProcName(interp));
-  std::string pattern = with_slashes(request.pattern.substr(0, PATH_LIMIT));
+  std::string pattern = vexaWithSlashes(request.pattern.substr(0, PATH_LIMIT));
   rtrim_line_ends(pattern);
   if (!has_wildcards(pattern.c_str()) && is_directory(pattern.c_str())) pattern = join_path(pattern, "*.*");
   bool files = request.mask & files_mask, folders = request.mask & folders_mask;
 
   std::vector<std::string> entries, names;
   if (request.recursive) {
-    std::string folder = with_slashes(path_dirname_static(pattern.c_str()));
+    std::string folder = vexaWithSlashes(path_dirname_static(pattern.c_str()));
     char name_part[PATH_BUFFER];
     path_basename(pattern.c_str(), name_part);
     dir_tree_options options{request.mask, request.long_form, request.with_path};
     vexaListDirTree(folder.empty() ? "." : folder, *name_part ? name_part : "*.*", options, &entries);
     for (std::string &entry : entries) {
       if (request.lower_case) entry = lower(entry);
-      entry = with_slashes(entry);
+      entry = vexaWithSlashes(entry);
       names.push_back(entry);
       if (request.output == ls_output::list && has_blank(entry)) entry = "{" + entry + "}";
     }
@@ -574,7 +574,7 @@ static int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, vo
     } else if (argv[i][0] != '-' && !name)
       name = argv[i];
   }
-  unescape_if_on(argv[1]);
+  vexaUnescapeIfOn(argv[1]);
   if (array_mode) {
     if (!name) return vexaWrongArgs(interp, argc, argv);
     char **lines = nullptr;

@@ -17,9 +17,9 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *privd
 int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
 // A path word as a script gives it: unescaped while the escape option is on.
-void unescape_if_on(char *path);
+void vexaUnescapeIfOn(char *path);
 // Backslashes become forward slashes.
-std::string with_slashes(std::string text);
+std::string vexaWithSlashes(std::string text);
 
 // What the recursive listing of ls collects and how it writes each entry.
 struct dir_tree_options {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char *kHelpFile = "vexa.man";
 constexpr int32_t kLineLimit = 256;
-constexpr int32_t kHeaderColour = 62;
+constexpr int32_t kHeaderColour = console_attr_of(CONSOLE_YELLOW, CONSOLE_DARK_CYAN);
 
 // The math functions that code sections colour besides the command names.
 const char *const math_words[] = {
@@ -73,7 +73,9 @@ struct ColourMarkup {
   int32_t colour;
 };
 const ColourMarkup colour_markups[] = {
-    {"..red", 12}, {"..yellow", 14}, {"..orange", 6}, {"..magenta", 13}, {"..cyan", 11}, {"..white", 15}, {"..green", 10},
+    {"..red", CONSOLE_RED},         {"..yellow", CONSOLE_YELLOW}, {"..orange", CONSOLE_DARK_YELLOW},
+    {"..magenta", CONSOLE_MAGENTA}, {"..cyan", CONSOLE_CYAN},     {"..white", CONSOLE_WHITE},
+    {"..green", CONSOLE_GREEN},
 };
 
 struct HelpReader {
@@ -132,7 +134,7 @@ struct HelpReader {
     } else if (equals_nocase(line, "..code") || equals_nocase(line, "..asm") || equals_nocase(line, "..html")) {
       open_section(false);
     } else if (starts_nocase(line, "..url")) {
-      console_set_attr(9);
+      console_set_attr(CONSOLE_BLUE);
       colour_open = true;
     } else if (equals_nocase(line, "..end")) {
       if (link_pending) {
@@ -173,12 +175,14 @@ struct HelpReader {
       title_shown = true;
       console_set_attr(kHeaderColour);
       console_printf("%-79.79s", line);
-      console_set_attr(7);
+      console_set_attr(CONSOLE_PLAIN);
       console_printf("\r\n");
     } else if (in_section && batch) {
-      highlight_line(0, batch_words, sizeof batch_words / sizeof batch_words[0], line, 0, 13, 0, 14, 1);
+      highlight_line(0, batch_words, sizeof batch_words / sizeof batch_words[0], line, 0, CONSOLE_MAGENTA, 0,
+                     CONSOLE_YELLOW, 1);
     } else if (in_section) {
-      highlight_line(0, script_words.data(), static_cast<int32_t>(script_words.size()), line, 0, 11, 0, 14, 0);
+      highlight_line(0, script_words.data(), static_cast<int32_t>(script_words.size()), line, 0, CONSOLE_CYAN, 0,
+                     CONSOLE_YELLOW, 0);
     } else {
       console_printf("%s\r\n", line);
     }
@@ -205,7 +209,7 @@ struct HelpReader {
     for (int32_t k = 0; k < row_count; ++k) {
       const char *row = rows[k] ? rows[k] : "";
       if (console_is_open && strlen(row) > 25) {
-        console_set_attr(15);
+        console_set_attr(CONSOLE_WHITE);
         console_printf("%.25s", row);
         console_reset_attr();
         console_printf("%s\r\n", row + 25);
@@ -274,8 +278,8 @@ int vexaHelpView(vexaInterp *interp, const char *file_name, const char *text, in
 
 int vexaCommandHelp(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) {
-    print_banner(16, 15, 0);
-    console_set_attr(7);
+    print_banner(console_attr_of(CONSOLE_BLACK, CONSOLE_DARK_BLUE), CONSOLE_WHITE, CONSOLE_BLACK);
+    console_set_attr(CONSOLE_PLAIN);
     for (const char *line : summary_lines) console_printf("%s\r\n", line);
     return VEXA_OK;
   }
@@ -284,7 +288,7 @@ int vexaCommandHelp(vexaInterp *interp, int32_t argc, char **argv, void *) {
     joined += argv[k] ? argv[k] : "";
     joined += ' ';
   }
-  int shown = vexaHelpView(interp, kHelpFile, joined.c_str(), 0, 1, 15);
+  int shown = vexaHelpView(interp, kHelpFile, joined.c_str(), 0, 1, CONSOLE_WHITE);
   if (shown == -1) {
     console_printf("Help file '%s' not found\r\n", kHelpFile);
   } else if (shown == 0) {
@@ -300,9 +304,9 @@ static int vexaCommandFind(vexaInterp *interp, int32_t argc, char **argv, void *
   std::string heading = std::string(" Help topics containing keyword '") + (argv[1] ? argv[1] : "") + "'";
   console_set_attr(kHeaderColour);
   console_printf("%-79.79s", heading.c_str());
-  console_set_attr(7);
+  console_set_attr(CONSOLE_PLAIN);
   console_printf("\r\n\r\n");
-  int found = vexaHelpView(interp, kHelpFile, argv[1], 1, 1, 15);
+  int found = vexaHelpView(interp, kHelpFile, argv[1], 1, 1, CONSOLE_WHITE);
   console_printf("\r\nFound %i topic(s)\r\n", found);
   return VEXA_OK;
 }

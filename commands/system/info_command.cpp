@@ -187,7 +187,7 @@ int info_vars_filtered(vexaInterp *interp, int32_t argc, char **argv) {
 // "info level n": the words of the call that entered level n.
 int info_level_words(vexaInterp *interp, int32_t, char **argv) {
   int32_t current = level_of(interp);
-  int64_t n = list_read_long(argv[2]);
+  int64_t n = vexaListReadLong(argv[2]);
   if (n < 1) n += current;
   int64_t wanted = n - 1 < 0 ? 0 : n - 1;
   if (wanted > current)
@@ -507,7 +507,7 @@ static int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, vo
     return vexaSetTextResult(interp, name);
   }
   int32_t count = adapter_count();
-  int32_t adapter = argc > 1 ? list_read_long(argv[1]) : 0;
+  int32_t adapter = argc > 1 ? vexaListReadLong(argv[1]) : 0;
   if (adapter > count) adapter = count;
   if (same_word(key, "adapter_count")) return vexaSetIntResult(interp, count);
   return vexaReportError(interp, "info %s: Failed for adapter #%i at level %i in %s\r\n", key, adapter + 1,

@@ -24,7 +24,7 @@
 #include "plugin/plugin_protocol.h"
 
 vexaLibModule *loadedModules = nullptr;
-int32_t loadedModuleCount = 0;
+int32_t vexaLoadedModuleCount = 0;
 char lib_directory[261] = "";
 
 namespace {
@@ -89,7 +89,7 @@ const char *text_or_empty(const char *text) { return text ? text : ""; }
 // ---------------------------------------------------------------- the module list
 
 int32_t find_module(const char *name) {
-  for (int32_t k = 0; k < loadedModuleCount; ++k)
+  for (int32_t k = 0; k < vexaLoadedModuleCount; ++k)
     if (str_icmp(loadedModules[k].name, name) == 0) return k;
   return -1;
 }
@@ -97,21 +97,21 @@ int32_t find_module(const char *name) {
 // Appends a record; -1 when memory runs out (nothing changed).
 int32_t add_module(const char *name, void *handle) {
   char *copy = strdup(name);
-  auto *grown = static_cast<vexaLibModule *>(realloc(loadedModules, sizeof(vexaLibModule) * (loadedModuleCount + 1)));
+  auto *grown = static_cast<vexaLibModule *>(realloc(loadedModules, sizeof(vexaLibModule) * (vexaLoadedModuleCount + 1)));
   if (!copy || !grown) {
     free(copy);
     if (grown) loadedModules = grown;
     return -1;
   }
   loadedModules = grown;
-  loadedModules[loadedModuleCount] = vexaLibModule{copy, handle, nullptr};
-  return loadedModuleCount++;
+  loadedModules[vexaLoadedModuleCount] = vexaLibModule{copy, handle, nullptr};
+  return vexaLoadedModuleCount++;
 }
 
 void remove_module(int32_t index) {
   free(loadedModules[index].name);
-  memmove(loadedModules + index, loadedModules + index + 1, sizeof(vexaLibModule) * (loadedModuleCount - index - 1));
-  if (--loadedModuleCount == 0) {
+  memmove(loadedModules + index, loadedModules + index + 1, sizeof(vexaLibModule) * (vexaLoadedModuleCount - index - 1));
+  if (--vexaLoadedModuleCount == 0) {
     free(loadedModules);
     loadedModules = nullptr;
   }
@@ -470,7 +470,7 @@ int vexaCommandLib(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   if (call.opt.modules) {
     std::string names;
-    for (int32_t k = 0; k < loadedModuleCount; ++k) {
+    for (int32_t k = 0; k < vexaLoadedModuleCount; ++k) {
       if (k) names += ' ';
       names += loadedModules[k].name;
     }
@@ -495,15 +495,15 @@ int vexaCommandLib(vexaInterp *interp, int32_t argc, char **argv, void *) {
 }
 
 void vexaReleasePluginList() {
-  for (int32_t k = 0; k < loadedModuleCount; ++k) free(loadedModules[k].name);
+  for (int32_t k = 0; k < vexaLoadedModuleCount; ++k) free(loadedModules[k].name);
   free(loadedModules);
   loadedModules = nullptr;
-  loadedModuleCount = 0;
+  vexaLoadedModuleCount = 0;
 }
 
 int32_t vexaPumpPluginMessages() {
   int32_t served = 0;
-  for (int32_t k = 0; k < loadedModuleCount; ++k) {
+  for (int32_t k = 0; k < vexaLoadedModuleCount; ++k) {
     if (!loadedModules[k].pump) continue;
     loadedModules[k].pump();
     ++served;

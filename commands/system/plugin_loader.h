@@ -15,7 +15,7 @@ struct vexaLibModule {
 
 // Loaded libraries in load order, shared by every interpreter of the process.
 extern vexaLibModule *loadedModules;
-extern int32_t loadedModuleCount;
+extern int32_t vexaLoadedModuleCount;
 // Put in front of a library name without a folder; nothing sets it, so it stays "".
 extern char lib_directory[261];
 

@@ -186,7 +186,7 @@ int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const ch
     std::string prompt = expanded ? expanded : "";
     free_and_null(&expanded);
     if (template_text && *template_text) prompt += ' ';
-    console_set_attr(7);
+    console_set_attr(CONSOLE_PLAIN);
     if (!read_line(line, prompt)) {
       // End of input ends the shell as "exit" would.
       console_printf("\r\n");
@@ -199,7 +199,7 @@ int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const ch
       reset_error_variables(interp);
       if (starts_with_source(line)) script_running = 1;
       status = vexaEval(interp, line, 0, 0, nullptr);
-      console_set_attr(7);
+      console_set_attr(CONSOLE_PLAIN);
       if (opt_autoexec) opt_escape = 0;
       const char *result = vexaResultText(interp);
       if (*result) number = read_int64(result);

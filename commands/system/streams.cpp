@@ -62,7 +62,7 @@ int64_t clamp_count(const char *text, int64_t most) {
 
 }  // namespace
 
-FILE *stream_from_handle(const char *handle) {
+FILE *vexaStreamFromHandle(const char *handle) {
   auto found = open_streams.find(handle_value(handle));
   return found == open_streams.end() ? nullptr : found->second;
 }
@@ -126,7 +126,7 @@ int vexaCommandEof(vexaInterp *interp, int32_t argc, char **argv, void *) {
   else if (handle_value(argv[1]) == 0) {
     vexaSetResult(interp, "1", -1);
     return VEXA_OK;
-  } else if (!(stream = stream_from_handle(argv[1])))
+  } else if (!(stream = vexaStreamFromHandle(argv[1])))
     return invalid_handle(argv[0]);
   vexaSetResult(interp, feof(stream) ? "1" : "0", -1);
   return VEXA_OK;
@@ -143,7 +143,7 @@ int vexaCommandFlush(vexaInterp *interp, int32_t argc, char **argv, void *) {
     term_flush();
     flushed = fflush(nullptr) == 0;
   } else {
-    FILE *stream = stream_from_handle(argv[1]);
+    FILE *stream = vexaStreamFromHandle(argv[1]);
     if (!stream) return invalid_handle(argv[0]);
     flushed = fflush(stream) == 0;
   }
@@ -204,7 +204,7 @@ int vexaCommandGets(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (handle_value(handle) == 0)
       return vexaReportError(interp, "%s: Exception. Check file handle at level %i in %s\r\n", argv[0],
                              level_of(interp), vexaProcName(interp));
-    stream = stream_from_handle(handle);
+    stream = vexaStreamFromHandle(handle);
     if (!stream) return invalid_handle(argv[0]);
   }
   return read_line_into(interp, stream, length, var, argv[0]);
@@ -216,7 +216,7 @@ static int vexaCommandRead(vexaInterp *interp, int32_t argc, char **argv, void *
     vexaSetResult(interp, "", -1);
     return VEXA_ERROR;
   }
-  FILE *stream = stream_from_handle(argv[1]);
+  FILE *stream = vexaStreamFromHandle(argv[1]);
   if (!stream) return invalid_handle(argv[0]);
   bool line_mode = false, tabs = false, have_length = false;
   int64_t length = 0;
@@ -263,7 +263,7 @@ FILE *positioned_stream(const char *word, const char *handle, int *status) {
   if (str_icmp(handle, "stdin") == 0) return stdin;
   *status = VEXA_ERROR;
   if (handle_value(handle) == 0) return nullptr;
-  FILE *stream = stream_from_handle(handle);
+  FILE *stream = vexaStreamFromHandle(handle);
   if (!stream) {
     invalid_handle(word);
     return nullptr;
@@ -338,7 +338,7 @@ static int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *
         stream = stderr;
       else if (strcmp(name, "stdin") == 0)
         stream = stdin;
-    } else if (!(stream = stream_from_handle(name))) {
+    } else if (!(stream = vexaStreamFromHandle(name))) {
       return vexaReportError(interp, "%s: Invalid stream handle '%li' at level %i in %s\r\n", argv[0],
                              static_cast<long>(handle_value(name)), level_of(interp), vexaProcName(interp));
     }

@@ -9,7 +9,7 @@
 #include "interp/vexa.h"
 
 // The open stream of a handle text, or null when the text names no open entry.
-FILE *stream_from_handle(const char *handle);
+FILE *vexaStreamFromHandle(const char *handle);
 
 // Turns a comma-separated text into a list (fields braced when they hold a
 // blank, each followed by "\r\n" with line_end); answers the field count and

@@ -44,7 +44,7 @@ struct LibTest : ::testing::Test {
   }
   void TearDown() override {
     opt_verbose = 0;
-    while (loadedModuleCount > 0) {
+    while (vexaLoadedModuleCount > 0) {
       std::string name = loadedModules[0].name;
       if (vexaGetCommand(&host.interp, "ptest_busy")) host.eval("ptest_busy 0");
       ASSERT_EQ(lib({name.c_str(), "-unload", "-nocomplain"}), VEXA_OK);
@@ -65,7 +65,7 @@ struct LibTest : ::testing::Test {
   }
   std::string result() const { return host.result(); }
   const vexaLibModule *find(const std::string &name) const {
-    for (int32_t k = 0; k < loadedModuleCount; ++k)
+    for (int32_t k = 0; k < vexaLoadedModuleCount; ++k)
       if (name == loadedModules[k].name) return &loadedModules[k];
     return nullptr;
   }
@@ -230,7 +230,7 @@ TEST_F(LibTest, ReplaceCallsInitAgainAndDisplacesCommandsOfTheSameName) {
   EXPECT_EQ(result(), "ptest_count ptest_busy");
   EXPECT_EQ(handler_of("ptest_count"), symbol<vexaCmdFunc>("vexa_test", "ptest_count"));
   EXPECT_EQ(find("vexa_test")->handle, handle);
-  EXPECT_EQ(loadedModuleCount, 1);
+  EXPECT_EQ(vexaLoadedModuleCount, 1);
   EXPECT_EQ(eval_result("ptest_busy"), "2");
 }
 
@@ -261,7 +261,7 @@ TEST_F(LibTest, MissingLibraryIsReportedAndChangesNothing) {
   EXPECT_EQ(result(), "before");
   EXPECT_EQ(lib({"vexa_nowhere", "-nocomplain"}), VEXA_OK);
   EXPECT_EQ(host.output, "");
-  EXPECT_EQ(loadedModuleCount, 0);
+  EXPECT_EQ(vexaLoadedModuleCount, 0);
   std::string long_name(300, 'x');
   testing::internal::CaptureStderr();
   EXPECT_EQ(lib({long_name.c_str()}), VEXA_ERROR);  // refused, never cut short
@@ -289,7 +289,7 @@ TEST_F(LibTest, LibraryWithoutThePluginExportsIsRefused) {
   EXPECT_EQ(lib({"vexa_test_bare", "-nocomplain"}), VEXA_OK);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(host.output, "");
-  EXPECT_EQ(loadedModuleCount, 0);
+  EXPECT_EQ(vexaLoadedModuleCount, 0);
 }
 
 // ---------------------------------------------------------------- damaged files
