@@ -670,7 +670,7 @@ namespace {
 // by the element's value) or a syntax error get none.
 
 constexpr int32_t kPlanSlots = 256;
-constexpr int32_t kMaxPlannedScript = 1 << 16;
+constexpr int32_t kMaxPlannedScript = 16384;  // bounds what the cache holds
 constexpr int kMaxPlanNesting = 64;  // deeper brackets run through the parser
 
 struct Plan;
