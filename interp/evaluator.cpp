@@ -670,7 +670,7 @@ namespace {
 // by the element's value) or a syntax error get none.
 
 constexpr int32_t kPlanSlots = 256;
-constexpr int32_t kMaxPlannedScript = 1 << 16;
+constexpr int32_t kMaxPlannedScript = 16384;  // bounds what the cache holds
 constexpr int kMaxPlanNesting = 64;  // deeper brackets run through the parser
 
 struct Plan;
@@ -892,6 +892,11 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   for (const PlanCommand &command : plan.commands) {
     int32_t value_tag = 0;
     for (const PlanPart *part = parts + command.first, *stop = part + command.count; part < stop; ++part) {
+      if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
+        words.push_copy(plan.text.data() + part->at, (size_t)part->len);
+        if (words.n == 3) value_tag = 0;
+        continue;
+      }
       const char *view = nullptr;
       char *text = nullptr;
       size_t len = 0;

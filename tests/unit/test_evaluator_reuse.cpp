@@ -54,7 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A lent list value read, then the variable changed by the same script.
         RepeatCase{"set l {x y z}", "set n [llength $l]; set l [lindex $l 1]; set out $n$l", "3y"},
         // A dictionary made by a bracketed command keeps its kind through set.
-        RepeatCase{"", "set d [dict create k v]; dict get $d k", "v"}));
+        RepeatCase{"", "set d [dict create k v]; dict get $d k", "v"},
+        // Loops run their held bodies and conditions with continue and break.
+        RepeatCase{"set out {}",
+                   "for {set i 0} {< $i 6} {set i [+ $i 1]} {if {== $i 1} {continue}; if {== $i 4} {break}; "
+                   "append out f$i}\nforeach x {a b c} {append out $x}\nloop k 0 3 {append out l$k}\nset out",
+                   "f0f2f3abcl0l1l2"}));
 
 TEST_F(ReuseFixture, ParseErrorIsReportedOnEveryRun) {
   const std::string script = "set good 1\nset broken {*} word ;# a script long enough to be recorded";
