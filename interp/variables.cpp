@@ -121,8 +121,15 @@ void push_record(vexaCallFrame *frame, vexaVar *record) {
   }
 }
 
+// Names are short: compared here rather than through a library call.
 inline bool has_name(const vexaVar *var, const char *name) {
-  return var->name && var->name[0] == name[0] && strcmp(var->name, name) == 0;
+  const char *own = var->name;
+  if (!own) return false;
+  while (*own && *own == *name) {
+    ++own;
+    ++name;
+  }
+  return *own == *name;
 }
 
 vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
