@@ -179,6 +179,20 @@ bool read_member_after_subscript(vexaInterp *interp, vexaParser *parser, const c
   return true;
 }
 
+// A subscript that is only "$name" of a plain variable (the usual loop index)
+// gives that variable's value without a substitution pass; false leaves the
+// subscript to the evaluator, which also reports what is wrong with it.
+bool read_plain_subscript(vexaInterp *interp, const char *subscript) {
+  if (subscript[0] != '$' || !subscript[1]) return false;
+  for (const char *p = subscript + 1; *p; ++p)
+    if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') || *p == '_'))
+      return false;
+  vexaVar *var = vexaGetVar(interp, subscript + 1, -1);
+  if (!var || var->type != VAR_AUTO || var->is_pointer || !var->val) return false;
+  vexaSetResult(interp, var->val, 0);
+  return true;
+}
+
 int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result) {
   if (!interp || !parser || !name || !*name || !result || !parser->is_subscript || !parser->sub_start ||
       parser->sub_len <= 0)
@@ -186,7 +200,9 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
   char *subscript = copy_text(parser->sub_start, (size_t)parser->sub_len);
   trim_set(subscript, " \t");
   replace_all_in_place(subscript, "\\ ", " ", 0);
-  int status = *subscript ? vexaEval(interp, subscript, 1, 0, nullptr) : VEXA_ERROR;
+  int status = !*subscript                                  ? VEXA_ERROR
+               : read_plain_subscript(interp, subscript) ? VEXA_OK
+                                                         : vexaEval(interp, subscript, 1, 0, nullptr);
   if (status != VEXA_OK || !*vexaResultText(interp)) {
     vexaReportError(interp, "eval: Error parsing array subscript '%s' at level %i in %s\r\n", subscript,
                     vexaCurrentLevel(interp), vexaProcName(interp));

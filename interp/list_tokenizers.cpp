@@ -18,8 +18,9 @@ inline bool is_line_char(char c) { return c == '\r' || c == '\n'; }
 inline bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // One element being collected, through a fixed chunk flushed into a growing text.
+// Only the first fill characters of the chunk are ever read.
 struct ElementText {
-  char chunk[kChunkSize + 1] = {};
+  char chunk[kChunkSize + 1];
   int32_t fill = 0;
   char *built = nullptr;
 
@@ -40,6 +41,16 @@ struct ElementText {
   bool empty() const { return fill == 0 && (!built || !*built); }
   // Hands over the collected text (null when nothing was collected) and starts afresh.
   char *take() {
+    if (!built) {  // the usual element: shorter than a chunk, one copy
+      if (fill == 0) return nullptr;
+      char *text = static_cast<char *>(malloc(static_cast<size_t>(fill) + 1));
+      if (text) {
+        memcpy(text, chunk, static_cast<size_t>(fill));
+        text[fill] = 0;
+      }
+      fill = 0;
+      return text;
+    }
     chunk[fill] = 0;
     chunk_flush(&built, chunk, &fill);
     char *text = built;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "incw/keyvalue_list.h"
 #include "incw/stack.h"
 #include "incw/wildcard.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/hooks.h"
 #include "interp/host.h"
@@ -74,17 +76,99 @@ vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare)
   return interp->callframe;
 }
 
+}  // namespace
+
+// The first record of each name in a frame's list, so that a frame holding many
+// variables (the global one of most scripts) is not searched record by record.
+// Keys view the records' own names. Kept while caches are on, for frames whose
+// search passed kIndexFrom records.
+struct vexaNameIndex {
+  std::unordered_map<std::string_view, vexaVar *> first;
+};
+
+namespace {
+
+constexpr int32_t kIndexFrom = 16;
+constexpr int32_t kHeadRecords = 4;
+
+void drop_index(vexaCallFrame *frame) {
+  delete frame->name_index;
+  frame->name_index = nullptr;
+}
+
+void build_index(vexaCallFrame *frame) {
+  vexaNameIndex *index = new (std::nothrow) vexaNameIndex;
+  if (!index) return;
+  try {
+    for (vexaVar *var = frame->vars; var; var = var->next)
+      if (var->name) index->first.emplace(var->name, var);  // the first of a name stays
+  } catch (const std::bad_alloc &) {
+    delete index;
+    return;
+  }
+  frame->name_index = index;
+}
+
+// Puts record at the head of the frame's list, where it is the first of its name.
+void push_record(vexaCallFrame *frame, vexaVar *record) {
+  record->next = frame->vars;
+  frame->vars = record;
+  if (!frame->name_index || !record->name) return;
+  try {
+    frame->name_index->first[record->name] = record;
+  } catch (const std::bad_alloc &) {
+    drop_index(frame);
+  }
+}
+
+// Names are short: compared here rather than through a library call.
+inline bool has_name(const vexaVar *var, const char *name) {
+  const char *own = var->name;
+  if (!own) return false;
+  while (*own && *own == *name) {
+    ++own;
+    ++name;
+  }
+  return *own == *name;
+}
+
 vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
   if (!frame) return nullptr;
-  for (vexaVar *var = frame->vars; var; var = var->next)
-    if (var->name && strcmp(var->name, name) == 0) return var;
-  return nullptr;
+  // The newest records, at the head, are the likeliest and cheaper to compare
+  // than to hash.
+  vexaVar *var = frame->vars;
+  for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
+    if (has_name(var, name)) return var;
+  if (!var) return nullptr;
+  if (vexaNameIndex *index = frame->name_index) {
+    auto found = index->first.find(name);
+    return found == index->first.end() ? nullptr : found->second;
+  }
+  int32_t searched = kHeadRecords;
+  for (; var; var = var->next, ++searched)
+    if (has_name(var, name)) break;
+  if (searched >= kIndexFrom && vexaCachesEnabled()) build_index(frame);
+  return var;
+}
+
+// Before record leaves the frame: a later record of the same name becomes the first.
+void unindex_record(vexaCallFrame *frame, vexaVar *record) {
+  if (!frame->name_index || !record->name) return;
+  auto found = frame->name_index->first.find(record->name);
+  if (found == frame->name_index->first.end() || found->second != record) return;
+  vexaVar *next = record->next;
+  while (next && (!next->name || strcmp(next->name, record->name) != 0)) next = next->next;
+  if (next)
+    found->second = next;
+  else
+    frame->name_index->first.erase(found);
 }
 
 bool unlink_from_frame(vexaCallFrame *frame, vexaVar *record) {
   if (!frame) return false;
   for (vexaVar **slot = &frame->vars; *slot; slot = &(*slot)->next) {
     if (*slot == record) {
+      unindex_record(frame, record);
       *slot = record->next;
       record->next = nullptr;
       return true;
@@ -251,8 +335,7 @@ bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
   clear_flags(record);
   record->level = frame->level;
   record->changed = 1;
-  record->next = frame->vars;
-  frame->vars = record;
+  push_record(frame, record);
   return true;
 }
 
@@ -434,6 +517,8 @@ vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_
 
 int vexaVarExists(vexaInterp *interp, const char *name) { return vexaGetVar(interp, name, -1) ? 1 : 0; }
 
+vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name) { return name ? find_in_frame(frame, name) : nullptr; }
+
 vexaVar *vexaFindVar(vexaInterp *interp, const char *name) {
   if (!interp || !interp->callframe || !name || !*name) return nullptr;
   const char *bare;
@@ -581,8 +666,7 @@ vexaVar *vexaNewVar(vexaCallFrame *frame, const char *name, const char *value) {
   var->type = VAR_AUTO;
   var->level = frame->level;
   var->changed = 1;
-  var->next = frame->vars;
-  frame->vars = var;
+  push_record(frame, var);
   return var;
 }
 
@@ -614,8 +698,7 @@ vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, con
   link->level = interp->callframe->level;
   link->changed = 1;
   refresh_link(link);
-  link->next = interp->callframe->vars;
-  interp->callframe->vars = link;
+  push_record(interp->callframe, link);
   return link;
 }
 
@@ -855,6 +938,7 @@ void vexaDropCallFrame(vexaInterp *interp) {
   }
   vexaVar *var = frame->vars;
   frame->vars = nullptr;
+  drop_index(frame);
   while (var) {
     vexaVar *next = var->next;
     dispose_record(var, nullptr);

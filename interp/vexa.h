@@ -89,6 +89,8 @@ struct vexaVar {
   size_t val_cap;  // bytes allocated for val
 };
 
+struct vexaNameIndex;
+
 struct vexaCallFrame {
   int32_t level;
   int32_t argc;
@@ -96,6 +98,9 @@ struct vexaCallFrame {
   vexaVar *vars;
   vexaCallFrame *parent;
   char *proc_name;
+  // Names of vars to records, kept by the variable store for a frame with many
+  // variables; null for most frames.
+  vexaNameIndex *name_index;
 };
 
 struct vexaProcArg {

@@ -31,6 +31,12 @@ struct x11_state {
   bool handlers_installed = false;
   bool shutting_down = false;
   const char *connect_failure = "";  // why the display could not be opened
+  // The window's geometry as its last ConfigureNotify (or a query) gave it, so
+  // that asking for the size costs no round trip to the server. Only for a window
+  // we made, which selects StructureNotifyMask and so hears of every change.
+  bool size_tracked = false;
+  bool size_known = false;
+  int32_t width = 0, height = 0, border = 0;
 };
 
 x11_state x11;
@@ -92,6 +98,51 @@ void apply_cursor() {
   else
     XUndefineCursor(x11.display, x11.window);
   XFlush(x11.display);
+}
+
+// Takes the geometry from a ConfigureNotify of our window; a DestroyNotify leaves
+// the size to the server again. True for an event about our window's geometry.
+bool note_geometry(const XEvent *event) {
+  if (!x11.size_tracked) return false;
+  if (event->type == DestroyNotify && event->xdestroywindow.window == x11.window) {
+    x11.size_known = false;
+    return true;
+  }
+  if (event->type != ConfigureNotify || event->xconfigure.window != x11.window) return false;
+  x11.width = event->xconfigure.width;
+  x11.height = event->xconfigure.height;
+  x11.border = event->xconfigure.border_width;
+  x11.size_known = true;
+  return true;
+}
+
+// Reads what the server has sent so far and notes every geometry change waiting
+// in the queue, leaving the events there for the message pump.
+Bool note_without_taking(Display *, XEvent *event, XPointer) {
+  note_geometry(event);
+  return False;
+}
+
+// The window's size and border width: remembered while tracked, else asked of
+// the server. False when the window is gone.
+bool window_geometry(uint64_t window, int32_t *width, int32_t *height, int32_t *border) {
+  if (!x11_window_alive(window)) return false;
+  if (x11.size_tracked) {
+    XEvent unused;
+    XCheckIfEvent(x11.display, &unused, note_without_taking, nullptr);
+  }
+  if (!x11.size_tracked || !x11.size_known) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x11.display, window, &attributes)) return false;
+    x11.width = attributes.width;
+    x11.height = attributes.height;
+    x11.border = attributes.border_width;
+    x11.size_known = x11.size_tracked;
+  }
+  *width = x11.width;
+  *height = x11.height;
+  *border = x11.border;
+  return true;
 }
 
 void set_title(Window window, const char *title) {
@@ -294,6 +345,8 @@ uint64_t x11_create_window(const win_create_params &params) {
   if (!window) return 0;
   x11.window = window;
   x11.destroyed = false;
+  x11.size_tracked = true;
+  x11.size_known = false;
   set_properties(window, params);
   apply_cursor();
   return window;
@@ -303,6 +356,8 @@ uint64_t x11_adopt_root_window() {
   if (!x11_connect()) return 0;
   x11.window = DefaultRootWindow(x11.display);
   x11.destroyed = false;
+  x11.size_tracked = false;  // the root's changes are not selected
+  x11.size_known = false;
   return x11.window;
 }
 
@@ -356,22 +411,17 @@ bool x11_reparent_preview(uint64_t window, uint64_t parent) {
 
 bool x11_outer_size(uint64_t window, int32_t *width, int32_t *height) {
   *width = *height = 0;
-  if (!x11_window_alive(window)) return false;
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(x11.display, window, &attributes)) return false;
-  *width = attributes.width + 2 * attributes.border_width;
-  *height = attributes.height + 2 * attributes.border_width;
+  int32_t client_width, client_height, border;
+  if (!window_geometry(window, &client_width, &client_height, &border)) return false;
+  *width = client_width + 2 * border;
+  *height = client_height + 2 * border;
   return true;
 }
 
 bool x11_client_size(uint64_t window, int32_t *width, int32_t *height) {
   *width = *height = 0;
-  if (!x11_window_alive(window)) return false;
-  XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(x11.display, window, &attributes)) return false;
-  *width = attributes.width;
-  *height = attributes.height;
-  return true;
+  int32_t border;
+  return window_geometry(window, width, height, &border);
 }
 
 bool x11_next_message(win_msg *out) {
@@ -379,6 +429,7 @@ bool x11_next_message(win_msg *out) {
   if (!x11.display || XPending(x11.display) <= 0) return false;
   XEvent event;
   XNextEvent(x11.display, &event);
+  note_geometry(&event);
   // Our window may go with its preview parent: no drawing on it after that.
   if (event.type == DestroyNotify && event.xdestroywindow.window == x11.window && x11.window != 0) {
     x11.destroyed = true;

@@ -58,11 +58,7 @@ vexaCallFrame *frame_of_level(vexaInterp *interp, int32_t level) {
   return frame && frame->level == level ? frame : nullptr;
 }
 
-vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
-  for (vexaVar *var = frame ? frame->vars : nullptr; var; var = var->next)
-    if (var->name && strcmp(var->name, name) == 0) return var;
-  return nullptr;
-}
+vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) { return vexaFindInFrame(frame, name); }
 
 // The type a record shows now; a link whose target is gone counts as plain.
 int32_t current_type(vexaVar *var) {

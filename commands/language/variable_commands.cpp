@@ -59,11 +59,7 @@ int unset_quietly(vexaInterp *interp, const char *name) {
   return run_words(interp, vexaCommandUnset, nullptr, {"unset", name, "-nocomplain"});
 }
 
-vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
-  for (vexaVar *var = frame ? frame->vars : nullptr; var; var = var->next)
-    if (var->name && strcmp(var->name, name) == 0) return var;
-  return nullptr;
-}
+vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) { return vexaFindInFrame(frame, name); }
 
 bool in_frame(const vexaCallFrame *frame, const vexaVar *record) {
   for (const vexaVar *var = frame->vars; var; var = var->next)
