@@ -4,8 +4,10 @@
 // inputs it gets a fresh global frame, result and trace and watch lists (all of
 // the old ones released, so the leak checker sees whatever a script left
 // behind), and its command table is put back as it was made whenever the script
-// changed it (procedures, renames, removals). The option switches, the shell's
-// state and the random generators are set back too.
+// changed it (procedures, renames, removals). The tables all interpreters share
+// (stores, memory blocks, the call trace, cached list vectors), the option
+// switches, the shell's state and the random generators are set back too, so
+// that an input leaves nothing for the next one to find.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -81,6 +83,7 @@ void reset_interp(ReusedInterp &r) {
   r.interp.cmd_table = nullptr;
   r.interp.cmd_count = 0;
   vexaFreeInterp(&r.interp);
+  vexaReleaseProcessTables();
   vexaInterpInit(&r.interp);
   r.interp.cmd_table = table;
   r.interp.cmd_count = count;
