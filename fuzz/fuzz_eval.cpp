@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/language/script_commands.h"
 #include "commands/system/options.h"
 #include "commands/system/shell.h"
 #include "fuzz/sandbox.h"
 #include "incw/random.h"
+#include "interp/lifecycle.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
 
