@@ -45,17 +45,24 @@ struct ReusedInterp {
   std::vector<vexaCmd> made;            // the records of the table in use right after it was made
 };
 
-bool same_record(const vexaCmd &now, const vexaCmd &then) {
-  return now.name == then.name && now.handler == then.handler && now.privdata == then.privdata &&
-         now.is_proc == then.is_proc;
+HARNESS_CODE bool same_text(const char *a, const char *b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
 }
 
-// The table holds exactly the records it held when it was made: the same
-// records (a removed and re-made command has a new name block), none more.
+// The record made at place k is still there, under its own name: a freed name
+// block may come back holding another name.
+HARNESS_CODE bool made_record_at(const ReusedInterp &r, const vexaCmd &now, size_t k) {
+  const vexaCmd &then = r.made[k];
+  return now.name == then.name && now.handler == then.handler && now.privdata == then.privdata &&
+         now.is_proc == then.is_proc && same_text(now.name, r.builtins[k].name.c_str());
+}
+
+// The table holds exactly the records it held when it was made, none more.
 HARNESS_CODE bool table_unchanged(const ReusedInterp &r) {
   if (r.interp.cmd_count != static_cast<int32_t>(r.made.size()) || !r.interp.cmd_sorted) return false;
   for (size_t k = 0; k < r.made.size(); ++k)
-    if (!same_record(r.interp.cmd_table[k], r.made[k])) return false;
+    if (!made_record_at(r, r.interp.cmd_table[k], k)) return false;
   return true;
 }
 
@@ -81,7 +88,7 @@ HARNESS_CODE void restore_table(ReusedInterp &r) {
   const vexaCmd *now = r.interp.cmd_table;
   size_t count = static_cast<size_t>(r.interp.cmd_count), i = 0, j = 0;
   while (i < count || j < r.made.size()) {
-    if (i < count && j < r.made.size() && same_record(now[i], r.made[j])) {
+    if (i < count && j < r.made.size() && made_record_at(r, now[i], j)) {
       ++i, ++j;
       continue;
     }
