@@ -21,7 +21,6 @@ namespace {
 constexpr uint64_t kWindowId = 0x1c00001;
 constexpr int32_t kScreenWidth = 1024, kScreenHeight = 768;
 constexpr int32_t kSurfaceWidth = 256, kSurfaceHeight = 192;  // drawing beyond it is clipped
-constexpr int32_t kMaxSide = 65535;
 constexpr uint32_t kTimeBudgetMs = 60000;
 
 struct offscreen_state {
@@ -127,8 +126,8 @@ uint64_t x11_create_window(const win_create_params &params) {
   screen.window_made = true;
   screen.destroyed = false;
   // X keeps a window's sides within 16 bits.
-  screen.width = params.width < 1 ? 1 : params.width > kMaxSide ? kMaxSide : params.width;
-  screen.height = params.height < 1 ? 1 : params.height > kMaxSide ? kMaxSide : params.height;
+  screen.width = params.width < 1 ? 1 : params.width > X11_MAX_WINDOW_SIDE ? X11_MAX_WINDOW_SIDE : params.width;
+  screen.height = params.height < 1 ? 1 : params.height > X11_MAX_WINDOW_SIDE ? X11_MAX_WINDOW_SIDE : params.height;
   return kWindowId;
 }
 

@@ -39,11 +39,13 @@ const char *const kDenied[] = {
 // The work one input may do: evaluations started by commands (bodies,
 // conditions, procedure calls, eval), commands run, the size of the texts
 // evaluated and the memory the input added (under the address sanitizer; what
-// the fuzzer itself holds grows with its corpus and is not the input's).
-constexpr int32_t kMaxEvaluations = 500;
-constexpr int32_t kMaxCommands = 20000;
+// the fuzzer itself holds grows with its corpus and is not the input's). The
+// few inputs that spend it all (long loops, procedures passing ever longer
+// arguments down) would otherwise take most of the fuzzer's time.
+constexpr int32_t kMaxEvaluations = 200;
+constexpr int32_t kMaxCommands = 10000;
 constexpr size_t kMaxText = 1 << 16;
-constexpr size_t kMaxLiveBytes = size_t{32} << 20;
+constexpr size_t kMaxLiveBytes = size_t{8} << 20;
 
 int32_t evaluations = 0;
 size_t live_at_start = 0;  // heap bytes in use when the input started

@@ -7,12 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "incw/size_limit.h"
 #include "platform/sound.h"
 
 namespace {
 
-// WAV files larger than this are not read.
-constexpr long kMaxWavFileBytes = 256L << 20;
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
@@ -71,7 +70,7 @@ std::vector<unsigned char> read_file(const char* name) {
   if (!file) return bytes;
   long size = -1;
   if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  if (size > 0 && size <= kMaxWavFileBytes && fseek(file, 0, SEEK_SET) == 0) {
+  if (size > 0 && vexaBlockFits(size) && fseek(file, 0, SEEK_SET) == 0) {  // larger files are not read
     bytes.resize(static_cast<size_t>(size));
     if (fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bytes.clear();
   }

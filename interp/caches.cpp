@@ -9,3 +9,9 @@ bool vexaCachesEnabled() {
   }();
   return enabled;
 }
+
+void vexaDropCaches() {
+  vexaDropPlanCache();
+  vexaDropShapeCache();
+  vexaDropListCache();
+}

@@ -6,3 +6,11 @@
 
 // True unless VEXA_NO_CACHE is set to something other than "" or "0"; read once.
 bool vexaCachesEnabled();
+
+// Forgets every cached form, so that what runs next makes its own from the text
+// (between unrelated runs such as a fuzz target's inputs, and at process exit).
+// Each cache gives its own drop below, and vexaDropCaches calls them all.
+void vexaDropCaches();
+void vexaDropPlanCache();   // plans of scripts seen again and command places (evaluator)
+void vexaDropShapeCache();  // rewritten expression shapes (calc)
+void vexaDropListCache();   // list element vectors and lappend's result mirror

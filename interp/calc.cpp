@@ -602,6 +602,13 @@ bool apply_precedence_by_shape(const char *text, std::string &out, int32_t *resu
 
 }  // namespace
 
+void vexaDropShapeCache() {
+  for (ShapeEntry &entry : shape_cache) {
+    std::string().swap(entry.shape);
+    std::string().swap(entry.rewritten);
+  }
+}
+
 int32_t vexaApplyOperatorPrecedence(char **slot) {
   if (!slot || !*slot) return 0;
   std::string out;

@@ -811,6 +811,16 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len) {
   return slot->commands.empty() ? nullptr : slot;
 }
 
+}  // namespace
+
+void vexaDropPlanCache() {
+  for (std::shared_ptr<const Plan> &slot : plan_slots) slot.reset();  // a running evaluation keeps its own
+  memset(plan_seen, 0, sizeof plan_seen);
+  memset(command_hints, 0, sizeof command_hints);
+}
+
+namespace {
+
 // A parser standing after a part, as the token loop's parser stood there (for reports).
 vexaParser parser_after(const Plan &plan, const PlanPart &part) {
   vexaParser parser;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "incw/dynamic_strings.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/hooks.h"
 #include "interp/host.h"
@@ -47,4 +48,5 @@ int vexaFreeInterp(vexaInterp *interp) {
 void vexaReleaseProcessTables() {
   vexaTraceRelease();
   if (vexa_hooks.release_shared_tables) vexa_hooks.release_shared_tables();
+  vexaDropCaches();
 }

@@ -21,6 +21,6 @@ void vexaCreateProgramInterp(vexaInterp *interp, int32_t count = 0, char **words
 int vexaFreeInterp(vexaInterp *interp);
 
 // Releases the tables every interpreter of the process shares: the call trace,
-// text stores, open streams, memory blocks and the plug-in list. vexaInterpInit
-// arranges for it to run at process exit.
+// text stores, open streams, memory blocks, the plug-in list and the cached
+// forms (interp/caches.h). vexaInterpInit arranges for it to run at process exit.
 void vexaReleaseProcessTables();

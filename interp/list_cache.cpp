@@ -165,6 +165,19 @@ bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
   return true;
 }
 
+// The result mirror stays while an interpreter shows it as its result.
+void vexaDropListCache() {
+  for (Slot &slot : slots) {
+    clear_form(slot.form);
+    slot = Slot{};
+  }
+  next_slot = 0;
+  lent = Lent{};
+  if (vexaMirrorShownBy) return;
+  free(mirror.block);
+  mirror = ResultMirror{};
+}
+
 void vexaTakeBackMirror(vexaInterp *interp) {
   if (!vexaMirrorShownBy || vexaMirrorShownBy != interp || interp->result != mirror.block) return;
   mirror.cap = interp->result_cap > 0 ? (size_t)interp->result_cap : 0;

@@ -41,6 +41,7 @@ struct Screen {
   int width = 80;
   int height = 24;
   std::vector<Cell> cells = std::vector<Cell>(80 * 24, Cell{' ', 7});
+  int top = 0;  // the row of cells shown as the first line: scrolling moves it, not the cells
   int x = 0, y = 0;
   bool pending_wrap = false;  // a character went into the last column
   uint16_t attr = 7;
@@ -125,7 +126,11 @@ bool escapes_on() {
 
 Cell blank_cell() { return Cell{' ', screen.attr}; }
 
-Cell &cell_at(int column, int row) { return screen.cells[static_cast<size_t>(row) * screen.width + column]; }
+Cell &cell_at(int column, int row) {
+  int stored = row + screen.top;
+  if (stored >= screen.height) stored -= screen.height;
+  return screen.cells[static_cast<size_t>(stored) * screen.width + column];
+}
 
 void resize_screen(int columns, int rows) {
   if (columns < 1) columns = 1;
@@ -137,6 +142,7 @@ void resize_screen(int columns, int rows) {
   for (int r = 0; r < rows && r < screen.height; r++)
     for (int c = 0; c < columns && c < screen.width; c++) cells[static_cast<size_t>(r) * columns + c] = cell_at(c, r);
   screen.cells.swap(cells);
+  screen.top = 0;
   screen.width = columns;
   screen.height = rows;
   if (screen.x >= columns) screen.x = columns - 1;
@@ -153,10 +159,10 @@ void refresh_size() {
     resize_screen(size.ws_col, size.ws_row);
 }
 
+// The first line's cells become the blank last line.
 void scroll_screen_up() {
-  size_t row_cells = static_cast<size_t>(screen.width);
-  screen.cells.erase(screen.cells.begin(), screen.cells.begin() + row_cells);
-  screen.cells.insert(screen.cells.end(), row_cells, blank_cell());
+  for (int c = 0; c < screen.width; c++) cell_at(c, 0) = blank_cell();
+  screen.top = screen.top + 1 < screen.height ? screen.top + 1 : 0;
 }
 
 void line_feed() {
@@ -874,7 +880,8 @@ uint16_t term_cell_attr(int column, int row) {
 size_t term_write_attrs(const uint16_t *attrs, size_t count) {
   size_t total = screen.cells.size();
   if (count > total) count = total;
-  for (size_t i = 0; i < count; i++) screen.cells[i].attr = attrs[i];
+  size_t width = static_cast<size_t>(screen.width);
+  for (size_t i = 0; i < count; i++) cell_at(static_cast<int>(i % width), static_cast<int>(i / width)).attr = attrs[i];
   if (count > 0) redraw(0, 0, screen.width - 1, static_cast<int>((count - 1) / screen.width));
   return count;
 }

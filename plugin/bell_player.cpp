@@ -10,6 +10,7 @@
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/number_text.h"
+#include "incw/size_limit.h"
 #include "incw/sound.h"
 #include "incw/source_line.h"
 #include "incw/splitters.h"
@@ -22,8 +23,6 @@ int32_t bell_rings = 0;
 namespace {
 
 constexpr const char *kCodeSeparators = "- ,./";
-// A WAV file larger than this is not held in memory.
-constexpr int64_t kMaxBellFileBytes = 256LL << 20;
 
 // A field's number as the 32-bit atol reads it.
 int32_t field_number(const char *field) {
@@ -43,7 +42,7 @@ struct busy_guard {
 std::vector<unsigned char> read_whole_file(const char *name) {
   std::vector<unsigned char> bytes;
   int64_t size = file_size64(name);
-  if (size <= 0 || size > kMaxBellFileBytes) return bytes;
+  if (size <= 0 || !vexaBlockFits(size)) return bytes;  // a larger file is not held in memory
   FILE *stream = fopen(name, "rb");
   if (!stream) return bytes;
   bytes.resize(static_cast<size_t>(size));

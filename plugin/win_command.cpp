@@ -9,6 +9,7 @@
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/random.h"
+#include "incw/size_limit.h"
 #include "incw/source_line.h"
 #include "incw/subcommands.h"
 #include "plugin/drawing.h"
@@ -97,6 +98,13 @@ colorref colour_at(int32_t argc, char **argv, int32_t index, colorref default_co
 
 // ---------------------------------------------------------------- window
 
+// A window's pixels are one block to whoever keeps them (the display server, a
+// compositor): no larger than any block a script may ask for, and no side longer
+// than X carries.
+bool window_size_allowed(int32_t width, int32_t height) {
+  return width <= X11_MAX_WINDOW_SIDE && height <= X11_MAX_WINDOW_SIDE && vexaBlockFits(int64_t{width} * height, 4);
+}
+
 int win_create(vexaInterp *interp, int32_t argc, char **argv) {
   vexa_win_state &s = vexaWinState;
   if (s.open) {
@@ -128,10 +136,12 @@ int win_create(vexaInterp *interp, int32_t argc, char **argv) {
     s.win_w = screen_w;
     s.win_h = screen_h;
   }
+  // Refused before anything is asked of the display.
+  bool fits = target.kind != SAVER_NONE || window_size_allowed(s.win_w, s.win_h);
   SOURCE_LINE();
-  uint64_t hwnd = target.kind != SAVER_NONE
-                      ? create_saver_window(target, small_font, large_font, "Vexa Window")
-                      : create_window(fullscreen ? 0 : 1, small_font, large_font, centre, "Vexa Window");
+  uint64_t hwnd = target.kind != SAVER_NONE ? create_saver_window(target, small_font, large_font, "Vexa Window")
+                 : fits ? create_window(fullscreen ? 0 : 1, small_font, large_font, centre, "Vexa Window")
+                        : 0;
   if (!hwnd) {
     console_printf("%s %s: Failed to create a window\r\n", argv[0], argv[1]);
     answer(interp, "0");

@@ -69,6 +69,9 @@ struct win_create_params {
 
 typedef void (*win_msg_handler)(const win_msg *message);
 
+// X carries a window's sides in 16 bits: a longer side would be cut, not refused.
+constexpr int32_t X11_MAX_WINDOW_SIDE = 65535;
+
 // Creates the window, not yet shown. Answers the window id, 0 on failure (also
 // when the manager's window is no window).
 uint64_t x11_create_window(const win_create_params &params);

@@ -214,4 +214,5 @@ int32_t vexaMemRegionCount() { return (int32_t)regions.size(); }
 void vexaMemReleaseAll() {
   regions.clear();
   bases_of_owner.clear();
+  next_base = kFirstBase;
 }

@@ -49,7 +49,8 @@ bool vexaMemResolveWrite(int64_t number, int64_t length, VexaMemView *view);
 // Removes the region of that base; later numbers of it resolve to nothing.
 // 1 when it was live.
 int vexaMemRelease(uint32_t base);
-// Releases every region and the blocks they hold (at process exit).
+// Releases every region and the blocks they hold (at process exit); numbers are
+// handed out from the first one again.
 void vexaMemReleaseAll();
 // The number of live regions (tests and diagnostics).
 int32_t vexaMemRegionCount();

@@ -154,6 +154,39 @@ TEST_F(WinCommandTest, CreateWithoutDisplayFailsAndKeepsTheRectangle) {
   EXPECT_EQ(vexaWinState.win_x, 0);
 }
 
+// A window larger than any block a script may ask for, or with a side X cannot
+// carry, is refused before the display is even asked; a size at the limits goes
+// on to the window layer (which finds no display here).
+struct SizeRow {
+  const char *width, *height;
+  bool refused;
+};
+
+class WindowSizeTest : public WinCommandTest, public testing::WithParamInterface<SizeRow> {};
+
+TEST_P(WindowSizeTest, PastTheLimitIsRefusedWithoutAskingTheDisplay) {
+  win_call call = run_win({"win", "create", "-w", GetParam().width, "-h", GetParam().height});
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(fake_host::result, "0");
+  EXPECT_EQ(vexaWinState.open, 0);
+  if (GetParam().refused) {
+    EXPECT_EQ(call.output, "win create: Failed to create a window\r\n");
+    EXPECT_STREQ(x11_connect_failure(), "") << "the display was asked";
+  } else {
+    EXPECT_EQ(call.output.rfind("CreateWindowEx@", 0), 0u) << call.output;
+    EXPECT_STRNE(x11_connect_failure(), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
+                         testing::Values(SizeRow{"2000000000", "2000000000", true}, SizeRow{"20000", "20000", true},
+                                         SizeRow{"8193", "8192", true}, SizeRow{"65536", "1", true},
+                                         SizeRow{"1", "65536", true}, SizeRow{"8192", "8192", false},
+                                         SizeRow{"65535", "1024", false}, SizeRow{"1", "65535", false}),
+                         [](const testing::TestParamInfo<SizeRow> &info) {
+                           return std::string(info.param.width) + "x" + info.param.height;
+                         });
+
 TEST_F(WinCommandTest, CreateIsRefusedWhileOpen) {
   vexaWinState.open = 1;
   win_call call = run_win({"win", "create"});

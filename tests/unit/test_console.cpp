@@ -329,6 +329,24 @@ TEST_F(ConsoleOutput, AttributesWrittenBackAreReadAgain) {
   EXPECT_EQ(console_write_attrs(many.data(), static_cast<int32_t>(many.size())), 80 * 24);
 }
 
+// Lines scrolled off by the screenful stay in order, and row and column
+// addressing (text, attributes written back, a resize) follows the scrolled rows.
+TEST_F(ConsoleOutput, ManyScrolledScreensKeepRowsInOrder) {
+  for (int k = 1; k <= 61; ++k) console_printf("line %d\n", k);
+  EXPECT_EQ(console_cursor_y(), 24);
+  for (int row = 0; row < 23; ++row) EXPECT_EQ(row_text(row).substr(0, 8), "line " + std::to_string(39 + row) + " ") << row;
+  EXPECT_EQ(row_text(23), std::string(80, ' '));
+  std::vector<uint16_t> attrs(85, 0x2A);
+  EXPECT_EQ(console_write_attrs(attrs.data(), 85), 85);
+  EXPECT_EQ(term_cell_attr(4, 1), 0x2A);
+  EXPECT_EQ(term_cell_attr(5, 1), 7);
+  term_resize(40, 10);
+  EXPECT_EQ(row_text(0), "line 39" + std::string(33, ' '));
+  EXPECT_EQ(row_text(9).substr(0, 7), "line 48");
+  console_printf("\nafter");
+  EXPECT_EQ(row_text(9).substr(0, 5), "after");
+}
+
 // Five rows "A....", "B....", ...; returns each row's first character afterwards.
 std::string first_letters(int rows) {
   std::string letters;

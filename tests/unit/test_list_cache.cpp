@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "interp/caches.h"
 #include "interp/list_cache.h"
 #include "interp_fixture.h"
 
@@ -78,6 +79,24 @@ TEST_F(ListCache, LappendResultSurvivesItsInterpreterBeingReleased) {
   ASSERT_EQ(set_var(&fx.interp, "l", value.c_str(), nullptr), 0);
   EXPECT_EQ(read("lappend l again"), value + " again");
   EXPECT_EQ(read("lappend l more"), value + " again more");
+}
+
+// Dropping every cache between evaluations, while lappend's block is still the
+// shown result, changes no answer: each cached form is made again from the text.
+TEST_F(ListCache, DroppedCachesAreMadeAgainFromTheText) {
+  std::string value = long_list("d", 20);
+  ASSERT_EQ(set_var(&fx.interp, "l", value.c_str(), nullptr), 0);
+  const std::string loop = "set s 0; foreach x {1 2 3} {set s [expr {$s + $x * 2}]}; set s";
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(read("lindex $l 9"), "d9");
+    EXPECT_EQ(read(loop), "12");
+    EXPECT_EQ(read("expr 1 + 2 * 3"), "7");
+    value += " r" + std::to_string(round);
+    EXPECT_EQ(read("lappend l r" + std::to_string(round)), value);
+    vexaDropCaches();
+    EXPECT_EQ(fx.result(), value);
+  }
+  EXPECT_EQ(read("llength $l"), "23");
 }
 
 }  // namespace
