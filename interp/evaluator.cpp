@@ -618,7 +618,12 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
   size_t length = strlen(script);
   try {
     if (length >= (size_t)INT32_MAX) throw std::bad_alloc();
-    return eval_text(interp, script, (int32_t)length, subst_only, keep_vars);
+    // eval_text inlined: one frame less on every nested evaluation's stack.
+    if (!subst_only && !keep_vars) {
+      std::shared_ptr<const Plan> plan = take_plan(script, (int32_t)length);
+      if (plan) return eval_plan(interp, *plan);
+    }
+    return parse_and_eval(interp, script, (int32_t)length, subst_only, keep_vars);
   } catch (const std::bad_alloc &) {
     return vexaMemoryError(interp, "eval");
   }
@@ -836,11 +841,24 @@ vexaParser parser_after(const Plan &plan, const PlanPart &part) {
 
 int eval_plan(vexaInterp *interp, const Plan &plan);
 
-// The word text of one part: a heap block in *text, or the *len characters at
-// *view; with *lent set, word 1 shows a variable's value instead. The status is
-// that of the substitution (VEXA_OK when a bracketed command was accepted).
-int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words &words, const char **view,
-             char **text, size_t *len, bool *from_command, bool *lent) {
+// The word text of one part: a heap block in text, or the len characters at
+// view; with lent set, word 1 shows a variable's value instead.
+struct PartText {
+  const char *view = nullptr;
+  char *text = nullptr;
+  size_t len = 0;
+  bool from_command = false;
+  bool lent = false;
+};
+
+// Fills *out for one part; the status is that of the substitution (VEXA_OK when
+// a bracketed command was accepted). Kept out of eval_plan, whose frame every
+// nested evaluation stacks.
+__attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words &words,
+                                       PartText *out) {
+  const char **view = &out->view;
+  char **text = &out->text;
+  size_t *len = &out->len;
   const char *at = plan.text.data() + part.at;
   *len = (size_t)part.len;
   switch (part.kind) {
@@ -856,7 +874,7 @@ int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words &
       if (part.starts_word && words.n == 1) {
         if (vexaVar *owner = vexaLendableOwner(var, *view)) {
           words.lend(owner->val, owner);
-          *lent = true;
+          out->lent = true;
           return VEXA_OK;
         }
       }
@@ -884,7 +902,7 @@ int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words &
       interp->last_code = status;
       *view = vexaResultText(interp);
       *len = strlen(*view);
-      *from_command = true;
+      out->from_command = true;
       return VEXA_OK;
     }
   }
@@ -897,6 +915,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
   Words words;
+  PartText got;
   int status = VEXA_OK;
   const PlanPart *parts = plan.parts.data();
   for (const PlanCommand &command : plan.commands) {
@@ -907,25 +926,22 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
         if (words.n == 3) value_tag = 0;
         continue;
       }
-      const char *view = nullptr;
-      char *text = nullptr;
-      size_t len = 0;
-      bool from_command = false, lent = false;
-      status = run_part(interp, plan, *part, words, &view, &text, &len, &from_command, &lent);
+      got = PartText{};
+      status = run_part(interp, plan, *part, words, &got);
       if (status != VEXA_OK) return status;
-      if (lent) continue;
+      if (got.lent) continue;
       if (part->starts_word) {
-        if (text)
-          words.push(text);
+        if (got.text)
+          words.push(got.text);
         else
-          words.push_copy(view, len);
-        if (words.n == 3) value_tag = from_command ? interp->result_type : 0;
+          words.push_copy(got.view, got.len);
+        if (words.n == 3) value_tag = got.from_command ? interp->result_type : 0;
       } else {
-        if (text) {
-          words.append_to_last(text, strlen(text));
-          free(text);
+        if (got.text) {
+          words.append_to_last(got.text, strlen(got.text));
+          free(got.text);
         } else {
-          words.append_to_last(view, len);
+          words.append_to_last(got.view, got.len);
         }
         if (words.n == 3) value_tag = 0;
       }
