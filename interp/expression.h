@@ -33,6 +33,11 @@ char *vexaReadOperator(const char *text, char *op, int32_t *length);
 // 0 not an operator, 1 unary, 2 binary, 3 ternary.
 int32_t vexaOperatorArity(const char *op);
 
+// What expr makes of its words (joined, the precedence pass, vexaExprEvaluate)
+// through the compiled form of their shape: false when they have none that may
+// run now, and nothing was done; else *status and *value as vexaExprEvaluate
+// leaves them.
+bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, char **value, int *status);
 // "expr A op B" with A and B runs of digits and op a comparison or one of
 // "+ - * / %": the most frequent expressions, a loop's condition or a step once
 // their variables are in.

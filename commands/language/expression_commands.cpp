@@ -96,7 +96,7 @@ static int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *
   int status;
   if (vexaCachesEnabled() && vexaIsLiteralOperation(argc, argv)) {
     status = vexaEvaluateLiteralOperation(interp, argv, &value);
-  } else {
+  } else if (!vexaExprRunCompiledWords(interp, argc, argv, &value, &status)) {
     OwnedText text(join_words(1, argc, argv, " ", true));
     int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
     if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
