@@ -262,7 +262,7 @@ bool read_plain_int64(const char* text, int64_t* value) {
     const char* digits = text + (negative ? 1 : 0);
     const char* p = digits;
     uint64_t magnitude = 0;
-    for (; is_digit(*p); p++) magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - 0x30u) < 10u; p++) magnitude = magnitude * 10 + digit;
     const ptrdiff_t count = p - digits;
     if (*p != '\0' || count == 0 || count > 18) return false;
     *value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);

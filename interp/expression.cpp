@@ -893,34 +893,36 @@ struct TextShape {
   size_t length = 0;
   DigitRun runs[kMaxRuns];
   size_t run_count = 0;
-  uint64_t hash = 0;
+  uint64_t hash = 0xCBF29CE484222325ull;  // of the text so far
 
   bool add_word(const char *word) {
     if (!*word) word = "{}";
     for (const char *p = word; *p;) {
       if (length >= kMaxShape) return false;
-      if (!is_digit(*p)) {
-        text[length++] = *p++;
-        continue;
+      char c = *p;
+      if (is_digit(c)) {
+        if (run_count >= kMaxRuns) return false;
+        const char *from = p;
+        while (is_digit(*p)) ++p;
+        runs[run_count++] = DigitRun{from, static_cast<size_t>(p - from)};
+        c = '0';
+      } else {
+        ++p;
       }
-      if (run_count >= kMaxRuns) return false;
-      const char *from = p;
-      while (is_digit(*p)) ++p;
-      runs[run_count++] = DigitRun{from, static_cast<size_t>(p - from)};
-      text[length++] = '0';
+      text[length++] = c;
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
     }
     return true;
   }
   bool add_blank() {
     if (length >= kMaxShape) return false;
     text[length++] = ' ';
+    hash = (hash ^ static_cast<unsigned char>(' ')) * 0x100000001B3ull;
     return true;
   }
   void finish(bool precedence) {
     text[length] = 0;
-    hash = precedence ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full;
-    for (size_t k = 0; k < length; ++k) hash = (hash ^ static_cast<unsigned char>(text[k])) * 0x100000001B3ull;
-    hash ^= hash >> 29;
+    hash ^= (precedence ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full) ^ (hash >> 29);
   }
 };
 
@@ -961,6 +963,16 @@ void push_literal(std::vector<RunItem> &items, size_t &top, const std::string &l
     const DigitRun &run = shape.runs[next_run++];
     item.value.append(run.at, run.length);
   }
+}
+
+// False when no variable of the current frame bears the name, so that the
+// lookup of a plain name (vexaGetVar looks in that frame alone) would find
+// nothing: the lookup at the end of most evaluations is of a number.
+bool may_name_variable(vexaInterp *interp, const char *name) {
+  if (!interp->callframe || !name[0] || (name[0] == ':' && name[1] == ':')) return true;
+  for (const vexaVar *var = interp->callframe->vars; var; var = var->next)
+    if (var->name && var->name[0] == name[0] && strcmp(var->name, name) == 0) return true;
+  return false;
 }
 
 // Replays the program over the runs of digits of the text. A new heap text, or
@@ -1009,13 +1021,16 @@ char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShap
           return nullptr;
         }
         top -= taken;
-        const char *result = vexaResultText(interp);
-        push_value(result, strlen(result));
+        if (interp->result)
+          push_value(interp->result, static_cast<size_t>(interp->result_len));
+        else
+          push_value("", 0);
         break;
       }
       case ProgramStep::kLookupTop: {
         RunItem &item = items[top - 1];
         const std::string name(item.text(), item.size());
+        if (!may_name_variable(interp, name.c_str())) break;
         vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
         if (var && var->val && *var->val) {
           --top;
