@@ -257,18 +257,6 @@ int64_t read_int64(const char* text, const char** end) {
     return negative ? static_cast<int64_t>(~magnitude + 1) : static_cast<int64_t>(magnitude);
 }
 
-bool read_plain_int64(const char* text, int64_t* value) {
-    const bool negative = text[0] == '-';
-    const char* digits = text + (negative ? 1 : 0);
-    const char* p = digits;
-    uint64_t magnitude = 0;
-    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - 0x30u) < 10u; p++) magnitude = magnitude * 10 + digit;
-    const ptrdiff_t count = p - digits;
-    if (*p != '\0' || count == 0 || count > 18) return false;
-    *value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-    return true;
-}
-
 size_t format_double15(double value, char* buffer, size_t size) {
     char text[kDouble15TextSize];
     size_t length;

@@ -858,12 +858,17 @@ int call_operator(vexaInterp *interp, const vexaCmd &cmd, int32_t count, const c
 // The compiled form of an operator application: its words straight to the
 // command when none needs the parse, else the line as the text path runs it.
 int run_compiled_operator(vexaInterp *interp, const vexaCmd &cmd, const char *const *words, const size_t *lengths,
-                          int32_t count) {
+                          const bool *digits, int32_t count) {
   const char *texts[3];
   size_t sizes[3];
   texts[0] = words[0];
   sizes[0] = lengths[0];
   for (int32_t k = 1; k < count; ++k) {
+    if (digits[k] && words[k][lengths[k]] == 0) {  // a run of digits that is a whole word of the text
+      texts[k] = words[k];
+      sizes[k] = lengths[k];
+      continue;
+    }
     if ((texts[k] = simple_variable_value(interp, words[k], lengths[k])) != nullptr) {
       sizes[k] = strlen(texts[k]);
       continue;
@@ -931,6 +936,7 @@ struct TextShape {
 struct RunItem {
   const char *at;  // the literal or the run; null for a value of its own
   size_t length;
+  bool digits;     // a run of digits
   std::string value;
   const char *text() const { return at ? at : value.c_str(); }
   size_t size() const { return at ? length : value.size(); }
@@ -942,6 +948,7 @@ void push_literal(std::vector<RunItem> &items, size_t &top, const std::string &l
                   const TextShape &shape, size_t &next_run) {
   if (top == items.size()) items.emplace_back();
   RunItem &item = items[top++];
+  item.digits = runs == LiteralRuns::kWhole;
   if (runs == LiteralRuns::kWhole) {
     const DigitRun &run = shape.runs[next_run++];
     item.at = run.at;
@@ -978,12 +985,13 @@ bool may_name_variable(vexaInterp *interp, const char *name) {
 // Replays the program over the runs of digits of the text. A new heap text, or
 // null with *error set as the stack evaluation would set it.
 char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShape &shape, std::vector<RunItem> &items,
-                  int32_t *error) {
+                  int32_t *error, bool *value_is_result) {
   size_t top = 0;  // items in use
   size_t next_run = 0;
   auto push_value = [&](const char *text, size_t length) {
     if (top == items.size()) items.emplace_back();
     items[top].at = nullptr;
+    items[top].digits = false;
     items[top].value.assign(text, length);
     ++top;
   };
@@ -996,6 +1004,7 @@ char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShap
       case ProgramStep::kApply: {
         const char *words[3];
         size_t lengths[3];
+        bool digits[3] = {false, false, false};
         const std::string &op = program.literals[static_cast<size_t>(step.text)];
         words[0] = op.c_str();
         lengths[0] = op.size();
@@ -1010,11 +1019,12 @@ char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShap
           } else {
             words[k + 1] = items[next].text();
             lengths[k + 1] = items[next].size();
+            digits[k + 1] = items[next].digits;
             ++next;
           }
         }
         const int status = run_compiled_operator(interp, program.commands[static_cast<size_t>(step.command)], words,
-                                                 lengths, step.count + 1);
+                                                 lengths, digits, step.count + 1);
         if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
           *error = status;
           interp->last_code = status;
@@ -1052,6 +1062,12 @@ char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShap
   }
   if (!program.has_value) {
     *error = program.end_error;
+    return nullptr;
+  }
+  const size_t length = items[0].size();
+  if (value_is_result && interp->result && static_cast<size_t>(interp->result_len) == length &&
+      memcmp(interp->result, items[0].text(), length) == 0) {
+    *value_is_result = true;  // the last operator's result, which the caller keeps as it is
     return nullptr;
   }
   char *value = static_cast<char *>(malloc(items[0].size() + 1));
@@ -1098,7 +1114,8 @@ ProgramSlot *program_slot(const TextShape &shape, bool precedence) {
 // Evaluates the text of the shape through its program. False when there is none
 // that may run now (the caller evaluates the text); otherwise *value and *error
 // are what the stack evaluation of the prepared text leaves.
-bool run_compiled(vexaInterp *interp, const TextShape &shape, bool precedence, char **value, int32_t *error) {
+bool run_compiled(vexaInterp *interp, const TextShape &shape, bool precedence, char **value, int32_t *error,
+                  bool *value_is_result = nullptr) {
   ProgramSlot *slot = program_slot(shape, precedence);
   if (!slot || !slot->program) return false;
   ExprProgram &program = *slot->program;
@@ -1110,7 +1127,7 @@ bool run_compiled(vexaInterp *interp, const TextShape &shape, bool precedence, c
   slot->running = true;
   *error = 0;
   try {
-    *value = run_program(interp, program, shape, items, error);
+    *value = run_program(interp, program, shape, items, error, value_is_result);
   } catch (...) {
     slot->running = false;
     if (took_shared) shared_items_busy = false;
@@ -1192,8 +1209,9 @@ bool vexaIsLiteralOperation(int32_t argc, char **argv) {
 // What vexaExprEvaluate makes of such a text (the precedence pass leaves it
 // alone, and the stack evaluation reads A, the operator and B and runs "op A B"),
 // without reading it character by character.
-int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value) {
+int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_value) {
   interp->last_code = VEXA_OK;
+  *has_value = false;
   int32_t error = 0;
   {
     NestingGuard nesting;
@@ -1211,19 +1229,20 @@ int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value) 
       if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
         error = status;
         interp->last_code = status;
-      } else if (*vexaResultText(interp)) {
-        *value = copy_text(vexaResultText(interp));
+      } else {
+        *has_value = *vexaResultText(interp) != 0;
       }
     }
   }
   if (error != 0)
     interp->last_code = VEXA_ERROR;
-  else if (interp->last_code == VEXA_OK && !*value)
+  else if (interp->last_code == VEXA_OK && !*has_value)
     interp->last_code = VEXA_ERROR;
   return interp->last_code;
 }
 
-bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, char **value, int *status) {
+bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, char **value, bool *value_is_result,
+                              int *status) {
   if (!vexaCachesEnabled()) return false;
   TextShape shape;
   for (int32_t k = 1; k < argc; ++k)
@@ -1231,8 +1250,9 @@ bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, cha
   shape.finish(true);
   int32_t error = 0;
   free_and_null(value);
+  *value_is_result = false;
   interp->last_code = VEXA_OK;
-  if (!run_compiled(interp, shape, true, value, &error)) return false;
-  *status = evaluation_status(interp, error, *value);
+  if (!run_compiled(interp, shape, true, value, &error, value_is_result)) return false;
+  *status = evaluation_status(interp, error, *value || *value_is_result ? "" : nullptr);
   return true;
 }
