@@ -972,16 +972,6 @@ void push_literal(std::vector<RunItem> &items, size_t &top, const std::string &l
   }
 }
 
-// False when no variable of the current frame bears the name, so that the
-// lookup of a plain name (vexaGetVar looks in that frame alone) would find
-// nothing: the lookup at the end of most evaluations is of a number.
-bool may_name_variable(vexaInterp *interp, const char *name) {
-  if (!interp->callframe || !name[0] || (name[0] == ':' && name[1] == ':')) return true;
-  for (const vexaVar *var = interp->callframe->vars; var; var = var->next)
-    if (var->name && var->name[0] == name[0] && strcmp(var->name, name) == 0) return true;
-  return false;
-}
-
 // Replays the program over the runs of digits of the text. A new heap text, or
 // null with *error set as the stack evaluation would set it.
 char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShape &shape, std::vector<RunItem> &items,
@@ -1040,7 +1030,6 @@ char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShap
       case ProgramStep::kLookupTop: {
         RunItem &item = items[top - 1];
         const std::string name(item.text(), item.size());
-        if (!may_name_variable(interp, name.c_str())) break;
         vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
         if (var && var->val && *var->val) {
           --top;
