@@ -53,6 +53,22 @@ double read_decimal(const char* text, const char** end = nullptr);
 // read_decimal. Null gives 0.
 int64_t read_int64(const char* text, const char** end = nullptr);
 
+// A plain integer: an optional "-" and one to eighteen digits, nothing else.
+// read_int64 and every prefixed reader read such a text as its decimal value and
+// none takes it for a decimal, so counting and arithmetic read it here in one
+// pass. False (value untouched) for any other text.
+inline bool read_plain_int64(const char* text, int64_t* value) {
+    const bool negative = text[0] == '-';
+    const char* digits = text + (negative ? 1 : 0);
+    const char* p = digits;
+    uint64_t magnitude = 0;
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - 0x30u) < 10u; p++) magnitude = magnitude * 10 + digit;
+    const ptrdiff_t count = p - digits;
+    if (*p != '\0' || count == 0 || count > 18) return false;
+    *value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    return true;
+}
+
 // Room for the longest "%.15f" text of any double ("-" + 309 digits + "." + 15
 // decimals) and its terminator.
 constexpr size_t kDouble15TextSize = 330;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "interp/evaluator.h"
 #include "interp/math_functions.h"
 #include "interp/nesting_limits.h"
+#include "interp/hooks.h"
 #include "interp/options.h"
 #include "interp/variables.h"
 
@@ -170,47 +172,138 @@ class OperandStack {
 
 // A word of an operator line that the evaluator's parse would read back
 // unchanged: no blanks, separators, quotes, braces, brackets, dollars or backslashes.
-bool is_plain_word(const std::string &text) {
-  if (text.empty()) return false;
-  for (char c : text)
-    if (c == 0 || strchr(" \t\r\n;$[]{}\"\\", c)) return false;
+struct ParsedCharacters {
+  bool table[256] = {};
+  ParsedCharacters() {
+    for (const char *c = " \t\r\n;$[]{}\"\\"; *c; ++c) table[static_cast<unsigned char>(*c)] = true;
+    table[0] = true;
+  }
+};
+const ParsedCharacters kParsedCharacters;
+
+bool is_plain_word(const char *text, size_t length) {
+  if (length == 0) return false;
+  for (size_t k = 0; k < length; ++k)
+    if (kParsedCharacters.table[static_cast<unsigned char>(text[k])]) return false;
   return true;
 }
 
 // A word "$name" (letters, digits and "_") whose variable holds a plain value:
 // its value, as the evaluator would substitute it; null when the line has to be
 // parsed (other forms, missing variables, struct members and dictionaries).
-const char *simple_variable_value(vexaInterp *interp, const std::string &text) {
-  if (text.size() < 2 || text.size() > 64 || text[0] != '$') return nullptr;
-  for (size_t k = 1; k < text.size(); ++k)
+const char *simple_variable_value(vexaInterp *interp, const char *text, size_t length) {
+  if (length < 2 || length > 64 || text[0] != '$') return nullptr;
+  for (size_t k = 1; k < length; ++k)
     if (!isalnum(static_cast<unsigned char>(text[k])) && text[k] != '_') return nullptr;
-  vexaVar *var = vexaGetVar(interp, text.c_str() + 1, -1);
+  vexaVar *var = vexaGetVar(interp, text + 1, -1);
   if (!var || var->type == VAR_FIELD || var->type == VAR_DICTIONARY) return nullptr;
   return var->val ? var->val : "";
 }
 
-// Runs "op word ..." through the evaluator: straight with its words when the
-// parse of the line would give them unchanged, else as a parsed line.
-int run_operator_line(vexaInterp *interp, const std::string *words, int32_t count) {
-  if (vexaCachesEnabled() && count <= 3) {
+// Runs "op word ..." (count words, at most three) through the evaluator: straight
+// with its words when the parse of the line would give them unchanged, else as a
+// parsed line.
+int run_operator_line(vexaInterp *interp, const char *const *words, const size_t *lengths, int32_t count) {
+  if (vexaCachesEnabled()) {
     const char *texts[3];
-    size_t lengths[3];
+    size_t sizes[3];
     bool direct = true;
     for (int32_t k = 0; k < count && direct; ++k) {
-      if (k > 0 && (texts[k] = simple_variable_value(interp, words[k])) != nullptr) {
-        lengths[k] = strlen(texts[k]);
+      if (k > 0 && (texts[k] = simple_variable_value(interp, words[k], lengths[k])) != nullptr) {
+        sizes[k] = strlen(texts[k]);
         continue;
       }
-      direct = is_plain_word(words[k]);
-      texts[k] = words[k].c_str();
-      lengths[k] = words[k].size();
+      direct = is_plain_word(words[k], lengths[k]);
+      texts[k] = words[k];
+      sizes[k] = lengths[k];
     }
-    if (direct) return vexaEvalWords(interp, count, texts, lengths);
+    if (direct) return vexaEvalWords(interp, count, texts, sizes);
   }
-  std::string line = words[0];
-  for (int32_t k = 1; k < count; ++k) (line += ' ') += words[k];
+  std::string line(words[0], lengths[0]);
+  for (int32_t k = 1; k < count; ++k) (line += ' ').append(words[k], lengths[k]);
   return vexaEval(interp, line.c_str(), 0, 0, nullptr);
 }
+
+int run_operator_line(vexaInterp *interp, const std::string *words, int32_t count) {
+  const char *texts[3];
+  size_t lengths[3];
+  for (int32_t k = 0; k < count; ++k) {
+    texts[k] = words[k].c_str();
+    lengths[k] = words[k].size();
+  }
+  return run_operator_line(interp, texts, lengths, count);
+}
+
+// ---- Recording a stack evaluation ----
+// While an expression text is compiled, the stack evaluation runs over it without
+// running anything: every push of an operand, operator application, join of a
+// group's items and final variable lookup is written down as a step, and the
+// stack holds only markers. That is sound because, as long as every operator
+// command answers a value (the built-in ones always do), what the evaluation does
+// next depends on the text alone. Forms that need values to go on (the ternary,
+// function calls) and every error report refuse the recording.
+
+constexpr char kMarker = '\x01';  // a stack item whose value is known only when replayed
+const char kMarkerText[] = "\x01";
+
+struct ProgramStep {
+  enum Kind : uint8_t { kPush, kApply, kLookupTop, kJoin };
+  Kind kind;
+  int32_t text;     // kPush: the literal; kApply: the operator word
+  int32_t command;  // kApply: its place among the program's operators
+  int32_t count;    // kApply: words after the operator; kJoin: items joined
+  int32_t word[2];  // kApply: a literal for each word, or -1 for an item of the stack
+};
+
+// What the "0"s of a literal stand for when it is pushed.
+enum class LiteralRuns : uint8_t { kNone, kWhole, kMixed };
+
+struct ExprProgram {
+  std::vector<std::string> literals;
+  std::vector<LiteralRuns> runs;   // for each literal
+  std::vector<ProgramStep> steps;
+  std::vector<int32_t> operators;  // literals that are operator words, each once
+  std::vector<int32_t> hints;      // where each was last found in the command table
+  std::vector<vexaCmd> commands;   // what each names while the program runs
+  int32_t nesting = 0;             // deepest nesting of stack evaluations it goes through
+  bool has_value = false;          // else it ends without a value and with end_error
+  int32_t end_error = 0;
+};
+
+struct Recorder {
+  ExprProgram *program;
+  int32_t base_depth;
+  bool refused = false;
+};
+
+Recorder *recording = nullptr;
+
+int32_t literal_index(const std::string &text) {
+  std::vector<std::string> &literals = recording->program->literals;
+  for (size_t k = 0; k < literals.size(); ++k)
+    if (literals[k] == text) return static_cast<int32_t>(k);
+  literals.push_back(text);
+  return static_cast<int32_t>(literals.size() - 1);
+}
+
+void record(ProgramStep step) { recording->program->steps.push_back(step); }
+
+void record_apply(const std::string *words, int32_t count) {
+  ProgramStep step{ProgramStep::kApply, literal_index(words[0]), -1, count - 1, {-1, -1}};
+  for (int32_t k = 1; k < count; ++k)
+    step.word[k - 1] = !words[k].empty() && words[k][0] == kMarker ? -1 : literal_index(words[k]);
+  std::vector<int32_t> &operators = recording->program->operators;
+  for (size_t k = 0; k < operators.size() && step.command < 0; ++k)
+    if (operators[k] == step.text) step.command = static_cast<int32_t>(k);
+  if (step.command < 0) {
+    step.command = static_cast<int32_t>(operators.size());
+    operators.push_back(step.text);
+  }
+  record(step);
+}
+
+// Ends the recording without a program; the text is evaluated as text instead.
+void refuse_recording() { recording->refused = true; }
 
 // The evaluator's working state: the operand stack, the operand being read and
 // the pending operator.
@@ -228,10 +321,18 @@ struct InfixState {
   bool push(const char *text) {
     if (!text || !*text) return true;
     if (stack.size() >= stack.capacity()) {
+      *error = 1;
+      if (recording) {
+        refuse_recording();
+        return false;
+      }
       vexaReportError(interp, "expr: Too many operands at level %i in %s\r\n", level_of(interp),
                       vexaProcName(interp));
-      *error = 1;
       return false;
+    }
+    if (recording) {
+      if (text[0] != kMarker) record(ProgramStep{ProgramStep::kPush, literal_index(text), -1, 0, {-1, -1}});
+      text = kMarkerText;
     }
     stack.push(text);
     return true;
@@ -242,6 +343,11 @@ struct InfixState {
   // Runs an operator's command line and pushes its result. False when the command
   // failed with 1, 5 or 6: that status goes to the error out and last_code.
   bool run_line(const std::string *words, int32_t count) {
+    if (recording) {
+      record_apply(words, count);
+      pending[0] = 0;
+      return push(kMarkerText);
+    }
     int status = run_operator_line(interp, words, count);
     if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
       *error = status;
@@ -283,6 +389,10 @@ struct InfixState {
   // Every item left, from the bottom, joined by blanks; null when none.
   char *joined() {
     if (stack.empty()) return nullptr;
+    if (recording) {
+      if (stack.size() > 1) record(ProgramStep{ProgramStep::kJoin, -1, -1, stack.size(), {-1, -1}});
+      return copy_text(kMarkerText);
+    }
     std::string text;
     for (int32_t k = 0; k < stack.size(); ++k) {
       if (k) text += ' ';
@@ -332,6 +442,10 @@ bool finish_infix(InfixState &state) {
   if (!state.push_operand()) return false;
   if (!state.pending[0]) {
     if (state.stack.empty()) return true;
+    if (recording) {
+      record(ProgramStep{ProgramStep::kLookupTop, -1, -1, 0, {-1, -1}});
+      return true;
+    }
     std::string top = state.pop();
     vexaVar *var = vexaGetVar(interp, top.c_str(), -1);
     return state.push(var && var->val && *var->val ? var->val : top.c_str());
@@ -346,9 +460,13 @@ bool finish_infix(InfixState &state) {
       const std::string words[2] = {op, "0"};
       return state.run_line(words, 2);
     }
+    *state.error = 4;
+    if (recording) {
+      refuse_recording();
+      return false;
+    }
     vexaReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s at level %i in %s\r\n", 90011L,
                     op.c_str(), 1L, vexaProcName(interp), level_of(interp), vexaProcName(interp));
-    *state.error = 4;
     return false;
   }
   if (arity == 2 && state.stack.size() >= 2) return state.apply_when_ready();
@@ -357,9 +475,13 @@ bool finish_infix(InfixState &state) {
     return state.run_line(words, words[2].empty() ? 2 : 3);
   }
   // A binary operator short of an operand, or a "?" with nothing after it.
+  *state.error = 4;
+  if (recording) {
+    refuse_recording();
+    return false;
+  }
   vexaReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) at level %i in %s\r\n", 90141L, op.c_str(),
                   static_cast<long>(arity), level_of(interp), vexaProcName(interp));
-  *state.error = 4;
   return false;
 }
 
@@ -369,6 +491,10 @@ enum class Step { Next, Stop, Fail };
 // A name followed by "(": a math function is called and its value pushed; any
 // other name empties the stack and stops the evaluation without a value.
 Step call_function(InfixState &state, const char **at) {
+  if (recording) {
+    refuse_recording();
+    return Step::Fail;
+  }
   const std::string name = state.operand;
   state.operand.clear();
   if (!vexaIsMathFunction(name.c_str())) {
@@ -423,9 +549,13 @@ Step read_pending_operator(InfixState &state, const char **at) {
   if (!op[0]) return Step::Stop;  // nothing but blanks left
   const int32_t arity = vexaOperatorArity(op);
   if (arity < 1 || arity > 3) {
+    *state.error = 3;
+    if (recording) {
+      refuse_recording();
+      return Step::Fail;
+    }
     vexaReportError(state.interp, "expr: Unhandled operator '%s' arity '%i' at level %i in %s\r\n", op, (int)arity,
                     level_of(state.interp), vexaProcName(state.interp));
-    *state.error = 3;
     return Step::Fail;
   }
   memcpy(state.pending, op, sizeof state.pending);
@@ -525,12 +655,22 @@ char *vexaExprEvalInfix(vexaInterp *interp, const char **text, int32_t *error) {
   *error = 0;
   const char *p = text && *text ? *text : "";
   if (!*p) {
-    vexaReportError(interp, "expr: Empty expression at level %i in %s\r\n", level_of(interp), vexaProcName(interp));
     *error = 1;
+    if (recording)
+      refuse_recording();
+    else
+      vexaReportError(interp, "expr: Empty expression at level %i in %s\r\n", level_of(interp), vexaProcName(interp));
     return nullptr;
   }
   NestingGuard nesting;
+  if (recording && infix_depth - recording->base_depth > recording->program->nesting)
+    recording->program->nesting = infix_depth - recording->base_depth;
   if (nesting.too_deep()) {
+    if (recording) {
+      refuse_recording();
+      *error = 1;
+      return nullptr;
+    }
     vexaReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level_of(interp),
                     vexaProcName(interp));
     nesting_failed = true;
@@ -542,6 +682,10 @@ char *vexaExprEvalInfix(vexaInterp *interp, const char **text, int32_t *error) {
   while (*p && step == Step::Next) {
     const char c = *p;
     if (strcmp(state.pending, "?") == 0 && state.stack.size() >= 1) {
+      if (recording) {
+        refuse_recording();
+        return nullptr;
+      }
       char *value = run_ternary(state, &p);
       *text = p;
       return value;
@@ -571,9 +715,445 @@ char *vexaExprEvalInfix(vexaInterp *interp, const char **text, int32_t *error) {
   return state.joined();
 }
 
+namespace {
+
+// ---- Compiled expressions ----
+// Expressions usually reach the evaluator with their variables already
+// substituted, so the same expression comes back with other numbers in it. Its
+// shape (the text with every run of digits written as one "0") decides every
+// step of the precedence pass and of the stack evaluation, since both treat
+// digits alike; only the operands differ. A shape seen twice is compiled into the
+// steps of its evaluation, and later texts of that shape replay them with their
+// own runs of digits. The shape is the key, so any other text finds no program;
+// a program runs only while every operator word it applies names a built-in
+// operator command, and anything else takes the text path.
+
+bool is_builtin_operator(vexaCmdFunc handler) {
+  return vexa_hooks.is_operator && vexa_hooks.is_operator(handler);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int32_t count_zeros(const std::string &text) {
+  int32_t zeros = 0;
+  for (char c : text) zeros += c == '0';
+  return zeros;
+}
+
+// True when every "0" of text stands alone (no digit beside it) and there are
+// runs of them: the runs of digits of the shape, each still in its place.
+bool zeros_are_runs(const char *text, int32_t runs) {
+  int32_t zeros = 0;
+  for (const char *p = text; *p; ++p) {
+    if (!is_digit(*p)) continue;
+    if (*p != '0' || is_digit(p[1])) return false;
+    ++zeros;
+  }
+  return zeros == runs;
+}
+
+// The steps of the stack evaluation of a shape with runs runs of digits (after
+// the precedence pass when asked); null when such texts have to be evaluated as
+// text each time: bracketed commands, unbalanced parentheses, a ternary, a
+// function call, or any form the evaluation reports.
+std::unique_ptr<ExprProgram> compile_expression(const char *shape, int32_t runs, bool precedence) {
+  if (strchr(shape, '[') || strchr(shape, kMarker)) return nullptr;
+  char *source = copy_text(shape);
+  if (precedence && vexaApplyOperatorPrecedence(&source) != 0) {
+    free(source);
+    return nullptr;
+  }
+  int status = VEXA_OK;
+  char *prepared = zeros_are_runs(source, runs) ? prepare_text(nullptr, source, &status) : nullptr;
+  free(source);  // prepare_text runs nothing here: the shape has no brackets
+  if (!prepared || count_balance(prepared, "(", ")") != 0) {
+    free(prepared);
+    return nullptr;
+  }
+  auto program = std::make_unique<ExprProgram>();
+  Recorder recorder{program.get(), 0};
+  const int32_t saved_depth = infix_depth;
+  const bool saved_failed = nesting_failed;
+  infix_depth = 0;  // the program may later run at any depth: its own nesting is what counts
+  recording = &recorder;
+  const char *at = prepared;
+  int32_t error = 0;
+  char *value = vexaExprEvalInfix(nullptr, &at, &error);
+  recording = nullptr;
+  infix_depth = saved_depth;
+  nesting_failed = saved_failed;
+  free(prepared);
+  program->has_value = value != nullptr;
+  program->end_error = error;
+  free(value);
+  int32_t pushed_runs = 0;
+  for (const ProgramStep &step : program->steps)
+    if (step.kind == ProgramStep::kPush) pushed_runs += count_zeros(program->literals[static_cast<size_t>(step.text)]);
+  if (recorder.refused || pushed_runs != runs) return nullptr;  // every run must reach the stack in order
+  program->hints.assign(program->operators.size(), -1);
+  program->commands.resize(program->operators.size());
+  for (const std::string &literal : program->literals)
+    program->runs.push_back(literal == "0"                              ? LiteralRuns::kWhole
+                            : literal.find('0') == std::string::npos ? LiteralRuns::kNone
+                                                                       : LiteralRuns::kMixed);
+  return program;
+}
+
+// The command that word names when it is a built-in operator command, else
+// null; *hint remembers where it was found in the table (names are unique there,
+// so a hint that still bears the name is the command the evaluator finds).
+const vexaCmd *operator_command(vexaInterp *interp, const char *word, int32_t *hint) {
+  if (!interp->cmd_sorted) return nullptr;
+  const int32_t at = *hint;
+  const vexaCmd *cmd = at >= 0 && at < interp->cmd_count && strcmp(interp->cmd_table[at].name, word) == 0
+                           ? &interp->cmd_table[at]
+                           : vexaGetCommand(interp, word);
+  if (!cmd || !is_builtin_operator(cmd->handler)) return nullptr;
+  *hint = static_cast<int32_t>(cmd - interp->cmd_table);
+  return cmd;
+}
+
+// True when every operator word of the program names a built-in operator command
+// now, each kept in the program's commands while it runs.
+bool operators_are_builtin(vexaInterp *interp, ExprProgram &program) {
+  for (size_t k = 0; k < program.operators.size(); ++k) {
+    const std::string &word = program.literals[static_cast<size_t>(program.operators[k])];
+    const vexaCmd *cmd = operator_command(interp, word.c_str(), &program.hints[k]);
+    if (!cmd) return false;
+    program.commands[k] = *cmd;
+  }
+  return true;
+}
+
+// Runs a built-in operator command on words that need no parse, as the evaluator
+// runs a found command while no trace, stack trace or single step is on: the
+// result cleared first, the command counted, its words shown in the frame. With
+// any of those hooks on, or at the evaluator's nesting limit, the words go
+// through the evaluator itself.
+int call_operator(vexaInterp *interp, const vexaCmd &cmd, int32_t count, const char *const *words,
+                  const size_t *lengths) {
+  if (interp->trace_on || opt_stacktrace || single_step || interp->eval_depth >= vexaLimits.eval_depth)
+    return vexaEvalWords(interp, count, words, lengths);
+  char *argv[4] = {const_cast<char *>(words[0]), const_cast<char *>(words[1]), const_cast<char *>(words[2]), nullptr};
+  vexaSetResult(interp, "", 0);
+  ++interp->eval_depth;
+  interp->exec_count++;
+  interp->callframe->argc = count;
+  interp->callframe->argv = argv;
+  interp->result_type = 0;
+  int status;
+  ++_call_depth;
+  try {
+    status = cmd.handler(interp, count, argv, cmd.privdata);
+  } catch (const std::bad_alloc &) {
+    report_exception("vexaEval", "Memory allocation");
+    vexaSetResult(interp, "Memory allocation", 0);
+    status = VEXA_ERROR;
+  }
+  --_call_depth;
+  --interp->eval_depth;
+  return status;
+}
+
+// The compiled form of an operator application: its words straight to the
+// command when none needs the parse, else the line as the text path runs it.
+int run_compiled_operator(vexaInterp *interp, const vexaCmd &cmd, const char *const *words, const size_t *lengths,
+                          const bool *digits, int32_t count) {
+  const char *texts[3];
+  size_t sizes[3];
+  texts[0] = words[0];
+  sizes[0] = lengths[0];
+  for (int32_t k = 1; k < count; ++k) {
+    if (digits[k] && words[k][lengths[k]] == 0) {  // a run of digits that is a whole word of the text
+      texts[k] = words[k];
+      sizes[k] = lengths[k];
+      continue;
+    }
+    if ((texts[k] = simple_variable_value(interp, words[k], lengths[k])) != nullptr) {
+      sizes[k] = strlen(texts[k]);
+      continue;
+    }
+    if (!is_plain_word(words[k], lengths[k]) || words[k][lengths[k]] != 0)
+      return run_operator_line(interp, words, lengths, count);
+    texts[k] = words[k];
+    sizes[k] = lengths[k];
+  }
+  return call_operator(interp, cmd, count, texts, sizes);
+}
+
+// A run of digits of the text being evaluated.
+struct DigitRun {
+  const char *at;
+  size_t length;
+};
+
+// The shape of an expression text, made from its words as expr joins them
+// (blanks between, "{}" for an empty word), with its runs of digits; false when
+// the text is too long to be worth a program.
+constexpr size_t kMaxShape = 400;
+constexpr size_t kMaxRuns = 64;
+
+struct TextShape {
+  char text[kMaxShape + 1];
+  size_t length = 0;
+  DigitRun runs[kMaxRuns];
+  size_t run_count = 0;
+  uint64_t hash = 0xCBF29CE484222325ull;  // of the text so far
+
+  bool add_word(const char *word) {
+    if (!*word) word = "{}";
+    for (const char *p = word; *p;) {
+      if (length >= kMaxShape) return false;
+      char c = *p;
+      if (is_digit(c)) {
+        if (run_count >= kMaxRuns) return false;
+        const char *from = p;
+        while (is_digit(*p)) ++p;
+        runs[run_count++] = DigitRun{from, static_cast<size_t>(p - from)};
+        c = '0';
+      } else {
+        ++p;
+      }
+      text[length++] = c;
+      hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    }
+    return true;
+  }
+  bool add_blank() {
+    if (length >= kMaxShape) return false;
+    text[length++] = ' ';
+    hash = (hash ^ static_cast<unsigned char>(' ')) * 0x100000001B3ull;
+    return true;
+  }
+  void finish(bool precedence) {
+    text[length] = 0;
+    hash ^= (precedence ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full) ^ (hash >> 29);
+  }
+};
+
+// An item of the stack while a program runs: a literal of the program, a run of
+// digits of the text, or a value of its own.
+struct RunItem {
+  const char *at;  // the literal or the run; null for a value of its own
+  size_t length;
+  bool digits;     // a run of digits
+  std::string value;
+  const char *text() const { return at ? at : value.c_str(); }
+  size_t size() const { return at ? length : value.size(); }
+};
+
+// A literal pushed by the program, with the runs of digits that its "0"s stand
+// for put back (the next *next_run of them).
+void push_literal(std::vector<RunItem> &items, size_t &top, const std::string &literal, LiteralRuns runs,
+                  const TextShape &shape, size_t &next_run) {
+  if (top == items.size()) items.emplace_back();
+  RunItem &item = items[top++];
+  item.digits = runs == LiteralRuns::kWhole;
+  if (runs == LiteralRuns::kWhole) {
+    const DigitRun &run = shape.runs[next_run++];
+    item.at = run.at;
+    item.length = run.length;
+    return;
+  }
+  if (runs == LiteralRuns::kNone) {
+    item.at = literal.c_str();
+    item.length = literal.size();
+    return;
+  }
+  item.at = nullptr;
+  item.value.clear();
+  for (char c : literal) {
+    if (c != '0') {
+      item.value += c;
+      continue;
+    }
+    const DigitRun &run = shape.runs[next_run++];
+    item.value.append(run.at, run.length);
+  }
+}
+
+// Replays the program over the runs of digits of the text. A new heap text, or
+// null with *error set as the stack evaluation would set it.
+char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShape &shape, std::vector<RunItem> &items,
+                  int32_t *error, bool *value_is_result) {
+  size_t top = 0;  // items in use
+  size_t next_run = 0;
+  auto push_value = [&](const char *text, size_t length) {
+    if (top == items.size()) items.emplace_back();
+    items[top].at = nullptr;
+    items[top].digits = false;
+    items[top].value.assign(text, length);
+    ++top;
+  };
+  for (const ProgramStep &step : program.steps) {
+    switch (step.kind) {
+      case ProgramStep::kPush:
+        push_literal(items, top, program.literals[static_cast<size_t>(step.text)],
+                     program.runs[static_cast<size_t>(step.text)], shape, next_run);
+        break;
+      case ProgramStep::kApply: {
+        const char *words[3];
+        size_t lengths[3];
+        bool digits[3] = {false, false, false};
+        const std::string &op = program.literals[static_cast<size_t>(step.text)];
+        words[0] = op.c_str();
+        lengths[0] = op.size();
+        size_t taken = 0;
+        for (int32_t k = 0; k < step.count; ++k) taken += step.word[k] < 0;
+        size_t next = top - taken;
+        for (int32_t k = 0; k < step.count; ++k) {
+          if (step.word[k] >= 0) {
+            const std::string &literal = program.literals[static_cast<size_t>(step.word[k])];
+            words[k + 1] = literal.c_str();
+            lengths[k + 1] = literal.size();
+          } else {
+            words[k + 1] = items[next].text();
+            lengths[k + 1] = items[next].size();
+            digits[k + 1] = items[next].digits;
+            ++next;
+          }
+        }
+        const int status = run_compiled_operator(interp, program.commands[static_cast<size_t>(step.command)], words,
+                                                 lengths, digits, step.count + 1);
+        if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
+          *error = status;
+          interp->last_code = status;
+          return nullptr;
+        }
+        top -= taken;
+        if (interp->result)
+          push_value(interp->result, static_cast<size_t>(interp->result_len));
+        else
+          push_value("", 0);
+        break;
+      }
+      case ProgramStep::kLookupTop: {
+        RunItem &item = items[top - 1];
+        const std::string name(item.text(), item.size());
+        vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
+        if (var && var->val && *var->val) {
+          --top;
+          push_value(var->val, strlen(var->val));
+        }
+        break;
+      }
+      case ProgramStep::kJoin: {
+        std::string joined;
+        for (size_t k = top - static_cast<size_t>(step.count); k < top; ++k) {
+          if (k > top - static_cast<size_t>(step.count)) joined += ' ';
+          joined.append(items[k].text(), items[k].size());
+        }
+        top -= static_cast<size_t>(step.count);
+        push_value(joined.c_str(), joined.size());
+        break;
+      }
+    }
+  }
+  if (!program.has_value) {
+    *error = program.end_error;
+    return nullptr;
+  }
+  const size_t length = items[0].size();
+  if (value_is_result && interp->result && static_cast<size_t>(interp->result_len) == length &&
+      memcmp(interp->result, items[0].text(), length) == 0) {
+    *value_is_result = true;  // the last operator's result, which the caller keeps as it is
+    return nullptr;
+  }
+  char *value = static_cast<char *>(malloc(items[0].size() + 1));
+  if (!value) throw std::bad_alloc();
+  memcpy(value, items[0].text(), items[0].size());
+  value[items[0].size()] = 0;
+  return value;
+}
+
+constexpr size_t kProgramSlots = 512;
+
+struct ProgramSlot {
+  uint64_t hash = 0;
+  std::string shape;
+  bool precedence = false;
+  std::unique_ptr<ExprProgram> program;  // null: texts of this shape are evaluated as text
+  bool running = false;
+};
+
+ProgramSlot program_slots[kProgramSlots];
+uint64_t program_seen[kProgramSlots];  // the hash last seen once in each slot
+std::vector<RunItem> shared_items;     // reused by runs that do not overlap
+bool shared_items_busy = false;
+
+// The slot holding the program of the shape, compiled now on the shape's second
+// sight; null when there is none yet.
+ProgramSlot *program_slot(const TextShape &shape, bool precedence) {
+  ProgramSlot &slot = program_slots[shape.hash % kProgramSlots];
+  if (slot.hash == shape.hash && slot.precedence == precedence && slot.shape.size() == shape.length &&
+      memcmp(slot.shape.data(), shape.text, shape.length) == 0)
+    return &slot;
+  uint64_t &seen = program_seen[shape.hash % kProgramSlots];
+  if (seen != shape.hash || slot.running) {
+    seen = shape.hash;
+    return nullptr;
+  }
+  slot.program = compile_expression(shape.text, static_cast<int32_t>(shape.run_count), precedence);
+  slot.hash = shape.hash;
+  slot.shape.assign(shape.text, shape.length);
+  slot.precedence = precedence;
+  return &slot;
+}
+
+// Evaluates the text of the shape through its program. False when there is none
+// that may run now (the caller evaluates the text); otherwise *value and *error
+// are what the stack evaluation of the prepared text leaves.
+bool run_compiled(vexaInterp *interp, const TextShape &shape, bool precedence, char **value, int32_t *error,
+                  bool *value_is_result = nullptr) {
+  ProgramSlot *slot = program_slot(shape, precedence);
+  if (!slot || !slot->program) return false;
+  ExprProgram &program = *slot->program;
+  if (infix_depth + program.nesting > vexaLimits.expr_nesting || !operators_are_builtin(interp, program)) return false;
+  std::vector<RunItem> own_items;
+  std::vector<RunItem> &items = shared_items_busy ? own_items : shared_items;
+  const bool took_shared = !shared_items_busy;
+  shared_items_busy = true;
+  slot->running = true;
+  *error = 0;
+  try {
+    *value = run_program(interp, program, shape, items, error, value_is_result);
+  } catch (...) {
+    slot->running = false;
+    if (took_shared) shared_items_busy = false;
+    throw;
+  }
+  slot->running = false;
+  if (took_shared) shared_items_busy = false;
+  return true;
+}
+
+// The compiled path of vexaExprEvaluate (no precedence pass) and of expr (the
+// words joined, then the pass): false when the text takes the text path.
+bool run_compiled_text(vexaInterp *interp, const char *text, char **value, int32_t *error) {
+  if (!vexaCachesEnabled()) return false;
+  TextShape shape;
+  if (!*text || !shape.add_word(text)) return false;
+  shape.finish(false);
+  return run_compiled(interp, shape, false, value, error);
+}
+
+// The common end of an evaluation: last_code from the error out and the value.
+int evaluation_status(vexaInterp *interp, int32_t error, const char *value) {
+  if (error != 0)
+    interp->last_code = VEXA_ERROR;
+  else if (interp->last_code == VEXA_OK && !value)
+    interp->last_code = VEXA_ERROR;
+  return interp->last_code;
+}
+
+}  // namespace
+
 int vexaExprEvaluate(vexaInterp *interp, const char *text, char **value) {
   free_and_null(value);
   interp->last_code = VEXA_OK;
+  int32_t compiled_error = 0;
+  if (text && run_compiled_text(interp, text, value, &compiled_error))
+    return evaluation_status(interp, compiled_error, *value);
   int status = VEXA_OK;
   char *prepared = prepare_text(interp, text ? text : "", &status);
   if (!prepared) return status;
@@ -590,11 +1170,7 @@ int vexaExprEvaluate(vexaInterp *interp, const char *text, char **value) {
   int32_t error = 0;
   *value = vexaExprEvalInfix(interp, &at, &error);
   free(prepared);
-  if (error != 0)
-    interp->last_code = VEXA_ERROR;
-  else if (interp->last_code == VEXA_OK && !*value)
-    interp->last_code = VEXA_ERROR;
-  return interp->last_code;
+  return evaluation_status(interp, error, *value);
 }
 
 namespace {
@@ -622,8 +1198,9 @@ bool vexaIsLiteralOperation(int32_t argc, char **argv) {
 // What vexaExprEvaluate makes of such a text (the precedence pass leaves it
 // alone, and the stack evaluation reads A, the operator and B and runs "op A B"),
 // without reading it character by character.
-int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value) {
+int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_value) {
   interp->last_code = VEXA_OK;
+  *has_value = false;
   int32_t error = 0;
   {
     NestingGuard nesting;
@@ -635,18 +1212,36 @@ int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value) 
     } else {
       const char *texts[3] = {argv[2], argv[1], argv[3]};
       const size_t lengths[3] = {strlen(argv[2]), strlen(argv[1]), strlen(argv[3])};
-      const int status = vexaEvalWords(interp, 3, texts, lengths);
+      static int32_t hints[16];  // by the operator's characters; a wrong one only costs a search
+      const vexaCmd *cmd = operator_command(interp, argv[2], &hints[(argv[2][0] + argv[2][1]) & 15]);
+      const int status = cmd ? call_operator(interp, *cmd, 3, texts, lengths) : vexaEvalWords(interp, 3, texts, lengths);
       if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) {
         error = status;
         interp->last_code = status;
-      } else if (*vexaResultText(interp)) {
-        *value = copy_text(vexaResultText(interp));
+      } else {
+        *has_value = *vexaResultText(interp) != 0;
       }
     }
   }
   if (error != 0)
     interp->last_code = VEXA_ERROR;
-  else if (interp->last_code == VEXA_OK && !*value)
+  else if (interp->last_code == VEXA_OK && !*has_value)
     interp->last_code = VEXA_ERROR;
   return interp->last_code;
+}
+
+bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, char **value, bool *value_is_result,
+                              int *status) {
+  if (!vexaCachesEnabled()) return false;
+  TextShape shape;
+  for (int32_t k = 1; k < argc; ++k)
+    if ((k > 1 && !shape.add_blank()) || !shape.add_word(argv[k])) return false;
+  shape.finish(true);
+  int32_t error = 0;
+  free_and_null(value);
+  *value_is_result = false;
+  interp->last_code = VEXA_OK;
+  if (!run_compiled(interp, shape, true, value, &error, value_is_result)) return false;
+  *status = evaluation_status(interp, error, *value || *value_is_result ? "" : nullptr);
+  return true;
 }

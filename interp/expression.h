@@ -33,10 +33,18 @@ char *vexaReadOperator(const char *text, char *op, int32_t *length);
 // 0 not an operator, 1 unary, 2 binary, 3 ternary.
 int32_t vexaOperatorArity(const char *op);
 
+// What expr makes of its words (joined, the precedence pass, vexaExprEvaluate)
+// through the compiled form of their shape: false when they have none that may
+// run now, and nothing was done; else *status and *value as vexaExprEvaluate
+// leaves them, except that a value equal to the interpreter's result is not
+// copied: *value stays null and *value_is_result is set.
+bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, char **value, bool *value_is_result,
+                              int *status);
 // "expr A op B" with A and B runs of digits and op a comparison or one of
 // "+ - * / %": the most frequent expressions, a loop's condition or a step once
 // their variables are in.
 bool vexaIsLiteralOperation(int32_t argc, char **argv);
 // What vexaExprEvaluate makes of such words, without reading them character by
-// character: the status, with *value a new heap text or left null.
-int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, char **value);
+// character: the status; *has_value when there is a value, which is then the
+// interpreter's result.
+int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_value);

@@ -32,6 +32,10 @@ struct vexaHooks {
   // Whether handler may be passed a plain variable's value itself as word 1
   // (see vexaLendsValueTo); none when empty.
   bool (*lends_value_to)(vexaCmdFunc handler);
+  // Whether handler is one of the operator commands, which run no script and
+  // answer a value whenever they succeed: compiled expressions call them
+  // directly. None when empty.
+  bool (*is_operator)(vexaCmdFunc handler);
   // Releases the tables the command areas share between interpreters (text
   // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();

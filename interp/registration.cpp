@@ -72,6 +72,7 @@ const vexaHooks vexa_hooks = {
     .write_log = vexaTraceLogWrite,
     .run_shell = vexaRunShell,
     .lends_value_to = lends_value_to,
+    .is_operator = vexaIsOperatorCommand,
     .release_shared_tables = release_shared_tables,
 };
 

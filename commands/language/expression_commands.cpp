@@ -93,17 +93,18 @@ static int vexaCommandExpr(vexaInterp *interp, int32_t argc, char **argv, void *
   interp->last_code = VEXA_OK;
   if (strcmp(argv[0], "calc") == 0) return explain_translation(interp, argc, argv);
   char *value = nullptr;
+  bool value_is_result = false;  // the value is the interpreter's result already
   int status;
   if (vexaCachesEnabled() && vexaIsLiteralOperation(argc, argv)) {
-    status = vexaEvaluateLiteralOperation(interp, argv, &value);
-  } else {
+    status = vexaEvaluateLiteralOperation(interp, argv, &value_is_result);
+  } else if (!vexaExprRunCompiledWords(interp, argc, argv, &value, &value_is_result, &status)) {
     OwnedText text(join_words(1, argc, argv, " ", true));
     int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
     if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
     status = vexaExprEvaluate(interp, text.text, &value);
   }
-  if ((status == VEXA_OK || status == VEXA_RETURN) && value) {
-    if (*value) vexaSetResult(interp, value, 0);
+  if ((status == VEXA_OK || status == VEXA_RETURN) && (value || value_is_result)) {
+    if (value && *value) vexaSetResult(interp, value, 0);
     free(value);
     return status;
   }

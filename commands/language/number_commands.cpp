@@ -151,6 +151,25 @@ bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Ta
 
 bool counts_down(const char *word) { return strcmp(word, "--") == 0 || str_icmp(word, "decr") == 0; }
 
+// The usual count: a plain variable holding a plain integer, a plain integer
+// step or none, no options. False when the words are of any other kind, and
+// nothing was done; else *status is the command's.
+bool count_plain_variable(vexaInterp *interp, int32_t argc, char **argv, int *status) {
+  int64_t step = 1, value;
+  if (argc > 3 || (argc == 3 && !read_plain_int64(argv[2], &step))) return false;
+  vexaVar *var = vexaGetVar(interp, argv[1], -1);
+  if (!var || var->type == VAR_FIELD || is_constant_var(var) || !read_plain_int64(var->val ? var->val : "", &value))
+    return false;
+  uint64_t bits = static_cast<uint64_t>(value);
+  bits = counts_down(argv[0]) ? bits - static_cast<uint64_t>(step) : bits + static_cast<uint64_t>(step);
+  char text[24];
+  char *end = std::to_chars(text, text + sizeof text - 1, static_cast<int64_t>(bits)).ptr;
+  *end = 0;
+  *status = set_var(interp, argv[1], text, nullptr);
+  if (*status == VEXA_OK) vexaSetResult(interp, text, static_cast<int32_t>(end - text));
+  return true;
+}
+
 }  // namespace
 
 // "%15.15f": never narrower than its fifteen decimals, so the same as "%.15f".
@@ -170,6 +189,8 @@ int vexaReadPrefixed(vexaInterp *interp, const char *word, const char *text, int
 // "++", "--", "incr", "decr": name ?step? ?-unsigned? ?-width bits?
 static int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
+  int counted = VEXA_OK;
+  if (count_plain_variable(interp, argc, argv, &counted)) return counted;
   const char *word = argv[0], *name = argv[1];
   IncrOptions options = read_incr_options(argc, argv);
   int64_t step = argc >= 3 ? read_int64(argv[2]) : 1;

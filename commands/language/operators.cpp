@@ -47,7 +47,7 @@ const char kNegativeShift[] = "Negative shift argument";
 // Index of word in the list, or -1 (the handler reached under another name).
 int32_t word_index(const char *word, const char *const *words, int32_t count) {
   for (int32_t k = 0; k < count; ++k)
-    if (strcmp(word, words[k]) == 0) return k;
+    if (words[k][0] == word[0] && strcmp(word, words[k]) == 0) return k;
   return -1;
 }
 
@@ -107,8 +107,9 @@ void set_decimal_result(vexaInterp *interp, double value) { vexaSetResult(interp
 template <typename Integer>
 void set_integer_result(vexaInterp *interp, Integer value) {
   char text[32];
-  *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
-  vexaSetResult(interp, text, 0);
+  char *end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+  *end = 0;
+  vexaSetResult(interp, text, (int32_t)(end - text));
 }
 
 void set_signed_result(vexaInterp *interp, int64_t value) { set_integer_result(interp, value); }
@@ -252,9 +253,8 @@ int math_shift(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_
   return VEXA_OK;
 }
 
-int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv) {
+int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_t a, int64_t b) {
   const char *word = argv[0];
-  int64_t a = read_integer_operand(argv[1]), b = read_integer_operand(argv[2]);
   uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
   int64_t value = 0;
   switch (op) {
@@ -463,8 +463,11 @@ bool is_hex_literal(const char *text) {
 int vexaCommandMath(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   int32_t op = word_index(argv[0], vexaMathWords, vexaMathWordCount);
+  int64_t a, b;
+  if (read_plain_int64(argv[1], &a) && read_plain_int64(argv[2], &b))
+    return math_integer(interp, op, argc, argv, a, b);
   if (is_decimal_operand(argv[1]) || is_decimal_operand(argv[2])) return math_decimal(interp, op, argv);
-  return math_integer(interp, op, argc, argv);
+  return math_integer(interp, op, argc, argv, read_integer_operand(argv[1]), read_integer_operand(argv[2]));
 }
 
 int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -472,6 +475,13 @@ int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
   bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
   int32_t op = word_index(argv[0], vexaCompareWords, vexaCompareWordCount);
   const char *a_text = argv[1], *b_text = argv[2];
+  int64_t a_plain, b_plain;
+  if (read_plain_int64(a_text, &a_plain) && read_plain_int64(b_text, &b_plain)) {
+    if (op < 0) console_printf("Unhandled operator '%s' in relational\r\n", argv[0]);
+    int order = is_unsigned ? order_of((uint64_t)a_plain, (uint64_t)b_plain) : order_of(a_plain, b_plain);
+    set_bool_result(interp, compare_holds(op, order));
+    return VEXA_OK;
+  }
   int32_t a_kind = number_text_kind(a_text);
   int32_t b_kind = a_kind ? number_text_kind(b_text) : 0;
   int order;
@@ -570,6 +580,11 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   else
     set_signed_result(interp, value);
   return VEXA_OK;
+}
+
+bool vexaIsOperatorCommand(vexaCmdFunc handler) {
+  return handler == vexaCommandMath || handler == vexaCommandCompare || handler == vexaCommandCombiMath ||
+         handler == vexaCommandStringCompare || handler == vexaCommandNot;
 }
 
 // ---- The built-in words ----

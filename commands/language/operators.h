@@ -18,6 +18,10 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
 // "!" and "~": a ?-unsigned?
 int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
+// True for the five handlers above: they run no script and set a non-empty
+// result whenever they return VEXA_OK.
+bool vexaIsOperatorCommand(vexaCmdFunc handler);
+
 // The command words of the four operator groups, in registration order; each
 // group is registered against one handler above, and the handlers dispatch on
 // a word's place in its list.

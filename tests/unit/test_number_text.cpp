@@ -251,6 +251,24 @@ const IntCase kIntCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, NumberIntReader, testing::ValuesIn(kIntCases));
 
+// The one-pass reader takes only texts that every integer reader reads alike, and
+// then gives what read_int64 gives; anything else is left to the full readers.
+TEST(NumberPlainIntReader, TakesShortDigitRunsOnlyAndAgreesWithTheFullReader) {
+    const struct {
+        const char* text;
+        bool plain;
+    } cases[] = {{"0", true},      {"-0", true},   {"007", true},  {"-42", true},
+                 {"999999999999999999", true},     {"-999999999999999999", true},
+                 {"1000000000000000000", false},   {"", false},    {"-", false},
+                 {"+5", false},    {" 5", false},  {"5 ", false},  {"1.5", false},
+                 {"0x10", false},  {"12a", false}, {"--1", false}};
+    for (const auto& c : cases) {
+        int64_t value = -7;
+        EXPECT_EQ(read_plain_int64(c.text, &value), c.plain) << show(c.text);
+        EXPECT_EQ(value, c.plain ? read_int64(c.text) : -7) << show(c.text);
+    }
+}
+
 // ------------------------------------------------------------ the printer
 
 struct FormatCase {
