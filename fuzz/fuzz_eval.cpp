@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/language/script_commands.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "fuzz/sandbox.h"
 #include "incw/random.h"
