@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/language/script_commands.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "fuzz/sandbox.h"
 #include "incw/random.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "fuzz/sandbox.h"
 #include "interp/preprocessor.h"
 #include "interp/vexa.h"

@@ -14,7 +14,7 @@
 #include "commands/language/lists.h"
 #include "commands/language/number_commands.h"
 #include "commands/language/set_and_upvar.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/buffer.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"

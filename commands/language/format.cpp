@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/console.h"
 #include "incw/number_text.h"
 #include "incw/radix.h"

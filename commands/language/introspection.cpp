@@ -10,7 +10,7 @@
 #include <string>
 
 #include "commands/language/lists.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/hash_table.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "commands/language/lists.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"

@@ -14,10 +14,11 @@
 #include "commands/language/lists.h"
 #include "commands/language/number_commands.h"
 #include "commands/language/string_commands.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/dynamic_strings.h"
 #include "incw/md5.h"
 #include "incw/random.h"
+#include "incw/size_limit.h"
 #include "incw/splitters.h"
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
@@ -27,7 +28,6 @@
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
-#include "incw/size_limit.h"
 
 static int vexaCommandMatch(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

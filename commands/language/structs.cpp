@@ -15,7 +15,7 @@
 
 #include "commands/language/memory_blocks.h"
 #include "commands/language/set_and_upvar.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/dynamic_strings.h"
 #include "incw/keyvalue_list.h"
 #include "incw/number_text.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "commands/language/variable_commands.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "incw/console.h"
 #include "incw/console_input.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "commands/language/number_commands.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/calendar.h"
 #include "incw/console.h"
 #include "incw/date_format.h"

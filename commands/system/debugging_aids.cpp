@@ -16,7 +16,7 @@
 #include "commands/language/memory_blocks.h"
 #include "commands/language/script_commands.h"
 #include "commands/language/set_and_upvar.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "incw/console.h"
 #include "incw/console_input.h"

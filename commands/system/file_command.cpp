@@ -11,7 +11,7 @@
 #include "commands/language/introspection.h"
 #include "commands/language/string_ensemble.h"
 #include "commands/system/files_and_directories.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/streams.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/console.h"
 #include "incw/dialogs.h"
 #include "incw/dynamic_strings.h"
@@ -16,6 +16,7 @@
 #include "incw/files.h"
 #include "incw/number_text.h"
 #include "incw/paths.h"
+#include "incw/size_limit.h"
 #include "incw/string_search.h"
 #include "incw/system_services.h"
 #include "incw/wildcard.h"
@@ -25,7 +26,6 @@
 #include "interp/variables.h"
 #include "platform/directory.h"
 #include "platform/files.h"
-#include "incw/size_limit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/system_services.h"

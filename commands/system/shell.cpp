@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
 #include "incw/date_format.h"

@@ -10,13 +10,14 @@
 #include <map>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/line_reader.h"
 #include "incw/number_text.h"
+#include "incw/size_limit.h"
 #include "incw/splitters.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
@@ -24,7 +25,6 @@
 #include "interp/variables.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "incw/size_limit.h"
 
 namespace {
 

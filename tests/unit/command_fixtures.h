@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "platform/console.h"
 #include "tests/unit/interp_fixture.h"

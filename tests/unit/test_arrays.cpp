@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/hash_table.h"
 #include "interp/arrays.h"
 #include "interp/variables.h"

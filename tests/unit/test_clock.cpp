@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "commands/system/clock.h"
+#include "commands/system/clock_commands.h"
 #include "interp_fixture.h"
 #include "platform/clock.h"
 

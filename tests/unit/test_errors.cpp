@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/stack.h"
 #include "interp/errors.h"
 #include "interp/variables.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/dynamic_strings.h"
 #include "interp/calc.h"
 #include "interp/expression.h"

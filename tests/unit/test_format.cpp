@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/language/format.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "tests/unit/interp_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/ini_reader.h"
 #include "incw/line_reader.h"
 #include "interp/vexa.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/language/operators.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
 

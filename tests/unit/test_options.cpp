@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"

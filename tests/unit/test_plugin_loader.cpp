@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/plugin_loader.h"
 #include "incw/dynamic_strings.h"
 #include "interp/arrays.h"

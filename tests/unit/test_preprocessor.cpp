@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/keyvalue_list.h"
 #include "interp/preprocessor.h"
 #include "interp/vexa.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/language/script_commands.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "interp/host.h"
 #include "interp/lifecycle.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "commands/system/shell.h"
 #include "incw/console.h"
 #include "interp/host.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/language/set_and_upvar.h"
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 #include "incw/hash_table.h"
 #include "incw/keyvalue_list.h"
 #include "interp/variables.h"

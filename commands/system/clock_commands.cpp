@@ -1,7 +1,7 @@
 // The commands clock (clicks, format, scan, seconds, milliseconds, split), timer,
 // ticks and sleep: ctime values and millisecond counters, the clock's strftime
 // formatter and free-form date reader, and pauses that pump no window messages.
-#include "commands/system/clock.h"
+#include "commands/system/clock_commands.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The option switches with their defaults and save slots, the settings keys that
 // reset them, and the commands option, autoexec, debug, escape and unescape.
-#include "commands/system/options.h"
+#include "commands/system/option_commands.h"
 
 #include <cstdlib>
 #include <cstring>

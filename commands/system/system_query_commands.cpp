@@ -1,7 +1,7 @@
 // pid, tid, screen, diskfree, disktype, diskstat, getsid, mem_used, setenv,
 // getenv, get_win_error and win_error. There are no drive letters here: a drive
 // names the one fixed root, and no drive is ever mapped to a network share.
-#include "commands/system/system_queries.h"
+#include "commands/system/system_query_commands.h"
 
 #include <cinttypes>
 #include <cstdio>
