@@ -37,5 +37,6 @@ endforeach()
 # commands and the evaluator.
 foreach(target fuzz_eval fuzz_preprocess)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/sandbox.cpp)
-  target_link_options(${target} PRIVATE -Wl,--wrap=_Z8vexaEvalP10vexaInterpPKcssPv)
+  target_link_options(${target} PRIVATE -Wl,--wrap=_Z8vexaEvalP10vexaInterpPKcssPv
+                      -Wl,--wrap=_Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript)
 endforeach()

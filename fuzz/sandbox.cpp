@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "interp/evaluator.h"
 #include "interp/vexa.h"
 
 // The address sanitizer's count of heap bytes in use; absent without it.
@@ -69,19 +70,33 @@ void fuzz_budget_reset() {
   live_at_start = live_bytes();
 }
 
+namespace {
+
+// Whether an evaluation may start: false, with the result set, once the budget
+// is spent. An interpreter made inside the code under test (the preprocessor's
+// own) comes with every command: it loses the same ones before it runs anything.
+bool may_evaluate(vexaInterp *interp, const char *script) {
+  if (vexaGetCommand(interp, "exec")) fuzz_sandbox_commands(interp);
+  if (!over_budget(interp, script)) return true;
+  vexaSetResult(interp, "fuzz: work budget spent", 0);
+  return false;
+}
+
+}  // namespace
+
 // Evaluations that commands start reach the evaluator through here: the link
-// step routes every call of vexaEval from outside the evaluator to this wrapper
-// (--wrap), so that even a loop whose body runs no command spends the budget.
+// step routes every call of vexaEval and vexaEvalHeld (a loop's body and
+// condition) from outside the evaluator to these wrappers (--wrap), so that even
+// a loop whose body runs no command spends the budget.
 extern "C" int __real__Z8vexaEvalP10vexaInterpPKcssPv(vexaInterp *, const char *, int16_t, int16_t, void *);
 extern "C" int __wrap__Z8vexaEvalP10vexaInterpPKcssPv(vexaInterp *interp, const char *script, int16_t subst_only,
                                                        int16_t keep_vars, void *unused) {
-  // An interpreter made inside the code under test (the preprocessor's own)
-  // comes with every command: it loses the same ones before it runs anything.
-  if (vexaGetCommand(interp, "exec")) fuzz_sandbox_commands(interp);
-  if (over_budget(interp, script)) {
-    vexaSetResult(interp, "fuzz: work budget spent", 0);
-    return VEXA_ERROR;
-  }
+  if (!may_evaluate(interp, script)) return VEXA_ERROR;
   return __real__Z8vexaEvalP10vexaInterpPKcssPv(interp, script, subst_only, keep_vars, unused);
 }
 
+extern "C" int __real__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript(vexaInterp *, vexaHeldScript &);
+extern "C" int __wrap__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript(vexaInterp *interp, vexaHeldScript &script) {
+  if (!may_evaluate(interp, script.text)) return VEXA_ERROR;
+  return __real__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript(interp, script);
+}
