@@ -47,19 +47,16 @@ bool split_ref(const char *ref, std::string &name, std::string &subscript) {
 }
 
 int report_unknown_array_error(vexaInterp *interp) {
-  return vexaReportError(interp, "evalResolveArray: Unknown error parsing array at level %i in %s\r\n",
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "evalResolveArray: Unknown error parsing array");
 }
 
 int report_const_array(vexaInterp *interp, const char *name) {
-  return vexaReportError(interp, "Can't assign to const array '%s' at level %i in %s\r\n", name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "Can't assign to const array '%s'", name);
 }
 
 // "array setint" refuses a constant array.
 int report_const(vexaInterp *interp, const char *command, const char *name) {
-  return vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", command, name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Can't assign to const '%s'", command, name);
 }
 
 // Stores one element in an array variable that has a table.
@@ -136,9 +133,7 @@ int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, co
     if (var->is_constant) return report_const_array(interp, name);
     if (!var->table) return 1;
     if (!store_element(var, subscript, text)) {
-      if (*text)
-        vexaReportError(interp, "array set: Failed to update element at level %i in %s\r\n", vexaCurrentLevel(interp),
-                        vexaProcName(interp));
+      if (*text) vexaReportErrorAt(interp, "array set: Failed to update element");
       return 1;
     }
     var->changed = 1;
@@ -149,8 +144,7 @@ int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, co
   // element cannot hold elements of its own.
   if (var->is_constant) return report_const_array(interp, name);
   if (var->subscript || set_var(interp, name, "<array>", nullptr) || !(owner = vexaVarTarget(var)))
-    return vexaReportError(interp, "Unexpected error setting array %s(%s) at level %i in %s\r\n", name, subscript,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "Unexpected error setting array %s(%s)", name, subscript);
   hash_table *table = vexaNewTable(0);
   if (!table) return 1;
   owner->ignore_case = ignore_case ? 1 : 0;
@@ -204,8 +198,7 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
                : read_plain_subscript(interp, subscript) ? VEXA_OK
                                                          : vexaEval(interp, subscript, 1, 0, nullptr);
   if (status != VEXA_OK || !*vexaResultText(interp)) {
-    vexaReportError(interp, "eval: Error parsing array subscript '%s' at level %i in %s\r\n", subscript,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
     free(subscript);
     return VEXA_ERROR;
   }
@@ -213,8 +206,7 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
   std::string key = vexaResultText(interp);
   char *value = nullptr;
   if (!vexaArrayGet(interp, name, key.c_str(), &value, 0)) {
-    return vexaReportError(interp, "eval: No array item '%s(%s)' at level %i in %s\r\n", name, key.c_str(),
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "eval: No array item '%s(%s)'", name, key.c_str());
   }
   if (value && *value && read_member_after_subscript(interp, parser, value, result)) return VEXA_OK;
   *result = copy_text(value);
@@ -233,8 +225,7 @@ int vexaArraySetByRef(vexaInterp *interp, const char *ref, const char *value, in
                       int16_t ignore_case) {
   std::string name, subscript;
   if (!split_ref(ref, name, subscript) || name.empty() || subscript.empty())
-    return vexaReportError(interp, "array: Error in set array at level %i in %s\r\n", vexaCurrentLevel(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "array: Error in set array");
   return vexaArraySet(interp, name.c_str(), subscript.c_str(), value, unused, is_protected, ignore_case);
 }
 
@@ -252,8 +243,7 @@ char *vexaExpandArrayRef(vexaInterp *interp, const char *ref) {
   if (!open) {
     vexaVar *var = vexaGetVar(interp, body, -1);
     if (!var) {
-      vexaReportError(interp, "array: '%s' not found in the current scope at level %i in %s\r\n", body,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "array: '%s' not found in the current scope", body);
       return nullptr;
     }
     return copy_text(var->type == VAR_AUTO && !var->is_pointer ? var->val : body);
@@ -287,17 +277,14 @@ int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int3
   try {
     vexaVar *var = vexaGetVar(interp, name, -1);
     if (var && var->type != VAR_ARRAY)
-      return vexaReportError(interp, "array setint: '%s' exists and is not an array at level %i in %s\r\n", name,
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "array setint: '%s' exists and is not an array", name);
     if (var && var->is_constant) return report_const(interp, "array setint", name);
     if (!var) {
       hash_table *table = nullptr;
       if (!set_var(interp, name, "<array>", nullptr) && (var = vexaFindVar(interp, name)) != nullptr)
         table = vexaNewTable(100);
       vexaVar *owner = table ? vexaPrepareWrite(var) : nullptr;
-      if (!owner)
-        return vexaReportError(interp, "array setint: Failed to create array variable '%s' at level %i in %s\r\n",
-                               name, vexaCurrentLevel(interp), vexaProcName(interp));
+      if (!owner) return vexaReportErrorAt(interp, "array setint: Failed to create array variable '%s'", name);
       vexaSetVarTable(owner, table, VAR_ARRAY);
     }
     n = TclTokenised3(list, &items, 0, nullptr);
@@ -310,9 +297,7 @@ int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int3
       snprintf(subscript, sizeof subscript, "%" PRId64, (int64_t)first + k);
       if (vexaArraySet(interp, name, subscript, items[k] ? items[k] : "", 0, 0, 0)) {
         free_string_array(&items, n);
-        return vexaReportError(interp,
-                               "array setint: Failed to create set array element for '%s' at level %i in %s\r\n",
-                               name, vexaCurrentLevel(interp), vexaProcName(interp));
+        return vexaReportErrorAt(interp, "array setint: Failed to create set array element for '%s'", name);
       }
     }
     free_string_array(&items, n);

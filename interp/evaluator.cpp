@@ -201,8 +201,6 @@ struct Words {
 
 inline char *copy_text(const char *text) { return copy_text(text ? text : "", text ? strlen(text) : 0); }
 
-inline long frame_level(vexaInterp *interp) { return interp->callframe ? (long)interp->callframe->level : 0L; }
-
 // Keeps the nesting of evaluations bounded and restores it on every way out.
 struct DepthGuard {
   vexaInterp *interp;
@@ -268,7 +266,7 @@ void print_near_term(const vexaParser &parser, const char *token) {
 int report_missing_variable(vexaInterp *interp, const vexaParser &parser, const char *token, const char *name,
                             long number) {
   vexaReportError(interp, "(%li) eval: No variable '%s' at level %li in %s near term:\r\n'", number, name,
-                  frame_level(interp), vexaProcName(interp));
+                  (long)vexaCurrentLevel(interp), vexaProcName(interp));
   if (vexaLastReportPrinted()) print_near_term(parser, token);
   vexaSetResult(interp, "", 0);
   return VEXA_ERROR;
@@ -276,7 +274,7 @@ int report_missing_variable(vexaInterp *interp, const vexaParser &parser, const 
 
 int report_missing_reference(vexaInterp *interp, const char *name, long number) {
   vexaReportError(interp, "(%li) eval: No variable reference to '%s' at level %li in %s\r\n", number, name,
-                  frame_level(interp), vexaProcName(interp));
+                  (long)vexaCurrentLevel(interp), vexaProcName(interp));
   vexaSetResult(interp, "", 0);
   return VEXA_ERROR;
 }
@@ -311,7 +309,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
         const char *next = vexaResolveValue(interp, value);
         if (!next) {
           vexaReportError(interp, "(%li) eval: No variable reference to '%s' at level %li\r\n", kNoDerefValue, value,
-                          frame_level(interp));
+                          (long)vexaCurrentLevel(interp));
           free(value);
           vexaSetResult(interp, "", 0);
           return VEXA_ERROR;
@@ -398,7 +396,7 @@ int run_missing_command(vexaInterp *interp, Words &words) {
   if (!unknown) {
     return vexaReportError(interp,
                            "eval: Command, proc or sub '%.50s' was not found at level %i in %s (autoexec is OFF)\r\n",
-                           words.v[0], (int)frame_level(interp), vexaProcName(interp));
+                           words.v[0], vexaCurrentLevel(interp), vexaProcName(interp));
   }
   vexaCmdFunc handler = unknown->handler;
   void *privdata = unknown->privdata;

@@ -21,8 +21,6 @@
 
 namespace {
 
-inline int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
 inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -343,7 +341,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
         const char *value = vexaResolveValue(interp, name.text);
         if (!value) {
           vexaReportError(interp, "%s: Variable '%s' not found at level %i in '%s'\r\n", "subst", name.text,
-                          frame_level(interp), vexaProcName(interp));
+                          vexaCurrentLevel(interp), vexaProcName(interp));
           return nullptr;
         }
         append_value(out, value, backslashes);
@@ -360,8 +358,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
       if (!name.text) return nullptr;
       const char *value = vexaResolveValue(interp, name.text);
       if (!value) {
-        vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "subst", name.text,
-                        frame_level(interp), vexaProcName(interp));
+        vexaReportErrorAt(interp, "%s: Variable '%s' not found", "subst", name.text);
         return nullptr;
       }
       append_value(out, value, backslashes);

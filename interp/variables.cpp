@@ -450,10 +450,8 @@ vexaVar *flag_owner(vexaVar *var) {
 
 int report_type(vexaInterp *interp, const char *name, const vexaVar *var) {
   if (var->type == VAR_DICTIONARY)
-    return vexaReportError(interp, "set_var: Can't assign to '%s' (type %s) at level %i in %s\r\n", name,
-                           var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
-  return vexaReportError(interp, "set_var: Bad variable type '%s' (type %s) at level %i in %s\r\n", name,
-                         var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "set_var: Can't assign to '%s' (type %s)", name, var_type_name(var->type));
+  return vexaReportErrorAt(interp, "set_var: Bad variable type '%s' (type %s)", name, var_type_name(var->type));
 }
 
 // A record's value was written as text: it is changed and, for a plain variable,
@@ -481,7 +479,7 @@ vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level) {
 vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
   if (!interp) return nullptr;
   if (!interp->callframe) {
-    vexaReportError(interp, "getvar: NULL callframe at level %i in %s\r\n", 0, "root");
+    vexaReportErrorAt(interp, "getvar: NULL callframe");
     return nullptr;
   }
   if (!name || !*name) return nullptr;
@@ -500,7 +498,7 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level) {
   if (!interp) return nullptr;
   if (!interp->callframe) {
-    vexaReportError(interp, "getVarGlob: NULL callframe at level %i in %s\r\n", 0, "root");
+    vexaReportErrorAt(interp, "getVarGlob: NULL callframe");
     return nullptr;
   }
   if (!pattern || !*pattern) return nullptr;
@@ -724,8 +722,7 @@ int vexaCreateConst(vexaInterp *interp, const char *name, const char *value, int
   if (!*bare) return 1;
   vexaVar *var = find_in_frame(frame, bare);
   if (var && !overwrite) {
-    vexaReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "const", name,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Variable '%s' already exists", "const", name);
     return 1;
   }
   if (var) {
@@ -878,8 +875,7 @@ int vexaStructUnset(vexaInterp *interp, const char *name, int16_t complain, void
     return 0;
   }
   if (!complain) return 0;
-  return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: '%s' not found", "struct unset", name);
 }
 
 int vexaForceUnset(vexaInterp *interp, const char *name) {

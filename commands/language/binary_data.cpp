@@ -24,8 +24,6 @@
 
 namespace {
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 int set_text(vexaInterp *interp, const char *text, int32_t length) {
   vexaSetResult(interp, text, length);
   return VEXA_OK;
@@ -67,28 +65,23 @@ vexaVar *fresh_variable(vexaInterp *interp, const char *name) {
 }
 
 int report_not_found(vexaInterp *interp, char **argv, const char *name) {
-  return vexaReportError(interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1], name,
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Variable '%s' not found", argv[0], argv[1], name);
 }
 
 int report_failed_encode(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s %s: Failed to encode at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Failed to encode", argv[0], argv[1]);
 }
 
 int report_unexpected(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], argv[1]);
 }
 
 int report_cannot_create(vexaInterp *interp, char **argv, const char *name) {
-  return vexaReportError(interp, "%s %s: Can't create new variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Can't create new variable '%s'", argv[0], argv[1], name);
 }
 
 int report_exception_text(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "Exception in %s %s %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "Exception in %s %s %s", argv[0], argv[1], argv[2]);
 }
 
 // A count word: negative gives 0, beyond 32 bits saturates.
@@ -252,9 +245,8 @@ int on_variable(vexaInterp *interp, int32_t argc, char **argv) {
   }
   vexaVar *holder = holder_of(var);
   if (holder->type != VAR_AUTO)
-    return vexaReportError(interp, "%s %s: Requires a simple variable, Found %li (%s) at level %i in %s\r\n", argv[0],
-                           argv[1], static_cast<long>(holder->type), var_type_name(holder->type), level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Requires a simple variable, Found %li (%s)", argv[0], argv[1],
+                             static_cast<long>(holder->type), var_type_name(holder->type));
   return handler(interp, argc, argv, var);
 }
 
@@ -268,8 +260,7 @@ int binary_base64(vexaInterp *interp, int32_t argc, char **argv) {
     if (!var) return report_not_found(interp, argv, argv[2]);
     vexaVar *holder = holder_of(var);
     if (!holder->val || holder->type != VAR_AUTO)
-      return vexaReportError(interp, "%s %s: Invalid variable '%s' at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: Invalid variable '%s'", argv[0], argv[1], argv[2]);
     bytes = reinterpret_cast<const unsigned char *>(holder->val);
     count = byte_count(var);
   }
@@ -289,8 +280,7 @@ int binary_base64(vexaInterp *interp, int32_t argc, char **argv) {
     vexaVar *var = got > 0 && got < INT32_MAX ? fresh_variable(interp, output) : nullptr;
     if (var && store_bytes(var, decoded.bytes, static_cast<int32_t>(got))) return set_text(interp, "1", 1);
     set_text(interp, "0", 1);
-    return vexaReportError(interp, "%s %s: Failed to decode at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Failed to decode", argv[0], argv[1]);
   }
   HeapText encoded;
   if (!EncodeString64(bytes, &encoded.text, static_cast<size_t>(count), 0, 0)) return set_text(interp, "", 0);
@@ -340,12 +330,9 @@ int scramble_input(vexaInterp *interp, int32_t argc, char **argv, const char *ve
   *text = argv[1];
   if (!by_variable) return VEXA_OK;
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var)
-    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
   if (var->type != VAR_AUTO)
-    return vexaReportError(interp, "%s: Can't %s type '%s' at level %i in %s\r\n", argv[0], verb,
-                           var_type_name(var->type), level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Can't %s type '%s'", argv[0], verb, var_type_name(var->type));
   *text = var->val ? var->val : "";
   return VEXA_OK;
 }
@@ -366,12 +353,9 @@ static int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void
   const char *text = argv[1];
   if (by_variable) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var)
-      return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                             level_of(interp), vexaProcName(interp));
+    if (!var) return vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
     if (var->type != VAR_AUTO)
-      return vexaReportError(interp, "%s: Can't encode type '%s' at level %i in %s\r\n", argv[0],
-                             var_type_name(var->type), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Can't encode type '%s'", argv[0], var_type_name(var->type));
     text = var->val ? var->val : "";
   }
   if (!*text) return set_text(interp, "", 0);
@@ -382,8 +366,7 @@ static int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void
   }
   HeapText encoded;
   if (!EncodeString64(reinterpret_cast<const unsigned char *>(text), &encoded.text, strlen(text), width, 1))
-    return vexaReportError(interp, "%s: Unexpected error at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Unexpected error", argv[0]);
   return set_text(interp, encoded.text, 0);
 }
 

@@ -551,19 +551,14 @@ int scan_specifier(ScanState &scan, const std::string &spec_text, bool &done) {
     }
     return store_scan_value(scan, std::to_string(scan.consumed), done);
   }
-  if (!strchr("xXoibdcfgs", conversion))
-    return vexaReportError(interp, "scan: Unhandled specifier %%%c at level %i in %s\r\n", conversion,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!strchr("xXoibdcfgs", conversion)) return vexaReportErrorAt(interp, "scan: Unhandled specifier %%%c", conversion);
   if (conversion != 'c') {
     for (; is_blank(*scan.in); ++scan.in) ++scan.consumed;
-    if (!*scan.in)
-      return vexaReportError(interp, "%s: String exhausted at '%s' at level %i in %s\r\n", scan.argv[0],
-                             spec_text.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    if (!*scan.in) return vexaReportErrorAt(interp, "%s: String exhausted at '%s'", scan.argv[0], spec_text.c_str());
   }
   const int32_t width = scanSpecWidth(spec_text.c_str());
   if (width_refused(conversion, width))
-    return vexaReportError(interp, "%s: Invalid format specifier '%s' at level %i in %s\r\n", scan.argv[0],
-                           spec_text.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid format specifier '%s'", scan.argv[0], spec_text.c_str());
   const ScanSpec spec = parse_scan_spec(spec_text);
   if (!spec.well_formed) return VEXA_OK;  // the library would match nothing
   const ScanRead read = read_conversion(spec, scan.in, width);

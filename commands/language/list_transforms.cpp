@@ -99,13 +99,11 @@ namespace {
 vexaVar *queue_variable(vexaInterp *interp, char **argv, bool writing) {
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var) {
-    vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
     return nullptr;
   }
   if (writing && var->is_constant) {
-    vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", argv[0], argv[1],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Can't assign to const '%s'", argv[0], argv[1]);
     return nullptr;
   }
   return var;
@@ -230,8 +228,7 @@ static int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, voi
   vexaValueExtent extent = vexaExtentOf(var);
   vexaPrepareWrite(var);
   if (!is_plain(var)) {
-    vexaReportError(interp, "lappend: Can't lappend to existing var type in %s at level %i in %s\r\n", name,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "lappend: Can't lappend to existing var type in %s", name);
     return VEXA_ERROR;
   }
   std::string added;
@@ -344,8 +341,7 @@ void read_split_words(int32_t argc, char **argv, SplitRequest &req) {
 
 bool report_array_exists(vexaInterp *interp, const char *name) {
   if (!vexaGetVar(interp, name, -1)) return false;
-  vexaReportError(interp, "%s: Array variable '%s' exists at level %i in %s\r\n", "split", name,
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Array variable '%s' exists", "split", name);
   return true;
 }
 
@@ -354,8 +350,7 @@ bool set_split_element(vexaInterp *interp, const char *name, int64_t index, cons
   char subscript[24];
   snprintf(subscript, sizeof subscript, "%" PRId64, index);
   if (vexaArraySet(interp, name, subscript, value, 0, 0, 0) == 0) return true;
-  vexaReportError(interp, "%s: Failed to set array %s(%s)=%s at level %i in %s\r\n", "split", name, subscript, value,
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Failed to set array %s(%s)=%s", "split", name, subscript, value);
   return false;
 }
 
@@ -446,8 +441,7 @@ static int vexaCommandLMap(vexaInterp *interp, int32_t argc, char **argv, void *
     // Looked up for every element: the lambda may redefine commands.
     vexaCmd *apply = vexaGetCommand(interp, apply_word);
     if (!apply) {
-      vexaReportError(interp, "%s: Command 'apply' not available at level %i in %s\r\n", argv[0],
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Command 'apply' not available", argv[0]);
       return VEXA_ERROR;
     }
     char *words[4] = {apply_word, argv[1], items.items[k] ? items.items[k] : empty, nullptr};
@@ -556,20 +550,17 @@ static int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, vo
 
   if (!*argv[1]) {
     if (start != 0) {
-      vexaReportError(interp, "%s: List doesn't contain element %li at level %i in %s\r\n", argv[0], (long)start,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: List doesn't contain element %li", argv[0], (long)start);
       return VEXA_ERROR;
     }
     return vexaSetTextResult(interp, added.text);
   }
   if (!insert && last < start) {
-    vexaReportError(interp, "%s: Error, start index (%li) > end index (%li) at level %i in %s\r\n", argv[0],
-                    (long)start, (long)last, vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Error, start index (%li) > end index (%li)", argv[0], (long)start, (long)last);
     return VEXA_ERROR;
   }
   if (n == 0) {
-    vexaReportError(interp, "%s: Failed to process arguments at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Failed to process arguments", argv[0]);
     return VEXA_ERROR;
   }
 

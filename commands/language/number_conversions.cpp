@@ -27,8 +27,6 @@
 
 namespace {
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
@@ -61,8 +59,7 @@ int64_t read_radix_input(const char *text) {
 int check_base(vexaInterp *interp, const char *word, const char *base_text, int32_t *base) {
   *base = read_long_word(base_text);
   if (*base >= 2 && *base <= 16) return VEXA_OK;
-  return vexaReportError(interp, "%s: Base 2 to 16 only allowed at level %i in %s\r\n", word, level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Base 2 to 16 only allowed", word);
 }
 
 }  // namespace
@@ -247,9 +244,7 @@ static int vexaCommandLongToIp(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandIsoToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   double day_number = date_text_to_day_number(argv[1]);
-  if (day_number == kInvalidDayNumber)
-    return vexaReportError(interp, "%s: Invalid date '%s' at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+  if (day_number == kInvalidDayNumber) return vexaReportErrorAt(interp, "%s: Invalid date '%s'", argv[0], argv[1]);
   return vexaSetTextResult(interp, format_fixed(day_number, 6));
 }
 
@@ -347,9 +342,7 @@ static int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void
 static int vexaCommandFMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   double x = std::max(0.0, read_decimal(argv[1])), y = std::max(0.0, read_decimal(argv[2]));
-  if (y == 0)
-    return vexaReportError(interp, "%s: Division by zero at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+  if (y == 0) return vexaReportErrorAt(interp, "%s: Division by zero", argv[0]);
   return vexaSetTextResult(interp, format_fixed(std::fmod(x, y), 6));
 }
 
@@ -390,8 +383,7 @@ static int vexaCommandTrunc(vexaInterp *interp, int32_t argc, char **argv, void 
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (!is_numeric_text(text) && !is_integer_text(text))
-    return vexaReportError(interp, "%s: Expected real number. Got %s at level %i in %s\r\n", argv[0], text,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Expected real number. Got %s", argv[0], text);
   const char *point = strchr(text, '.');
   if (!point) {
     vexaSetResult(interp, text, 0);
@@ -536,9 +528,7 @@ static int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *)
   else
     code = read_long_word(text);
   if (argc == 3) code += read_long_word(argv[2]) & 0xFF;
-  if (code > 255)
-    return vexaReportError(interp, "%s: Overflow in '%s' at level %i in %s\r\n", "chr", text, level_of(interp),
-                           vexaProcName(interp));
+  if (code > 255) return vexaReportErrorAt(interp, "%s: Overflow in '%s'", "chr", text);
   char out[2] = {static_cast<char>(static_cast<uint8_t>(code)), 0};
   vexaSetResult(interp, out, 0);
   return VEXA_OK;
@@ -548,9 +538,7 @@ static int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *)
 static int vexaCommandFib(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t n = read_long_word(argv[1]);
-  if (n >= 94)
-    return vexaReportError(interp, "%s: %" PRId32 " Overflow at level %i in %s\r\n", argv[0], n, level_of(interp),
-                           vexaProcName(interp));
+  if (n >= 94) return vexaReportErrorAt(interp, "%s: %" PRId32 " Overflow", argv[0], n);
   // Unsigned, so that F(93), the largest that fits, prints as itself.
   return set_unsigned_result(interp, fib_iterative(n < 0 ? 0 : n));
 }
@@ -589,9 +577,7 @@ static int vexaCommandCvnMkn(vexaInterp *interp, int32_t argc, char **argv, void
 
 namespace {
 
-int report_enum(vexaInterp *interp, const std::string &text) {
-  return vexaReportError(interp, "%s at level %i in %s\r\n", text.c_str(), level_of(interp), vexaProcName(interp));
-}
+int report_enum(vexaInterp *interp, const std::string &text) { return vexaReportErrorAt(interp, "%s", text.c_str()); }
 
 }  // namespace
 

@@ -57,8 +57,6 @@ bool has_word_from(int32_t argc, char **argv, int32_t first, const char *word) {
   return false;
 }
 
-int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
 // A fault turned into an ordinary error: printed only with verbose or debug output.
 int report_fault(const char *place, const char *message) {
   report_exception(place, message);
@@ -202,8 +200,7 @@ int math_decimal(vexaInterp *interp, int32_t op, char **argv) {
       break;
     case kDiv:
       if (b == 0) {
-        int status = vexaReportError(interp, "Float division by zero (%s / %s) at level %i in %s\r\n", a_text, b_text,
-                                     frame_level(interp), vexaProcName(interp));
+        int status = vexaReportErrorAt(interp, "Float division by zero (%s / %s)", a_text, b_text);
         vexaSetResult(interp, "0", 1);
         return status;
       }
@@ -269,8 +266,7 @@ int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int6
       break;
     case kDiv:
       if (b == 0) {
-        int status = vexaReportError(interp, "Integer division by zero (%s / %s) at level %i in %s\r\n", argv[1],
-                                     argv[2], frame_level(interp), vexaProcName(interp));
+        int status = vexaReportErrorAt(interp, "Integer division by zero (%s / %s)", argv[1], argv[2]);
         vexaSetResult(interp, "0", 1);
         return status;
       }
@@ -352,15 +348,13 @@ int refuse_write(vexaInterp *interp, const char *word, const char *name, vexaVar
   if (!kind && (var->is_pointer || var->type != VAR_AUTO))
     kind = var_type_name(var->is_pointer ? VAR_POINTER : var->type);
   if (!kind) return -1;
-  int status = vexaReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", word,
-                               name, kind, frame_level(interp), vexaProcName(interp));
+  int status = vexaReportErrorAt(interp, "%s: Variable '%s', object type '%s' not handled", word, name, kind);
   vexaSetResult(interp, "", 0);
   return status;
 }
 
 int report_assign_division_by_zero(vexaInterp *interp, const char *word) {
-  return vexaReportError(interp, "%s: Division by zero at level %i in %s\r\n", word, frame_level(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Division by zero", word);
 }
 
 // Computes the new value of a compound assignment as text; a status other than
@@ -383,8 +377,7 @@ int combi_decimal(vexaInterp *interp, int32_t op, const char *word, const char *
       value = a / b;
       break;
     default:
-      return vexaReportError(interp, "%s: Unhandled float operator at level %i in %s\r\n", word, frame_level(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Unhandled float operator", word);
   }
   *text = decimal_text(value);
   return VEXA_OK;
@@ -423,8 +416,7 @@ int combi_integer(vexaInterp *interp, int32_t op, const char *word, const char *
       value = ua ^ ub;
       break;
     default:
-      return vexaReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", word, frame_level(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Unhandled integer operator", word);
   }
   char digits[32];
   char *end = is_unsigned ? std::to_chars(digits, digits + sizeof digits, value).ptr
@@ -566,8 +558,7 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return VEXA_OK;
   }
   if (!is_numeric_text(text) && !is_hex_literal(text))
-    return vexaReportError(interp, "%s: Invalid argument '%s' (expected a number) at level %i in %s\r\n", argv[0], text,
-                           frame_level(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid argument '%s' (expected a number)", argv[0], text);
   int64_t value = read_integer_operand(text);
   if (strcmp(argv[0], "!") == 0)
     value = value == 0;

@@ -26,8 +26,6 @@
 
 namespace {
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 void set_result_text(vexaInterp *interp, const char *text) { vexaSetResult(interp, text, -1); }
 
 bool starts_with_dash(const char *word) { return word[0] == '-'; }
@@ -217,9 +215,7 @@ int console_buffer(vexaInterp *interp, int32_t argc, char **argv) {
 
 // A terminal window is moved only; its size in pixels is the terminal's own.
 int console_move(vexaInterp *interp, int32_t argc, char **argv) {
-  if (argc < 3)
-    return vexaReportError(interp, "%s %s: Invalid command at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+  if (argc < 3) return vexaReportErrorAt(interp, "%s %s: Invalid command", argv[0], argv[1]);
   console_move_window(read_long_word(argv[2]), argc > 3 ? read_long_word(argv[3]) : 1);
   return answer(interp, 1);
 }
@@ -294,8 +290,7 @@ int console_rows(vexaInterp *interp, int32_t, char **) { return answer(interp, c
 bool console_info_readable(vexaInterp *interp, char **argv, int *status) {
   console_text_info info{};
   if (console_get_text_info(&info)) return true;
-  *status = vexaReportError(interp, "%s %s: Failed at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                            vexaProcName(interp));
+  *status = vexaReportErrorAt(interp, "%s %s: Failed", argv[0], argv[1]);
   set_result_text(interp, "0");
   return false;
 }
@@ -326,8 +321,7 @@ int console_get_text(vexaInterp *interp, int32_t, char **) {
 }
 
 int report_subcommand_failed(vexaInterp *interp, char **argv, const char *result) {
-  int status = vexaReportError(interp, "%s: '%s' failed at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                               vexaProcName(interp));
+  int status = vexaReportErrorAt(interp, "%s: '%s' failed", argv[0], argv[1]);
   set_result_text(interp, result);
   return status;
 }

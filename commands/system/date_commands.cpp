@@ -27,8 +27,6 @@
 
 namespace {
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int32_t clamp_long32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
@@ -77,9 +75,8 @@ int fraction_to_clock(vexaInterp *interp, const char *word, double d, Clock *clo
   clock->minutes = static_cast<int32_t>(llabs((s / 60) % 60));
   clock->seconds = static_cast<int32_t>(llabs(s % 60));
   if (clock->hours <= 23) return VEXA_OK;
-  int status = vexaReportError(interp, "%s: Time value in '%f' -> %2.2i:%2.2i:%2.2i is out of range at level %i in %s\r\n",
-                               word, d, clock->hours, clock->minutes, clock->seconds, level_of(interp),
-                               vexaProcName(interp));
+  int status = vexaReportErrorAt(interp, "%s: Time value in '%f' -> %2.2i:%2.2i:%2.2i is out of range", word, d,
+                                 clock->hours, clock->minutes, clock->seconds);
   vexaSetResult(interp, "0.0", 0);
   return status;
 }
@@ -164,9 +161,7 @@ int current_time(vexaInterp *interp, const TimeOptions &o) {
 
 int time_of_number(vexaInterp *interp, const char *word, double d, bool ctime) {
   if (ctime) {
-    if (d < kEpochDayNumber)
-      return vexaReportError(interp, "time: Invalid C epoch time: %f < 25569 at level %i in %s\r\n", d,
-                             level_of(interp), vexaProcName(interp));
+    if (d < kEpochDayNumber) return vexaReportErrorAt(interp, "time: Invalid C epoch time: %f < 25569", d);
     return vexaSetIntResult(interp, to_long32((d + 0.000000002 - kEpochDayNumber) * 86400));
   }
   Clock clock;
@@ -334,8 +329,7 @@ int date_of_text(vexaInterp *interp, int32_t argc, char **argv) {
   if (parts.has_time) {
     double fraction = time_text_to_day_fraction(parts.time.c_str());
     if (fraction < 0)
-      return vexaReportError(interp, "%s: %s time value in '%s' at level %i in %s\r\n", argv[0], "Invalid",
-                             parts.time.c_str(), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s time value in '%s'", argv[0], "Invalid", parts.time.c_str());
     value = parts.has_date && value < 0 ? value - fraction : value + fraction;
   }
   if (ctime) return vexaSetIntResult(interp, to_long32((value - kEpochDayNumber) * 86400));
@@ -344,8 +338,7 @@ int date_of_text(vexaInterp *interp, int32_t argc, char **argv) {
 }
 
 int report_invalid_argument(vexaInterp *interp, const char *word, const char *text) {
-  return vexaReportError(interp, "%s: %s argument '%s' at level %i in %s\r\n", word, "Invalid", text, level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: %s argument '%s'", word, "Invalid", text);
 }
 
 }  // namespace
@@ -357,8 +350,7 @@ static int vexaCommandTime(vexaInterp *interp, int32_t argc, char **argv, void *
   if (is_time_text(value)) {
     double fraction = time_text_to_day_fraction(value);
     if (fraction < 0) {
-      int status = vexaReportError(interp, "%s: Invalid time value '%s' at level %i in %s\r\n", argv[0], value,
-                                   level_of(interp), vexaProcName(interp));
+      int status = vexaReportErrorAt(interp, "%s: Invalid time value '%s'", argv[0], value);
       vexaSetResult(interp, "0", 0);
       return status;
     }
@@ -401,8 +393,7 @@ static int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv,
   record.tm_isdst = 0;
   int64_t t = mktime_32(&record);
   if (t == -1) {
-    int status = vexaReportError(interp, "%s: Error in date conversion at level %i in %s\r\n", argv[0],
-                                 level_of(interp), vexaProcName(interp));
+    int status = vexaReportErrorAt(interp, "%s: Error in date conversion", argv[0]);
     vexaSetResult(interp, "0", 0);
     return status;
   }
@@ -448,8 +439,7 @@ static int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, v
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   int32_t day = read_long_word(argv[1]), month = read_long_word(argv[2]), year = read_long_word(argv[3]);
   if (day <= 0 || month <= 0 || year < 1000 || year > 4099)
-    return vexaReportError(interp, "%s: Invalid argument at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid argument", argv[0]);
   // Only the day's remainder by seven matters; it keeps the weekday sum in range.
   return vexaSetIntResult(interp, day_of_week((day - 1) % 7, month - 1, year));
 }

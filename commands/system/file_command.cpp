@@ -26,8 +26,6 @@
 
 namespace {
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
 
 std::string decimal(int64_t value) {
@@ -171,8 +169,7 @@ int file_stat(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[3];
   if (vexaGetVar(interp, name, -1))
-    return vexaReportError(interp, "%s %s: Variable '%s' already exists at level %i in %s\r\n", "file", "stat", name,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Variable '%s' already exists", "file", "stat", name);
   fs_status st;
   if (!fs_file_status(argv[2], &st)) return vexaSetTextResult(interp, "0");
   // There are no drive letters, so "drive" is empty.
@@ -220,9 +217,7 @@ int file_crc(vexaInterp *interp, int32_t, char **argv) {
 }
 
 int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
-  if (!file_exists(argv[2]))
-    return vexaReportError(interp, "%s %s: Error checking file at level %i in %s\r\n", "file", "runtype",
-                           level_of(interp), vexaProcName(interp));
+  if (!file_exists(argv[2])) return vexaReportErrorAt(interp, "%s %s: Error checking file", "file", "runtype");
   int32_t type = fs_binary_type(argv[2]);
   if (!has_word(argc, argv, 3, "-v")) return vexaSetIntResult(interp, type);
   static const char *const names[] = {"32bit", "dos", "wow", "pif", "posix", "os216", "64bit"};
@@ -319,8 +314,7 @@ static int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *
   return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     // Short of a path, even an unknown word is a wrong count.
     if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-    return vexaReportError(interp, "%s: Invalid command '%s' at level %i in %s\r\n", "file", argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid command '%s'", "file", argv[1]);
   });
 }
 

@@ -33,8 +33,6 @@ constexpr uint32_t files_mask = 0x27;
 constexpr uint32_t folders_mask = FS_ATTR_DIRECTORY;
 constexpr uint32_t deletable_attributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x80 | 0x100 | 0x800;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
 
 std::string decimal(int64_t value) {
@@ -150,8 +148,7 @@ int vexaCommandFileSize(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   if (file_exists(argv[1])) return vexaSetIntResult(interp, file_size64(argv[1]));
   vexaSetTextResult(interp, "0");
-  return vexaReportError(interp, "%s: %s accessing file '%s' at level %i in %s\r\n", argv[0], "Error", argv[1],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: %s accessing file '%s'", argv[0], "Error", argv[1]);
 }
 
 // getcwd and pwd.
@@ -190,8 +187,7 @@ static int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void
   const char *folder = argc > 2 ? argv[2] : nullptr;
   const char *name = make_temp_name(folder, extension, 8, 1, 1);
   if (name) return vexaSetTextResult(interp, name);
-  return vexaReportError(interp, "%s: Failed to create temp file or folder at level %i in %s\r\n", argv[0],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Failed to create temp file or folder", argv[0]);
 }
 
 // ---------------------------------------------------------------- writing, copying, moving
@@ -284,11 +280,9 @@ static int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, vo
     case 1:
       return vexaSetTextResult(interp, "1");
     case -1:
-      return vexaReportError(interp, "%s: Source file %s not found at level %i in %s\r\n", argv[0], argv[1],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Source file %s not found", argv[0], argv[1]);
     case -2:
-      return vexaReportError(interp, "%s: %s already exists. User -overwrite at level %i in %s\r\n", argv[0], argv[2],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s already exists. User -overwrite", argv[0], argv[2]);
     default:
       return vexaSetTextResult(interp, "0");
   }
@@ -304,8 +298,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaUnescapeIfOn(argv[1]);
   if (strstr(argv[1], "*.*") || strcmp(argv[1], "*") == 0) {
     vexaSetTextResult(interp, "");
-    return vexaReportError(interp, "%s: Wildcard *.* or * is not allowed at level %i in %s\r\n", argv[0],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Wildcard *.* or * is not allowed", argv[0]);
   }
   std::string pattern = full_or_empty(argv[1]);
   std::string folder = folder_with_slash(pattern);
@@ -324,13 +317,11 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
       if (quiet) continue;
       if (verbose) {
         char *reason = last_error_text(0);
-        vexaReportError(interp, "%s: Unlink '%s' failed (%s) at level %i in %s\r\n", argv[0], argv[1],
-                        reason ? reason : "0", level_of(interp), vexaProcName(interp));
+        vexaReportErrorAt(interp, "%s: Unlink '%s' failed (%s)", argv[0], argv[1], reason ? reason : "0");
         free(reason);
         vexaSetTextResult(interp, "0");
       }
-      return vexaReportError(interp, "%s: %s not found at level %i in %s\r\n", argv[0], path.c_str(),
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s not found", argv[0], path.c_str());
     }
     if (is_folder(entry) && !quiet)
       console_printf("%s: %s is a directory (0x%x)\r\n", argv[0], entry.name, static_cast<unsigned>(entry.attributes));
@@ -499,8 +490,7 @@ std::string flat_entry_text(const ls_request &request, const std::string &folder
 static int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ls_request request = read_ls_arguments(argc, argv);
   if (request.output == ls_output::array && vexaGetVar(interp, request.target.c_str(), -1))
-    return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], request.target.c_str(),
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' exists", argv[0], request.target.c_str());
   std::string pattern = vexaWithSlashes(request.pattern.substr(0, PATH_LIMIT));
   rtrim_line_ends(pattern);
   if (!has_wildcards(pattern.c_str()) && is_directory(pattern.c_str())) pattern = join_path(pattern, "*.*");
@@ -557,9 +547,7 @@ static int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) 
 
 static int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  if (!file_exists(argv[1]))
-    return vexaReportError(interp, "%s: File '%s' not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+  if (!file_exists(argv[1])) return vexaReportErrorAt(interp, "%s: File '%s' not found", argv[0], argv[1]);
   bool array_mode = false, skip_blank = false;
   int64_t most = 0;
   const char *name = nullptr;

@@ -29,8 +29,6 @@ namespace {
 // Longest "name=value" text that setenv hands on.
 constexpr size_t kEnvironmentTextMax = 256;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int set_text(vexaInterp *interp, const char *text) {
   vexaSetResult(interp, text, 0);
   return VEXA_OK;
@@ -86,8 +84,7 @@ static int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<ScreenHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kScreenSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
-    return vexaReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Invalid subcommand", argv[0], argv[1]);
   });
 }
 
@@ -105,8 +102,7 @@ static int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, vo
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string drive = drive_text(argv[1], true);
   if (drive[0] < 'A' || drive[0] > 'Z')
-    return vexaReportError(interp, "%s: Invalid drive %s at level %i in %s\r\n", argv[0], drive.c_str(),
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid drive %s", argv[0], drive.c_str());
   bool name_form = false;
   for (int32_t k = 2; k < argc; ++k)
     if (strcmp(argv[k], "-name") == 0) name_form = true;
@@ -123,8 +119,7 @@ static int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void
   char *sid = account_sid_text(argv[1]);
   if (!sid) {
     vexaSetResult(interp, "", 0);
-    return vexaReportError(interp, "%s: Failed at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Failed", argv[0]);
   }
   set_text(interp, sid);
   free_and_null(&sid);
