@@ -166,14 +166,6 @@ bool count_plain_variable(vexaInterp *interp, int32_t argc, char **argv, int *st
 
 }  // namespace
 
-// "%15.15f": never narrower than its fifteen decimals, so the same as "%.15f".
-int vexaSetDecimalResult(vexaInterp *interp, double value) {
-  char text[kDouble15TextSize];
-  format_double15(value, text, sizeof text);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 int vexaReadPrefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
   if (parse_int_prefixed(interp, text, value) == 0) return VEXA_OK;
   report_unknown_type(interp, word, text);

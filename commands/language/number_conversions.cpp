@@ -35,13 +35,6 @@ bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
   return false;
 }
 
-int set_unsigned_result(vexaInterp *interp, uint64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRIu64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 int64_t low32_signed(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 // The radix input of inttooct, inttobin and inttohex: "0x"/"&h" hexadecimal,
@@ -109,7 +102,7 @@ static int vexaCommandBinToInt(vexaInterp *interp, int32_t argc, char **argv, vo
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (text[0] == '0' && lower(text[1]) == 'b') text += 2;
-  return set_unsigned_result(interp, static_cast<uint64_t>(binary_text_to_int64(text)));
+  return vexaSetUnsignedResult(interp, static_cast<uint64_t>(binary_text_to_int64(text)));
 }
 
 // "octtoint": octal-text
@@ -198,13 +191,13 @@ static int vexaCommandBit(vexaInterp *interp, int32_t argc, char **argv, void *)
   uint32_t low = static_cast<uint32_t>(bits);
   switch (width) {
     case 8:
-      return set_unsigned_result(interp, reverse_bits8(low));
+      return vexaSetUnsignedResult(interp, reverse_bits8(low));
     case 16:
-      return set_unsigned_result(interp, reverse_bits16(low));
+      return vexaSetUnsignedResult(interp, reverse_bits16(low));
     case 32:
-      return set_unsigned_result(interp, reverse_bits32(low));
+      return vexaSetUnsignedResult(interp, reverse_bits32(low));
     default:
-      return set_unsigned_result(interp, reverse_bits64(bits));
+      return vexaSetUnsignedResult(interp, reverse_bits64(bits));
   }
 }
 
@@ -229,7 +222,7 @@ static int vexaCommandComma(vexaInterp *interp, int32_t argc, char **argv, void 
 // "ip_to_long": dotted-address
 static int vexaCommandIpToLong(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_unsigned_result(interp, text_to_ip(argv[1]));
+  return vexaSetUnsignedResult(interp, text_to_ip(argv[1]));
 }
 
 // "long_to_ip": number
@@ -540,7 +533,7 @@ static int vexaCommandFib(vexaInterp *interp, int32_t argc, char **argv, void *)
   int32_t n = read_long_word(argv[1]);
   if (n >= 94) return vexaReportErrorAt(interp, "%s: %" PRId32 " Overflow", argv[0], n);
   // Unsigned, so that F(93), the largest that fits, prints as itself.
-  return set_unsigned_result(interp, fib_iterative(n < 0 ? 0 : n));
+  return vexaSetUnsignedResult(interp, fib_iterative(n < 0 ? 0 : n));
 }
 
 // "bool", "sbool", "true", "false": ?value?

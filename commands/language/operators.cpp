@@ -99,23 +99,6 @@ std::vector<char> decimal_text(double value) {
   return text;
 }
 
-void set_decimal_result(vexaInterp *interp, double value) { vexaSetResult(interp, decimal_text(value).data(), 0); }
-
-// Integers are printed with to_chars: the operators are on every loop's path.
-template <typename Integer>
-void set_integer_result(vexaInterp *interp, Integer value) {
-  char text[32];
-  char *end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-  *end = 0;
-  vexaSetResult(interp, text, (int32_t)(end - text));
-}
-
-void set_signed_result(vexaInterp *interp, int64_t value) { set_integer_result(interp, value); }
-
-void set_unsigned_result(vexaInterp *interp, uint64_t value) { set_integer_result(interp, value); }
-
-void set_bool_result(vexaInterp *interp, bool value) { vexaSetResult(interp, value ? "1" : "0", 1); }
-
 // a raised to b, wrapped to 64 bits, by squaring. A negative exponent gives the
 // integer quotient 1 / a^|b|; false for 0 raised to a negative power.
 bool wrapped_power(int64_t a, int64_t b, int64_t *result) {
@@ -231,22 +214,22 @@ int math_decimal(vexaInterp *interp, int32_t op, char **argv) {
       break;
     }
     case kLogAnd:
-      set_bool_result(interp, a != 0 && b != 0);
+      vexaSetFlagResult(interp, a != 0 && b != 0);
       return VEXA_OK;
     case kLogOr:
-      set_bool_result(interp, a != 0 || b != 0);
+      vexaSetFlagResult(interp, a != 0 || b != 0);
       return VEXA_OK;
     default:
       break;
   }
-  set_decimal_result(interp, value);
+  vexaSetDecimalResult(interp, value);
   return VEXA_OK;
 }
 
 int math_shift(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_t a, int64_t b) {
   if (b < 0) return report_fault(argv[0], kNegativeShift);
   int64_t width = argc > 3 ? read_int64(argv[3]) : 0;
-  set_unsigned_result(interp, op == kShl ? shift_left_width(a, b, width) : shift_right_width(a, b, width));
+  vexaSetUnsignedResult(interp, op == kShl ? shift_left_width(a, b, width) : shift_right_width(a, b, width));
   return VEXA_OK;
 }
 
@@ -303,7 +286,7 @@ int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int6
     default:
       break;
   }
-  set_signed_result(interp, value);
+  vexaSetIntResult(interp, value);
   return VEXA_OK;
 }
 
@@ -471,7 +454,7 @@ int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (read_plain_int64(a_text, &a_plain) && read_plain_int64(b_text, &b_plain)) {
     if (op < 0) console_printf("Unhandled operator '%s' in relational\r\n", argv[0]);
     int order = is_unsigned ? order_of((uint64_t)a_plain, (uint64_t)b_plain) : order_of(a_plain, b_plain);
-    set_bool_result(interp, compare_holds(op, order));
+    vexaSetFlagResult(interp, compare_holds(op, order));
     return VEXA_OK;
   }
   int32_t a_kind = number_text_kind(a_text);
@@ -488,7 +471,7 @@ int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
     int64_t a = read_integer_operand(a_text), b = read_integer_operand(b_text);
     order = is_unsigned ? order_of((uint64_t)a, (uint64_t)b) : order_of(a, b);
   }
-  set_bool_result(interp, compare_holds(op, order));
+  vexaSetFlagResult(interp, compare_holds(op, order));
   return VEXA_OK;
 }
 
@@ -544,7 +527,7 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
     bool blind = nocase || op >= kEqi;
     holds = string_relation_holds(op, blind ? str_icmp(a, b) : strcmp(a, b));
   }
-  set_bool_result(interp, holds);
+  vexaSetFlagResult(interp, holds);
   return VEXA_OK;
 }
 
@@ -554,7 +537,7 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc >= 3 && !is_unsigned) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (!*text) {
-    set_bool_result(interp, true);
+    vexaSetFlagResult(interp, true);
     return VEXA_OK;
   }
   if (!is_numeric_text(text) && !is_hex_literal(text))
@@ -567,9 +550,9 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   else
     value = 0;
   if (is_unsigned)
-    set_unsigned_result(interp, (uint64_t)value);
+    vexaSetUnsignedResult(interp, (uint64_t)value);
   else
-    set_signed_result(interp, value);
+    vexaSetIntResult(interp, value);
   return VEXA_OK;
 }
 

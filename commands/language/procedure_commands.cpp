@@ -25,12 +25,6 @@ namespace {
 // unreachable, since lookups drop it from the name they search for.
 inline const char *table_name(const char *name) { return name[0] == ':' && name[1] == ':' ? name + 2 : name; }
 
-void set_result_number(vexaInterp *interp, long value) {
-  char number[24];
-  snprintf(number, sizeof number, "%li", value);
-  vexaSetResult(interp, number, 0);
-}
-
 bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
   for (int32_t k = from; k < argc; ++k)
     if (argv[k] && strcmp(argv[k], word) == 0) return true;
@@ -288,12 +282,12 @@ static int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void
 // ---- Queries ----
 
 static int vexaCommandLevel(vexaInterp *interp, int32_t, char **, void *) {
-  set_result_number(interp, vexaCurrentLevel(interp));
+  vexaSetIntResult(interp, vexaCurrentLevel(interp));
   return VEXA_OK;
 }
 
 static int vexaCommandIsActive(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  set_result_number(interp, argc > 1 ? vexaProcActiveState(interp, argv[1]) : 0);
+  vexaSetIntResult(interp, argc > 1 ? vexaProcActiveState(interp, argv[1]) : 0);
   return VEXA_OK;
 }
 
@@ -400,7 +394,7 @@ static int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, 
     char *words[5] = {rename_word, name.data(), empty, quiet ? nocomplain : nullptr, nullptr};
     if (vexaCommandRename(interp, quiet ? 4 : 3, words, nullptr) == VEXA_OK) ++removed;
   }
-  set_result_number(interp, removed);
+  vexaSetIntResult(interp, removed);
   return VEXA_OK;
 }
 

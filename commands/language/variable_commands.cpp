@@ -243,10 +243,6 @@ std::string combined(const char *current, const std::string &value, bool add) {
   return format_fixed(add ? a + b : a - b, 6);
 }
 
-void let_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), (int32_t)text.size());
-}
-
 void let_element(LetState &let, const std::string &array, const std::string &subscript) {
   vexaInterp *interp = let.interp;
   char *element = nullptr;
@@ -263,7 +259,8 @@ void let_element(LetState &let, const std::string &array, const std::string &sub
   } else {
     value = let.right;
   }
-  if (vexaArraySet(interp, array.c_str(), subscript.c_str(), value.c_str(), 0, 0, 0) == VEXA_OK) let_result(interp, value);
+  if (vexaArraySet(interp, array.c_str(), subscript.c_str(), value.c_str(), 0, 0, 0) == VEXA_OK)
+    vexaSetTextResult(interp, value);
 }
 
 // Assigns a plain variable; a constant keeps its value.
@@ -271,7 +268,7 @@ int let_assign(LetState &let, const char *name, const std::string &value) {
   vexaVar *var = vexaGetVar(let.interp, name, -1);
   if (var && var->is_constant) return refuse_unless_plain(let.interp, let.argv[0], name, var);
   if (set_var(let.interp, name, value.c_str(), nullptr) != 0) return VEXA_ERROR;
-  let_result(let.interp, value);
+  vexaSetTextResult(let.interp, value);
   return VEXA_OK;
 }
 

@@ -54,8 +54,6 @@ uint64_t update_counter(uint64_t *value, uint32_t reading) {
   return *value;
 }
 
-void set_result_text(vexaInterp *interp, const char *text) { vexaSetResult(interp, text, -1); }
-
 // ---- clock scan ----
 
 // Years below 100: 50-99 are 1950-1999, 0-49 are 2000-2049.
@@ -149,7 +147,7 @@ int clock_format(vexaInterp *interp, int32_t argc, char **argv) {
   if (!shaped || t < 0)
     return vexaReportErrorAt(interp, "clock: clock format <seconds|now> -format \"%%Y-%%m-%%dT%%H:%%M:%%S\"");
   char *text = vexaClockFormat(t, argc == 5 ? argv[4] : nullptr);
-  set_result_text(interp, text ? text : "");
+  vexaSetResult(interp, text ? text : "", 0);
   free_and_null(&text);
   return VEXA_OK;
 }
@@ -320,7 +318,7 @@ static int vexaCommandTicks(vexaInterp *interp, int32_t, char **, void *) {
 static int vexaCommandSleep(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   clock_sleep_ms(read_ulong32(argv[1]));
-  set_result_text(interp, "1");
+  vexaSetResult(interp, "1", 0);
   return VEXA_OK;
 }
 

@@ -51,10 +51,6 @@ std::string glyph(unsigned char byte) {
   return std::string(bytes, utf8_encode(cp437_to_unicode(byte), bytes));
 }
 
-void set_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-}
-
 // ---------------------------------------------------------------- name lists
 
 // Removes the first entry equal to name, keeping the order of the others; an
@@ -123,7 +119,7 @@ int watch_trace(vexaInterp *interp, int32_t argc, char **argv) {
     if (o.halt) {
       console_printf(" (* Break *)\r\n");
       console_set_attr(CONSOLE_PLAIN);
-      set_result(interp, o.by_value ? std::string(value ? value : "") : name);
+      vexaSetTextResult(interp, o.by_value ? std::string(value ? value : "") : name);
       return VEXA_STOP;
     }
     console_printf("\r\n");
@@ -283,7 +279,7 @@ void print_link_chain(vexaVar *var) {
 int dump_program(vexaInterp *interp, bool echo, bool crlf) {
   if (!loaded_program) return vexaReportError(interp, "No script loaded\r\n");
   if (echo) {
-    set_result(interp, loaded_program);
+    vexaSetTextResult(interp, loaded_program);
     return VEXA_OK;
   }
   char **lines = nullptr;
@@ -507,7 +503,7 @@ static int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void
       console_printf("PASS '%s'\r\n", condition.c_str());
       console_set_attr(CONSOLE_PLAIN);
     }
-    set_result(interp, "1");
+    vexaSetTextResult(interp, "1");
     return VEXA_OK;
   }
   console_set_attr(CONSOLE_RED);
@@ -550,7 +546,7 @@ static int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, voi
     free_and_null(&translation);
     return VEXA_ERROR;
   }
-  set_result(interp, translation ? translation : "");
+  vexaSetTextResult(interp, translation ? translation : "");
   free_and_null(&translation);
   return VEXA_OK;
 }
@@ -614,18 +610,18 @@ static int vexaCommandDummy(vexaInterp *interp, int32_t argc, char **argv, void 
       if (!is(argv[k], "-return")) text += argv[k];
       if (k + 1 < argc) text += ' ';
     }
-    set_result(interp, text);
+    vexaSetTextResult(interp, text);
     return VEXA_OK;
   }
   if (list_form) {
     char *list = vexaJoinList(argv + 1, argc - 1, 0);
-    set_result(interp, list ? list : "");
+    vexaSetTextResult(interp, list ? list : "");
     free(list);
     return VEXA_OK;
   }
   console_printf("Enter: [%s] argc == %i\r\n", argc > 0 ? argv[0] : "", static_cast<int>(argc));
   for (int32_t k = 0; k < argc; ++k) console_printf("\t%i='%s'\r\n", static_cast<int>(k), argv[k]);
-  set_result(interp, std::to_string(argc));
+  vexaSetTextResult(interp, std::to_string(argc));
   return interp->last_code;
 }
 

@@ -26,8 +26,6 @@
 
 namespace {
 
-int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
-
 std::string decimal(int64_t value) {
   char text[32];
   snprintf(text, sizeof text, "%" PRId64, value);
@@ -105,7 +103,7 @@ int file_executable(vexaInterp *interp, int32_t, char **argv) {
   path_get_ext(argv[2], ext);
   bool program = str_icmp(ext, ".com") == 0 || str_icmp(ext, ".exe") == 0 || str_icmp(ext, ".bat") == 0 ||
                  str_icmp(ext, ".cmd") == 0;
-  return set_flag(interp, program);
+  return vexaSetFlagResult(interp, program);
 }
 
 int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
@@ -113,7 +111,7 @@ int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
   vexaUnescapeIfOn(argv[2]);
   std::string path = argv[2];
   while (path.size() > 1 && is_path_separator(path.back())) path.pop_back();
-  return set_flag(interp, file_exists(path.c_str()) != 0);
+  return vexaSetFlagResult(interp, file_exists(path.c_str()) != 0);
 }
 
 int file_extension(vexaInterp *interp, int32_t, char **argv) {
@@ -128,7 +126,7 @@ int file_isroot(vexaInterp *interp, int32_t, char **argv) {
   bool root = (n == 1 && is_path_separator(p[0])) ||
               (n == 3 && is_letter(p[0]) && p[1] == ':' && is_path_separator(p[2])) ||
               (n == 4 && is_letter(p[0]) && p[1] == ':' && p[2] == '\\' && p[3] == '\\');
-  return set_flag(interp, root);
+  return vexaSetFlagResult(interp, root);
 }
 
 int file_name(vexaInterp *interp, int32_t, char **argv) {
@@ -143,10 +141,12 @@ int file_normalize(vexaInterp *interp, int32_t, char **argv) {
 
 int file_readable(vexaInterp *interp, int32_t, char **argv) {
   vexaUnescapeIfOn(argv[2]);
-  return set_flag(interp, fs_access(argv[2], 0) != 0);
+  return vexaSetFlagResult(interp, fs_access(argv[2], 0) != 0);
 }
 
-int file_writeable(vexaInterp *interp, int32_t, char **argv) { return set_flag(interp, fs_access(argv[2], 1) != 0); }
+int file_writeable(vexaInterp *interp, int32_t, char **argv) {
+  return vexaSetFlagResult(interp, fs_access(argv[2], 1) != 0);
+}
 
 // Drive, folder, file name and extension, as the standard path splitter cuts them.
 int file_split(vexaInterp *interp, int32_t, char **argv) {

@@ -33,8 +33,6 @@ constexpr uint32_t files_mask = 0x27;
 constexpr uint32_t folders_mask = FS_ATTR_DIRECTORY;
 constexpr uint32_t deletable_attributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x80 | 0x100 | 0x800;
 
-int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
-
 std::string decimal(int64_t value) {
   char text[32];
   snprintf(text, sizeof text, "%" PRId64, value);
@@ -114,22 +112,22 @@ std::string vexaWithSlashes(std::string text) {
 int vexaCommandRen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   // Renaming never replaces an existing name, as the system's rename does not.
-  return set_flag(interp, fs_move_no_replace(argv[1], argv[2]) != 0);
+  return vexaSetFlagResult(interp, fs_move_no_replace(argv[1], argv[2]) != 0);
 }
 
 int vexaCommandMkdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_flag(interp, fs_make_dir(argv[1]) != 0);
+  return vexaSetFlagResult(interp, fs_make_dir(argv[1]) != 0);
 }
 
 static int vexaCommandMkdirs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_flag(interp, make_dirs(argv[1]) > 0);
+  return vexaSetFlagResult(interp, make_dirs(argv[1]) > 0);
 }
 
 static int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_flag(interp, fs_remove_dir(argv[1]) != 0);
+  return vexaSetFlagResult(interp, fs_remove_dir(argv[1]) != 0);
 }
 
 int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -171,7 +169,7 @@ static int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void
 
 // cd and chdir (and "cd.." when registered under that word).
 static int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (strcmp(argv[0], "cd..") == 0) return set_flag(interp, fs_change_dir("..") != 0);
+  if (strcmp(argv[0], "cd..") == 0) return vexaSetFlagResult(interp, fs_change_dir("..") != 0);
   if (argc < 2) return VEXA_OK;
   char path[PATH_BUFFER];
   strcpy_n(path, argv[1], PATH_LIMIT);
@@ -179,7 +177,7 @@ static int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void 
   std::string folder = vexaWithSlashes(path);
   // Trailing separators go, but the root stays itself.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return set_flag(interp, fs_change_dir(folder.c_str()) != 0);
+  return vexaSetFlagResult(interp, fs_change_dir(folder.c_str()) != 0);
 }
 
 static int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -220,7 +218,7 @@ static int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, v
   if (unescape) vexaUnescape(text);
   size_t whole = strlen(text);
   size_t count = length <= 0 || static_cast<uint64_t>(length) > whole ? whole : static_cast<size_t>(length);
-  return set_flag(interp, write_file_data(argv[1], text, count, append ? 0 : 1) != 0);
+  return vexaSetFlagResult(interp, write_file_data(argv[1], text, count, append ? 0 : 1) != 0);
 }
 
 namespace {

@@ -37,15 +37,8 @@ constexpr const char *kTclVersion = "1.27";
 
 typedef int (*InfoHandler)(vexaInterp *interp, int32_t argc, char **argv);
 
-// Takes over a dynamic string as the result ("" for null).
-int set_owned(vexaInterp *interp, char *text) {
-  vexaSetResult(interp, text ? text : "", 0);
-  free(text);
-  return VEXA_OK;
-}
-
 // Escaped with vexaEscapeString.
-int set_escaped(vexaInterp *interp, const char *text) { return set_owned(interp, vexaEscapeString(text)); }
+int set_escaped(vexaInterp *interp, const char *text) { return vexaSetOwnedResult(interp, vexaEscapeString(text)); }
 
 bool same_word(const char *a, const char *b) { return str_icmp(a, b) == 0; }
 
@@ -110,7 +103,7 @@ int list_variables(vexaInterp *interp, vexaCallFrame *frame, const char *pattern
     add_name(text, var->name, " \t");
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return set_owned(interp, vexaSortList(text.c_str(), 1, 1, 0, 0));
+  return vexaSetOwnedResult(interp, vexaSortList(text.c_str(), 1, 1, 0, 0));
 }
 
 vexaCallFrame *frame_of_word(vexaInterp *interp, const char *word) {
@@ -184,7 +177,7 @@ int info_level_words(vexaInterp *interp, int32_t, char **argv) {
   for (vexaCallFrame *frame = interp->callframe; frame; frame = frame->parent) {
     if (frame->level != wanted) continue;
     char *text = frame->argc > 0 && frame->argv ? vexaJoinList(frame->argv, frame->argc, 0) : nullptr;
-    if (text && *text) return set_owned(interp, text);
+    if (text && *text) return vexaSetOwnedResult(interp, text);
     free(text);
     break;
   }
@@ -239,7 +232,9 @@ int info_lib(vexaInterp *interp, int32_t, char **) {
   free(folder);
   return vexaSetTextResult(interp, text + "/lib");
 }
-int info_winver_plain(vexaInterp *interp, int32_t, char **) { return set_owned(interp, windows_version_text(0, 0, 0)); }
+int info_winver_plain(vexaInterp *interp, int32_t, char **) {
+  return vexaSetOwnedResult(interp, windows_version_text(0, 0, 0));
+}
 int info_username(vexaInterp *interp, int32_t, char **argv) {
   return vexaCommandUsername(interp, 1, argv + 1, nullptr);
 }
@@ -261,7 +256,7 @@ int info_procname(vexaInterp *interp, int32_t, char **) {
   vexaCallFrame *frame = interp->callframe;
   return vexaSetTextResult(interp, frame && frame->level > 0 && frame->proc_name ? frame->proc_name : "");
 }
-int info_guid(vexaInterp *interp, int32_t, char **) { return set_owned(interp, guid_text()); }
+int info_guid(vexaInterp *interp, int32_t, char **) { return vexaSetOwnedResult(interp, guid_text()); }
 int info_hostname(vexaInterp *interp, int32_t, char **argv) {
   return vexaCommandHostname(interp, 1, argv + 1, nullptr);
 }
@@ -439,7 +434,7 @@ int vexaInfoWinver(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[k], "-vernum") == 0) vernum = 1;
     if (strcmp(argv[k], "-truever") == 0) truever = 1;
   }
-  return set_owned(interp, windows_version_text(list, vernum, truever));
+  return vexaSetOwnedResult(interp, windows_version_text(list, vernum, truever));
 }
 
 char *guid_text() {
@@ -501,7 +496,7 @@ static int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandUsername(vexaInterp *interp, int32_t, char **, void *) {
   char *name = user_name_bstr();
   if (!name) return VEXA_ERROR;
-  return set_owned(interp, name);
+  return vexaSetOwnedResult(interp, name);
 }
 
 // ---- The built-in words ----
