@@ -23,16 +23,6 @@
 
 namespace {
 
-char *copy_text(const char *text, size_t len) {
-  char *copy = static_cast<char *>(malloc(len + 1));
-  if (!copy) throw std::bad_alloc();
-  if (len) memcpy(copy, text, len);
-  copy[len] = 0;
-  return copy;
-}
-
-inline char *copy_text(const char *text) { return copy_text(text ? text : "", text ? strlen(text) : 0); }
-
 // A reference "name(sub)" split in two; false without "(" after the first
 // character. The subscript runs to the last ")" (or the end).
 bool split_ref(const char *ref, std::string &name, std::string &subscript) {
@@ -191,7 +181,7 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
   if (!interp || !parser || !name || !*name || !result || !parser->is_subscript || !parser->sub_start ||
       parser->sub_len <= 0)
     return report_unknown_array_error(interp);
-  char *subscript = copy_text(parser->sub_start, (size_t)parser->sub_len);
+  char *subscript = vexaCopyText(parser->sub_start, (size_t)parser->sub_len);
   trim_set(subscript, " \t");
   replace_all_in_place(subscript, "\\ ", " ", 0);
   int status = !*subscript                                  ? VEXA_ERROR
@@ -209,7 +199,7 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
     return vexaReportErrorAt(interp, "eval: No array item '%s(%s)'", name, key.c_str());
   }
   if (value && *value && read_member_after_subscript(interp, parser, value, result)) return VEXA_OK;
-  *result = copy_text(value);
+  *result = vexaCopyText(value);
   return VEXA_OK;
 }
 
@@ -246,7 +236,7 @@ char *vexaExpandArrayRef(vexaInterp *interp, const char *ref) {
       vexaReportErrorAt(interp, "array: '%s' not found in the current scope", body);
       return nullptr;
     }
-    return copy_text(var->type == VAR_AUTO && !var->is_pointer ? var->val : body);
+    return vexaCopyText(var->type == VAR_AUTO && !var->is_pointer ? var->val : body);
   }
   int32_t close = find_matching_close(open, '(', ')');
   if (close <= 0) return nullptr;
@@ -265,7 +255,7 @@ char *vexaExpandArrayRef(vexaInterp *interp, const char *ref) {
   }
   char *value = nullptr;
   if (!vexaArrayGet(interp, name.c_str(), subscript.c_str(), &value, 0)) return nullptr;
-  return copy_text(value);
+  return vexaCopyText(value);
 }
 
 int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int32_t *count, int32_t first,

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/string_edit.h"
@@ -20,9 +21,6 @@
 #include "interp/variables.h"
 
 namespace {
-
-inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char *copy_range(const char *from, const char *to) {
   size_t n = (size_t)(to - from);
@@ -91,7 +89,7 @@ struct HeapText {
 // ---- vexaSubst ----
 
 inline bool is_subst_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == '\t' || c == ':' || c == '&' || c == '_' || c == '.' || c == '(' ||
+  return vexaIsLetter(c) || vexaIsDigit(c) || c == '\t' || c == ':' || c == '&' || c == '_' || c == '.' || c == '(' ||
          c == ')';
 }
 
@@ -109,7 +107,7 @@ void append_value(TextOut &out, const char *value, int16_t backslashes) {
 // ---- vexaSubstVars ----
 
 inline bool is_ref_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == ' ' || c == '\t' || c == '&' || c == ':' || c == '_' || c == '.' ||
+  return vexaIsLetter(c) || vexaIsDigit(c) || c == ' ' || c == '\t' || c == '&' || c == ':' || c == '_' || c == '.' ||
          c == '{' || c == '}';
 }
 
@@ -418,7 +416,7 @@ int is_array_ref(const char *text) {
   if (!text) return 0;
   if (*text == '$') ++text;
   char c = text[0];
-  if (!is_letter(c) && c != '&' && c != '.' && c != '_') return 0;
+  if (!vexaIsLetter(c) && c != '&' && c != '.' && c != '_') return 0;
   const char *open = strchr(text + 1, '(');
   if (!open || !open[1]) return 0;
   return strchr(open + 2, ')') ? 1 : 0;

@@ -43,12 +43,6 @@ struct QuietGuard {
   }
 };
 
-bool has_word_from(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 // The error variables a trapping command starts from.
 void clear_error_vars(vexaInterp *interp) {
   set_var(interp, "::errorInfo", "", nullptr);
@@ -249,7 +243,7 @@ static int vexaCommandTry(vexaInterp *interp, int32_t argc, char **argv, void *)
     vexaReportErrorAt(interp, "%s: Error: Syntax is: try {code} catch {code}", argv[0]);
     return VEXA_ERROR;
   }
-  bool quiet = has_word_from(argc, argv, 4, "-quiet");
+  bool quiet = vexaHasWord(argc, argv, 4, "-quiet");
   clear_error_vars(interp);
   int status;
   {
@@ -269,7 +263,7 @@ static int vexaCommandCatch(vexaInterp *interp, int32_t argc, char **argv, void 
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *var_name = argc > 2 ? argv[2] : nullptr;
   if (var_name) set_var(interp, var_name, "", nullptr);
-  bool quiet = has_word_from(argc, argv, 2, "-quiet");
+  bool quiet = vexaHasWord(argc, argv, 2, "-quiet");
   if (interp == _pglobal_interp) clear_error_vars(interp);
   int status;
   {
@@ -310,7 +304,7 @@ static int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, vo
     vexaSetIntResult(interp, interp->exec_count);
     return VEXA_OK;
   }
-  if (has_word_from(argc, argv, 1, "-reset")) {
+  if (vexaHasWord(argc, argv, 1, "-reset")) {
     interp->exec_count = 0;
     vexaSetResult(interp, "0", 1);
     return VEXA_OK;

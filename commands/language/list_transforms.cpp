@@ -27,12 +27,6 @@
 
 namespace {
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 // A variable that list commands may rewrite: a plain value that is not a constant.
 bool is_plain(const vexaVar *var) { return var->type == VAR_AUTO && !var->is_constant; }
 
@@ -134,7 +128,7 @@ bool queue_list(vexaInterp *interp, char **argv, bool use_var, bool writing, std
 
 int queue_push(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool use_var = has_word(argc, argv, 3, "-var");
+  bool use_var = vexaHasWord(argc, argv, 3, "-var");
   std::string list;
   if (!queue_list(interp, argv, use_var, true, list)) return VEXA_ERROR;
   ListItems items;
@@ -178,7 +172,7 @@ int queue_tail(vexaInterp *interp, int32_t argc, char **argv) {
 int queue_peek(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string list;
-  if (!queue_list(interp, argv, has_word(argc, argv, 2, "-var"), false, list)) return VEXA_ERROR;
+  if (!queue_list(interp, argv, vexaHasWord(argc, argv, 2, "-var"), false, list)) return VEXA_ERROR;
   ListItems items;
   items.count = vexaSplitQuotedList(list.c_str(), &items.items, 0);
   vexaSetResult(interp, items.count > 0 ? items.at(0) : "", 0);
@@ -494,9 +488,9 @@ static int vexaCommandLRand(vexaInterp *interp, int32_t argc, char **argv, void 
 // "lremove" list-or-var item ?-nocase? ?-all? ?-var?
 static int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = has_word(argc, argv, 3, "-nocase");
-  bool all = has_word(argc, argv, 3, "-all");
-  bool use_var = has_word(argc, argv, 3, "-var");
+  bool nocase = vexaHasWord(argc, argv, 3, "-nocase");
+  bool all = vexaHasWord(argc, argv, 3, "-all");
+  bool use_var = vexaHasWord(argc, argv, 3, "-var");
   std::string list = argv[1];
   if (use_var) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);

@@ -29,12 +29,6 @@ namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 int64_t low32_signed(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 // The radix input of inttooct, inttobin and inttohex: "0x"/"&h" hexadecimal,
@@ -75,11 +69,11 @@ static int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, vo
   char digits[65];
   int64_to_binary_text(read_radix_input(argv[1]), digits, 64);
   const char *start = digits;
-  if (!has_word(argc, argv, 2, "-full")) {
+  if (!vexaHasWord(argc, argv, 2, "-full")) {
     while (*start == '0') ++start;
     if (!*start) --start;  // 0 keeps one digit
   }
-  std::string text = has_word(argc, argv, 2, "-noprefix") ? "" : "0b";
+  std::string text = vexaHasWord(argc, argv, 2, "-noprefix") ? "" : "0b";
   return vexaSetTextResult(interp, text + start);
 }
 
@@ -87,9 +81,9 @@ static int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   uint64_t value = static_cast<uint64_t>(read_radix_input(argv[1]));
-  const char *prefix = has_word(argc, argv, 2, "-noprefix") ? "" : "0x";
+  const char *prefix = vexaHasWord(argc, argv, 2, "-noprefix") ? "" : "0x";
   char text[40];
-  if (has_word(argc, argv, 2, "-full"))
+  if (vexaHasWord(argc, argv, 2, "-full"))
     snprintf(text, sizeof text, "%s%016" PRIx64, prefix, value);
   else
     snprintf(text, sizeof text, "%s%" PRIx64, prefix, value);
@@ -138,7 +132,7 @@ static int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, vo
     free(text);
     return VEXA_ERROR;
   }
-  if (!has_word(argc, argv, 3, "-ucase"))
+  if (!vexaHasWord(argc, argv, 3, "-ucase"))
     for (char *c = text; *c; ++c) *c = lower(*c);
   vexaSetResult(interp, text, 0);
   free(text);

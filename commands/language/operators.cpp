@@ -51,12 +51,6 @@ int32_t word_index(const char *word, const char *const *words, int32_t count) {
   return -1;
 }
 
-bool has_word_from(int32_t argc, char **argv, int32_t first, const char *word) {
-  for (int32_t k = first; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 // A fault turned into an ordinary error: printed only with verbose or debug output.
 int report_fault(const char *place, const char *message) {
   report_exception(place, message);
@@ -447,7 +441,7 @@ int vexaCommandMath(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
+  bool is_unsigned = vexaHasWord(argc, argv, 3, "-unsigned");
   int32_t op = word_index(argv[0], vexaCompareWords, vexaCompareWordCount);
   const char *a_text = argv[1], *b_text = argv[2];
   int64_t a_plain, b_plain;
@@ -478,7 +472,7 @@ int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
 int vexaCommandCombiMath(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[0];
-  bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
+  bool is_unsigned = vexaHasWord(argc, argv, 3, "-unsigned");
   int32_t op = word_index(word, vexaCombiMathWords, vexaCombiMathWordCount);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (var) {
@@ -533,7 +527,7 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
 
 int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  bool is_unsigned = has_word_from(argc, argv, 2, "-unsigned");
+  bool is_unsigned = vexaHasWord(argc, argv, 2, "-unsigned");
   if (argc >= 3 && !is_unsigned) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (!*text) {

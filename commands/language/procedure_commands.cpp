@@ -25,12 +25,6 @@ namespace {
 // unreachable, since lookups drop it from the name they search for.
 inline const char *table_name(const char *name) { return name[0] == ':' && name[1] == ':' ? name + 2 : name; }
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (argv[k] && strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 // Owns a string array filled by a tokenizer.
 struct Items {
   char **v = nullptr;
@@ -317,7 +311,7 @@ static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void
       return VEXA_OK;
     }
   }
-  if (!has_word(argc, argv, 3, "-nocomplain") && (opt_verbose || debug_flag))
+  if (!vexaHasWord(argc, argv, 3, "-nocomplain") && (opt_verbose || debug_flag))
     vexaReportErrorAt(interp, "%s: Command '%s' not found", argv[0], old_name);
   vexaSetResult(interp, "0", 0);
   return VEXA_ERROR;
@@ -325,7 +319,7 @@ static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void
 
 static int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool quiet = has_word(argc, argv, 3, "-nocomplain");
+  bool quiet = vexaHasWord(argc, argv, 3, "-nocomplain");
   const char *new_name = table_name(argv[1]);
   const char *existing = argv[2];
   vexaSetResult(interp, "0", 0);
@@ -364,7 +358,7 @@ int vexaCommandUndef(vexaInterp *interp, int32_t argc, char **argv, void *) {
   for (int32_t k = 1; k < words; ++k) {
     if (strcmp(argv[k], "-glob") != 0) continue;
     const char *pattern = k + 1 < words ? argv[k + 1] : "";
-    return undef_pattern(interp, argv[0], pattern, has_word(words, argv, 1, "-proc"), quiet);
+    return undef_pattern(interp, argv[0], pattern, vexaHasWord(words, argv, 1, "-proc"), quiet);
   }
   for (int32_t k = 1; k < words; ++k) {
     const char *name = argv[k];

@@ -42,12 +42,6 @@ std::string decimal(int64_t n) {
   return text;
 }
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 std::string trim_blanks(const std::string &text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
@@ -509,7 +503,7 @@ int memory_copy(vexaInterp *interp, int32_t argc, char **argv) {
   int64_t destination = reference_of(argv[1]);
   int64_t source = reference_of(argv[2]);
   int64_t length = read_int64(argv[3]);
-  bool terminate = has_word(argc, argv, 4, "-t");
+  bool terminate = vexaHasWord(argc, argv, 4, "-t");
   int64_t copied = terminate ? length - 1 : length;
   VexaMemView to, from;
   bool usable = destination != 0 && source != 0 && copied > 0 && vexaMemResolveWrite(destination, length, &to) &&
@@ -521,7 +515,7 @@ int memory_copy(vexaInterp *interp, int32_t argc, char **argv) {
 }
 
 int memory_free(vexaInterp *interp, int32_t argc, char **argv) {
-  bool by_variable = has_word(argc, argv, 1, "-var");
+  bool by_variable = vexaHasWord(argc, argv, 1, "-var");
   int64_t reference = 0;
   if (by_variable) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
@@ -967,7 +961,7 @@ static int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *
   if (!pointer) return VEXA_ERROR;
   vexaVar *source = vexaGetVar(interp, argv[2], -1);
   std::string value = source ? (source->val ? source->val : "") : argv[2];
-  bool value_mode = !source || has_word(argc, argv, 3, "-value");
+  bool value_mode = !source || vexaHasWord(argc, argv, 3, "-value");
   int64_t number = 0;
   int32_t literal_width = 0;
   int32_t radix = vexaParseTypedLiteral(value.c_str(), &number, &literal_width);

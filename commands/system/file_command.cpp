@@ -13,6 +13,7 @@
 #include "commands/system/files_and_directories.h"
 #include "commands/system/option_commands.h"
 #include "commands/system/streams.h"
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/number_text.h"
@@ -43,17 +44,9 @@ std::string full_or_empty(const char *path) {
   return full_path(path, full) ? full : "";
 }
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t i = from; i < argc; i++)
-    if (strcmp(argv[i], word) == 0) return true;
-  return false;
-}
-
 std::string braced_if_blank(const std::string &text) {
   return text.find_first_of(" \t") != std::string::npos ? "{" + text + "}" : text;
 }
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // argv[0] is "file", argv[1] the subcommand, argv[2] the path (when needed).
 typedef int (*file_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
@@ -124,8 +117,8 @@ int file_isroot(vexaInterp *interp, int32_t, char **argv) {
   const char *p = argv[2];
   size_t n = strlen(p);
   bool root = (n == 1 && is_path_separator(p[0])) ||
-              (n == 3 && is_letter(p[0]) && p[1] == ':' && is_path_separator(p[2])) ||
-              (n == 4 && is_letter(p[0]) && p[1] == ':' && p[2] == '\\' && p[3] == '\\');
+              (n == 3 && vexaIsLetter(p[0]) && p[1] == ':' && is_path_separator(p[2])) ||
+              (n == 4 && vexaIsLetter(p[0]) && p[1] == ':' && p[2] == '\\' && p[3] == '\\');
   return vexaSetFlagResult(interp, root);
 }
 
@@ -219,7 +212,7 @@ int file_crc(vexaInterp *interp, int32_t, char **argv) {
 int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
   if (!file_exists(argv[2])) return vexaReportErrorAt(interp, "%s %s: Error checking file", "file", "runtype");
   int32_t type = fs_binary_type(argv[2]);
-  if (!has_word(argc, argv, 3, "-v")) return vexaSetIntResult(interp, type);
+  if (!vexaHasWord(argc, argv, 3, "-v")) return vexaSetIntResult(interp, type);
   static const char *const names[] = {"32bit", "dos", "wow", "pif", "posix", "os216", "64bit"};
   return vexaSetTextResult(interp, type >= 0 && type <= 6 ? names[type] : "unknown");
 }
@@ -228,7 +221,7 @@ int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
 int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
   int64_t levels = argc > 3 ? read_int64(argv[3]) : 0;
   if (levels < 0) levels = 0;
-  bool unix_form = has_word(argc, argv, 4, "-unix");
+  bool unix_form = vexaHasWord(argc, argv, 4, "-unix");
   std::string text = argv[2];
   for (size_t pair = text.find("\\\\"); pair != std::string::npos; pair = text.find("\\\\", pair))
     text.replace(pair, 2, "/");
@@ -244,8 +237,8 @@ int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
 }
 
 int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
-  bool add_slash = has_word(argc, argv, 3, "-addslash");
-  bool unix_form = has_word(argc, argv, 3, "-unix");
+  bool add_slash = vexaHasWord(argc, argv, 3, "-addslash");
+  bool unix_form = vexaHasWord(argc, argv, 3, "-unix");
   const char *name = nullptr;
   if (argc > 3 && argv[3][0] && strcmp(argv[3], "-") != 0 && strcmp(argv[3], "-addslash") != 0 &&
       strcmp(argv[3], "-unix") != 0)
