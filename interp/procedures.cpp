@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "incw/checks.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "interp/errors.h"
@@ -77,6 +78,7 @@ struct Activation {
   Activation(const Activation &) = delete;
   Activation &operator=(const Activation &) = delete;
   ~Activation() {
+    VEXA_ASSERT(proc->active_calls > 0);
     if (--proc->active_calls == 0 && proc->orphaned) vexaReleaseProc(proc);
   }
 };
