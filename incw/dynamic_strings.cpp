@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 void fatal_exit(const char* message, int32_t code) {
     if (message != nullptr && message[0] != '\0') printf("%s", message);
@@ -247,4 +248,20 @@ int32_t str_nicmp(const char* a, const char* b, size_t n) {
 
 int32_t str_icmp(const char* a, const char* b) {
     return str_nicmp(a, b, SIZE_MAX);
+}
+
+char* vexaCopyText(const char* text, size_t len) {
+  char* copy = static_cast<char*>(malloc(len + 1));
+  if (!copy) throw std::bad_alloc();
+  if (len) memcpy(copy, text, len);
+  copy[len] = 0;
+  return copy;
+}
+
+char* vexaCopyText(const char* text) { return vexaCopyText(text ? text : "", text ? strlen(text) : 0); }
+
+bool vexaHasWord(int32_t argc, char** argv, int32_t from, const char* word) {
+  for (int32_t k = from; k < argc; ++k)
+    if (argv[k] && strcmp(argv[k], word) == 0) return true;
+  return false;
 }

@@ -31,6 +31,12 @@ char* append_char_dynamic(char** slot, char c);
 
 // Releases the slot's block and stores null; returns null.
 char* free_and_null(char** slot);
+// A malloc'ed copy of len bytes of text and a terminator; a null text copies as
+// "". Throws std::bad_alloc when memory runs out.
+char* vexaCopyText(const char* text, size_t len);
+char* vexaCopyText(const char* text);
+// True when one of argv[from..argc-1] is word (exact case; null entries skipped).
+bool vexaHasWord(int32_t argc, char** argv, int32_t from, const char* word);
 
 char** alloc_string_array(char*** slot, int32_t count, int32_t item_length);
 int32_t append_string_array(char*** slot, int32_t count, const char* const* items, int32_t n,

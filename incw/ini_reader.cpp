@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "platform/files.h"
@@ -41,12 +42,10 @@ void strip_line_end(char *line) {
   }
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 // The text between start and end trimmed of blanks and tabs, into out.
 void trimmed_copy(const char *start, const char *end, char *out, size_t room) {
-  while (start < end && is_blank(*start)) start++;
-  while (end > start && is_blank(end[-1])) end--;
+  while (start < end && vexaIsBlank(*start)) start++;
+  while (end > start && vexaIsBlank(end[-1])) end--;
   size_t len = static_cast<size_t>(end - start);
   if (len >= room) len = room - 1;
   memcpy(out, start, len);

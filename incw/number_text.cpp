@@ -12,19 +12,18 @@
 #include <limits>
 #include <system_error>
 
+#include "incw/char_class.h"
 #include "incw/string_edit.h"
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_sign(char c) { return c == '+' || c == '-'; }
 // White space as the C library's readers skip it ("C" locale isspace).
 bool is_white(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
 const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) p++;
-    return p;
+  while (vexaIsBlank(*p)) p++;
+  return p;
 }
 
 // 1 when every character of a non-null text passes the test ("" passes).
@@ -50,18 +49,18 @@ int32_t is_numeric_text(const char* text) {
     if (text == nullptr) return 0;
     const char* p = skip_blanks(text);
     if (is_sign(*p)) {
-        if (!is_digit(p[1]) && p[1] != '.') return 0;
-        p++;
+      if (!vexaIsDigit(p[1]) && p[1] != '.') return 0;
+      p++;
     }
     int32_t digits = 0, points = 0;
     for (; *p != '\0'; p++) {
-        if (is_digit(*p)) {
-            digits++;
-        } else if (*p == '.') {
-            if (++points > 1) return 0;
-        } else {
-            return 0;
-        }
+      if (vexaIsDigit(*p)) {
+        digits++;
+      } else if (*p == '.') {
+        if (++points > 1) return 0;
+      } else {
+        return 0;
+      }
     }
     return digits > 0 ? 1 : 0;
 }
@@ -72,7 +71,7 @@ int32_t is_integer_text(const char* text) {
     if (is_sign(*p)) p++;
     if (*p == '\0') return 0;
     for (; *p != '\0'; p++) {
-        if (!is_digit(*p)) return 0;
+      if (!vexaIsDigit(*p)) return 0;
     }
     return 1;
 }
@@ -83,13 +82,13 @@ int32_t is_float_text(const char* text) {
     if (is_sign(*p)) p++;
     int32_t digits = 0, points = 0;
     for (; *p != '\0'; p++) {
-        if (is_digit(*p)) {
-            digits++;
-        } else if (*p == '.') {
-            points++;
-        } else {
-            return 0;
-        }
+      if (vexaIsDigit(*p)) {
+        digits++;
+      } else if (*p == '.') {
+        points++;
+      } else {
+        return 0;
+      }
     }
     return digits > 0 && points == 1 ? 1 : 0;
 }
@@ -100,8 +99,8 @@ int32_t is_number_chars(const char* text) {
     for (const char* p = text; *p != '\0'; p++) {
         if (*p == '.') {
             if (p != text && ++points > 1) return 0;
-        } else if (!is_digit(*p) && !is_sign(*p)) {
-            return 0;
+        } else if (!vexaIsDigit(*p) && !is_sign(*p)) {
+          return 0;
         }
     }
     return 1;
@@ -120,14 +119,12 @@ int32_t is_hex_text(const char* text) {
 }
 
 int32_t is_hex_digits_text(const char* text) {
-    return all_chars(text, [](char c) {
-        return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
+  return all_chars(text, [](char c) { return vexaIsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); });
 }
 
 int32_t is_sci_text(const char* text) {
     if (text == nullptr) return 0;
-    auto number_char = [](char c) { return is_digit(c) || is_sign(c) || c == '.'; };
+    auto number_char = [](char c) { return vexaIsDigit(c) || is_sign(c) || c == '.'; };
     const char* p = text;
     while (number_char(*p)) p++;
     if (*p != 'e' && *p != 'E') return 0;
@@ -154,19 +151,19 @@ int32_t number_text_kind(const char* text) {
         points++;
         p++;
     }
-    if (!is_digit(*p)) return 0;
+    if (!vexaIsDigit(*p)) return 0;
     p++;
     // A radix or unit letter right after the first digit: followed by a digit it
     // makes an integer at once, otherwise it is stepped over.
     if (*p != '\0' && strchr("Xborx", *p) != nullptr) {
-        if (is_digit(p[1])) return 1;
-        p++;
+      if (vexaIsDigit(p[1])) return 1;
+      p++;
     }
     for (; *p != '\0'; p++) {
         if (*p == '.') {
             if (++points > 1) return 0;
-        } else if (!is_digit(*p)) {
-            return 0;
+        } else if (!vexaIsDigit(*p)) {
+          return 0;
         }
     }
     return points == 1 ? 2 : 1;
@@ -185,10 +182,10 @@ const char* read_exponent(const char* p, int32_t* exponent) {
     const char* q = p + 1;
     bool negative = *q == '-';
     if (is_sign(*q)) q++;
-    if (!is_digit(*q)) return p;
+    if (!vexaIsDigit(*q)) return p;
     int32_t value = 0;
-    for (; is_digit(*q); q++) {
-        if (value < 100000) value = value * 10 + (*q - '0');
+    for (; vexaIsDigit(*q); q++) {
+      if (value < 100000) value = value * 10 + (*q - '0');
     }
     *exponent = negative ? -value : value;
     return q;
@@ -209,16 +206,18 @@ double read_decimal(const char* text, const char** end) {
     int32_t scale = 0;
     bool significant = false;
     int32_t digits = 0;
-    for (; is_digit(*p); p++, digits++) {
-        if (*p != '0') significant = true;
-        if (significant && scale < 100000) scale++;
+    for (; vexaIsDigit(*p); p++, digits++) {
+      if (*p != '0') significant = true;
+      if (significant && scale < 100000) scale++;
     }
     if (*p == '.') {
-        for (p++; is_digit(*p); p++, digits++) {
-            if (significant) continue;
-            if (*p != '0') significant = true;
-            else if (scale > -100000) scale--;
-        }
+      for (p++; vexaIsDigit(*p); p++, digits++) {
+        if (significant) continue;
+        if (*p != '0')
+          significant = true;
+        else if (scale > -100000)
+          scale--;
+      }
     }
     if (digits == 0) return 0.0;
     int32_t exponent = 0;
@@ -238,18 +237,18 @@ int64_t read_int64(const char* text, const char** end) {
     while (is_white(*p)) p++;
     bool negative = *p == '-';
     if (is_sign(*p)) p++;
-    if (!is_digit(*p)) return 0;
+    if (!vexaIsDigit(*p)) return 0;
     // Magnitude limit: 2^63 for a negative value, 2^63 - 1 for a positive one.
     const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
     uint64_t magnitude = 0;
     bool saturated = false;
-    for (; is_digit(*p); p++) {
-        uint64_t digit = static_cast<uint64_t>(*p - '0');
-        if (saturated || magnitude > (limit - digit) / 10) {
-            saturated = true;
-            continue;
-        }
-        magnitude = magnitude * 10 + digit;
+    for (; vexaIsDigit(*p); p++) {
+      uint64_t digit = static_cast<uint64_t>(*p - '0');
+      if (saturated || magnitude > (limit - digit) / 10) {
+        saturated = true;
+        continue;
+      }
+      magnitude = magnitude * 10 + digit;
     }
     if (end != nullptr) *end = p;
     if (saturated) return negative ? INT64_MIN : INT64_MAX;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "platform/files.h"
 
@@ -17,8 +18,6 @@ int32_t last_separator(const char *path, int32_t len) {
     if (is_path_separator(path[i])) return i;
   return -1;
 }
-
-bool is_letter(char c) { return isalpha(static_cast<unsigned char>(c)) != 0; }
 
 // Drops trailing separators, keeping one when the path is nothing else.
 void drop_trailing_separators(char *path) {
@@ -91,7 +90,7 @@ const char *path_get_ext_static(const char *path) {
 int32_t path_is_root(const char *path) {
   if (!path) return 0;
   if (is_path_separator(path[0]) && path[1] == 0) return 1;
-  return strlen(path) == 3 && is_letter(path[0]) && path[1] == ':' && is_path_separator(path[2]) ? 1 : 0;
+  return strlen(path) == 3 && vexaIsLetter(path[0]) && path[1] == ':' && is_path_separator(path[2]) ? 1 : 0;
 }
 
 char *path_dirname(const char *path, char *out, int32_t n) {
@@ -154,7 +153,7 @@ int32_t has_wildcards(const char *text) { return text && strpbrk(text, "*?") ? 1
 void path_add_slash(char *path, char separator) {
   if (!path || !*path) return;
   size_t len = strlen(path);
-  if (len == 2 && is_letter(path[0]) && path[1] == ':') return;
+  if (len == 2 && vexaIsLetter(path[0]) && path[1] == ':') return;
   if (is_path_separator(path[len - 1]) || len >= static_cast<size_t>(PATH_LIMIT)) return;
   path[len] = separator;
   path[len + 1] = 0;

@@ -7,17 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "incw/char_class.h"
 #include "incw/string_search.h"
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_octal_digit(char c) { return c >= '0' && c <= '7'; }
 
 const char* skip_blanks(const char* p) {
-    while (is_blank(*p)) p++;
-    return p;
+  while (vexaIsBlank(*p)) p++;
+  return p;
 }
 
 // Skips leading blanks and tabs and one "&h" or "0x" in any case.
@@ -263,8 +262,8 @@ namespace {
 int32_t octal_part_value(const char* digits) {
     int32_t value = 0;
     for (const char* p = digits + 1; *p != '\0'; p++) {
-        if (!is_digit(*p)) return 0;
-        value = value * 8 + (*p - '0');
+      if (!vexaIsDigit(*p)) return 0;
+      value = value * 8 + (*p - '0');
     }
     return value;
 }
@@ -286,9 +285,9 @@ uint32_t text_to_ip(const char* text) {
         char digits[8];
         int32_t n = 0;
         for (; *p != '\0' && *p != '.' && *p != ' '; p++) {
-            if (!is_digit(*p)) continue;
-            if (n == 5) return 0;  // longer than any allowed part
-            digits[n++] = *p;
+          if (!vexaIsDigit(*p)) continue;
+          if (n == 5) return 0;  // longer than any allowed part
+          digits[n++] = *p;
         }
         if (*p != '\0') p++;  // the "." or space that ended the part
         digits[n] = '\0';
@@ -307,9 +306,9 @@ namespace {
 
 // Codes 1-10 are "0"-"9", then "+", ",", "-", ".", space; 0 for anything else.
 int32_t pack_code(char c) {
-    if (is_digit(c)) return c - '0' + 1;
-    const char* at = c != '\0' ? strchr("+,-. ", c) : nullptr;
-    return at != nullptr ? static_cast<int32_t>(at - "+,-. ") + 11 : 0;
+  if (vexaIsDigit(c)) return c - '0' + 1;
+  const char* at = c != '\0' ? strchr("+,-. ", c) : nullptr;
+  return at != nullptr ? static_cast<int32_t>(at - "+,-. ") + 11 : 0;
 }
 
 char unpack_char(int32_t code) {

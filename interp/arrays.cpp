@@ -23,16 +23,6 @@
 
 namespace {
 
-char *copy_text(const char *text, size_t len) {
-  char *copy = static_cast<char *>(malloc(len + 1));
-  if (!copy) throw std::bad_alloc();
-  if (len) memcpy(copy, text, len);
-  copy[len] = 0;
-  return copy;
-}
-
-inline char *copy_text(const char *text) { return copy_text(text ? text : "", text ? strlen(text) : 0); }
-
 // A reference "name(sub)" split in two; false without "(" after the first
 // character. The subscript runs to the last ")" (or the end).
 bool split_ref(const char *ref, std::string &name, std::string &subscript) {
@@ -47,19 +37,16 @@ bool split_ref(const char *ref, std::string &name, std::string &subscript) {
 }
 
 int report_unknown_array_error(vexaInterp *interp) {
-  return vexaReportError(interp, "evalResolveArray: Unknown error parsing array at level %i in %s\r\n",
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "evalResolveArray: Unknown error parsing array");
 }
 
 int report_const_array(vexaInterp *interp, const char *name) {
-  return vexaReportError(interp, "Can't assign to const array '%s' at level %i in %s\r\n", name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "Can't assign to const array '%s'", name);
 }
 
 // "array setint" refuses a constant array.
 int report_const(vexaInterp *interp, const char *command, const char *name) {
-  return vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", command, name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Can't assign to const '%s'", command, name);
 }
 
 // Stores one element in an array variable that has a table.
@@ -136,9 +123,7 @@ int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, co
     if (var->is_constant) return report_const_array(interp, name);
     if (!var->table) return 1;
     if (!store_element(var, subscript, text)) {
-      if (*text)
-        vexaReportError(interp, "array set: Failed to update element at level %i in %s\r\n", vexaCurrentLevel(interp),
-                        vexaProcName(interp));
+      if (*text) vexaReportErrorAt(interp, "array set: Failed to update element");
       return 1;
     }
     var->changed = 1;
@@ -149,8 +134,7 @@ int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, co
   // element cannot hold elements of its own.
   if (var->is_constant) return report_const_array(interp, name);
   if (var->subscript || set_var(interp, name, "<array>", nullptr) || !(owner = vexaVarTarget(var)))
-    return vexaReportError(interp, "Unexpected error setting array %s(%s) at level %i in %s\r\n", name, subscript,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "Unexpected error setting array %s(%s)", name, subscript);
   hash_table *table = vexaNewTable(0);
   if (!table) return 1;
   owner->ignore_case = ignore_case ? 1 : 0;
@@ -197,15 +181,14 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
   if (!interp || !parser || !name || !*name || !result || !parser->is_subscript || !parser->sub_start ||
       parser->sub_len <= 0)
     return report_unknown_array_error(interp);
-  char *subscript = copy_text(parser->sub_start, (size_t)parser->sub_len);
+  char *subscript = vexaCopyText(parser->sub_start, (size_t)parser->sub_len);
   trim_set(subscript, " \t");
   replace_all_in_place(subscript, "\\ ", " ", 0);
   int status = !*subscript                                  ? VEXA_ERROR
                : read_plain_subscript(interp, subscript) ? VEXA_OK
                                                          : vexaEval(interp, subscript, 1, 0, nullptr);
   if (status != VEXA_OK || !*vexaResultText(interp)) {
-    vexaReportError(interp, "eval: Error parsing array subscript '%s' at level %i in %s\r\n", subscript,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
     free(subscript);
     return VEXA_ERROR;
   }
@@ -213,11 +196,10 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
   std::string key = vexaResultText(interp);
   char *value = nullptr;
   if (!vexaArrayGet(interp, name, key.c_str(), &value, 0)) {
-    return vexaReportError(interp, "eval: No array item '%s(%s)' at level %i in %s\r\n", name, key.c_str(),
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "eval: No array item '%s(%s)'", name, key.c_str());
   }
   if (value && *value && read_member_after_subscript(interp, parser, value, result)) return VEXA_OK;
-  *result = copy_text(value);
+  *result = vexaCopyText(value);
   return VEXA_OK;
 }
 
@@ -233,8 +215,7 @@ int vexaArraySetByRef(vexaInterp *interp, const char *ref, const char *value, in
                       int16_t ignore_case) {
   std::string name, subscript;
   if (!split_ref(ref, name, subscript) || name.empty() || subscript.empty())
-    return vexaReportError(interp, "array: Error in set array at level %i in %s\r\n", vexaCurrentLevel(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "array: Error in set array");
   return vexaArraySet(interp, name.c_str(), subscript.c_str(), value, unused, is_protected, ignore_case);
 }
 
@@ -252,11 +233,10 @@ char *vexaExpandArrayRef(vexaInterp *interp, const char *ref) {
   if (!open) {
     vexaVar *var = vexaGetVar(interp, body, -1);
     if (!var) {
-      vexaReportError(interp, "array: '%s' not found in the current scope at level %i in %s\r\n", body,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "array: '%s' not found in the current scope", body);
       return nullptr;
     }
-    return copy_text(var->type == VAR_AUTO && !var->is_pointer ? var->val : body);
+    return vexaCopyText(var->type == VAR_AUTO && !var->is_pointer ? var->val : body);
   }
   int32_t close = find_matching_close(open, '(', ')');
   if (close <= 0) return nullptr;
@@ -275,7 +255,7 @@ char *vexaExpandArrayRef(vexaInterp *interp, const char *ref) {
   }
   char *value = nullptr;
   if (!vexaArrayGet(interp, name.c_str(), subscript.c_str(), &value, 0)) return nullptr;
-  return copy_text(value);
+  return vexaCopyText(value);
 }
 
 int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int32_t *count, int32_t first,
@@ -287,17 +267,14 @@ int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int3
   try {
     vexaVar *var = vexaGetVar(interp, name, -1);
     if (var && var->type != VAR_ARRAY)
-      return vexaReportError(interp, "array setint: '%s' exists and is not an array at level %i in %s\r\n", name,
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "array setint: '%s' exists and is not an array", name);
     if (var && var->is_constant) return report_const(interp, "array setint", name);
     if (!var) {
       hash_table *table = nullptr;
       if (!set_var(interp, name, "<array>", nullptr) && (var = vexaFindVar(interp, name)) != nullptr)
         table = vexaNewTable(100);
       vexaVar *owner = table ? vexaPrepareWrite(var) : nullptr;
-      if (!owner)
-        return vexaReportError(interp, "array setint: Failed to create array variable '%s' at level %i in %s\r\n",
-                               name, vexaCurrentLevel(interp), vexaProcName(interp));
+      if (!owner) return vexaReportErrorAt(interp, "array setint: Failed to create array variable '%s'", name);
       vexaSetVarTable(owner, table, VAR_ARRAY);
     }
     n = TclTokenised3(list, &items, 0, nullptr);
@@ -310,9 +287,7 @@ int vexaArraySetInt(vexaInterp *interp, const char *name, const char *list, int3
       snprintf(subscript, sizeof subscript, "%" PRId64, (int64_t)first + k);
       if (vexaArraySet(interp, name, subscript, items[k] ? items[k] : "", 0, 0, 0)) {
         free_string_array(&items, n);
-        return vexaReportError(interp,
-                               "array setint: Failed to create set array element for '%s' at level %i in %s\r\n",
-                               name, vexaCurrentLevel(interp), vexaProcName(interp));
+        return vexaReportErrorAt(interp, "array setint: Failed to create set array element for '%s'", name);
       }
     }
     free_string_array(&items, n);

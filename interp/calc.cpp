@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/string_search.h"
@@ -30,15 +31,8 @@ namespace {
 constexpr int32_t kPrecedenceTokens = 2000;
 constexpr int32_t kTranslationItems = 1000;
 
-char *copy_text(const std::string &text) {
-  char *copy = strdup(text.c_str());
-  if (!copy) throw std::bad_alloc();
-  return copy;
-}
-
 bool is_alpha(char c) { return isalpha(static_cast<unsigned char>(c)) != 0; }
 bool is_alnum(char c) { return isalnum(static_cast<unsigned char>(c)) != 0; }
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // The end of the group that opens at text[at] (one past its closing character),
 // or npos when it never closes.
@@ -216,9 +210,9 @@ int32_t tokenize(const std::string &text, std::vector<std::string> &tokens) {
       after_operator = true;
       continue;
     }
-    if (is_blank(c)) {
+    if (vexaIsBlank(c)) {
       size_t end = k;
-      while (end < text.size() && is_blank(text[end])) ++end;
+      while (end < text.size() && vexaIsBlank(text[end])) ++end;
       tokens.push_back(std::string(end - k, ' '));
       k = end;
       continue;
@@ -395,7 +389,7 @@ bool PostfixReader::read(const std::string &text, std::vector<Postfix> &list) {
   for (size_t k = 0; k < text.size();) {
     const char c = text[k];
     const char next = k + 1 < text.size() ? text[k + 1] : 0;
-    if (is_blank(c)) {
+    if (vexaIsBlank(c)) {
       ++k;
       continue;
     }
@@ -617,7 +611,7 @@ int32_t vexaApplyOperatorPrecedence(char **slot) {
   if (!(nesting == 0 && vexaCachesEnabled() && apply_precedence_by_shape(*slot, out, &result)))
     result = apply_precedence(*slot, out);
   if (result == 0 && out != *slot) {
-    char *rewritten = copy_text(out);
+    char *rewritten = vexaCopyText(out.c_str());
     free(*slot);
     *slot = rewritten;
   }
@@ -632,7 +626,7 @@ int32_t DecomposeExpression(const char *text, char **slot, void *) {
   }
   std::string out;
   if (!translate(text, out)) return 1;
-  if (!out.empty()) *slot = copy_text(out);
+  if (!out.empty()) *slot = vexaCopyText(out.c_str());
   return 0;
 }
 
@@ -676,7 +670,7 @@ int32_t vexaIsConstantExpression(const char *text) {
   for (const char *p = text; *p;) {
     if (strncmp(p, "funct ", 6) == 0) {
       p += 6;
-      while (*p && !is_blank(*p)) ++p;
+      while (*p && !vexaIsBlank(*p)) ++p;
       continue;
     }
     if (!strchr(kConstant, *p)) return 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "incw/checks.h"
 #include "interp/vexa.h"
 
 namespace {
@@ -41,6 +42,7 @@ void vexaReleaseProc(vexaProc *proc) {
     proc->orphaned = 1;  // the last running call releases it
     return;
   }
+  VEXA_ASSERT(proc->active_calls == 0);
   free_proc_record(proc);
 }
 

@@ -225,13 +225,32 @@ int vexaReportError(vexaInterp *interp, const char *format, ...) {
   return 1;
 }
 
+int vexaReportErrorAtV(vexaInterp *interp, const char *format, va_list args) {
+  // The report keeps at most 1023 bytes of text and location together, as one
+  // vexaReportError call does.
+  char message[1024];
+  int used = vsnprintf(message, sizeof message, format, args);
+  if (used < 0) used = 0;
+  size_t at = static_cast<size_t>(used) < sizeof message ? static_cast<size_t>(used) : sizeof message - 1;
+  snprintf(message + at, sizeof message - at, " at level %i in %s\r\n", static_cast<int>(vexaCurrentLevel(interp)),
+           vexaProcName(interp));
+  return vexaReportError(interp, "%s", message);
+}
+
+int vexaReportErrorAt(vexaInterp *interp, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  int status = vexaReportErrorAtV(interp, format, args);
+  va_end(args);
+  return status;
+}
+
 bool vexaLastReportPrinted() { return last_report_printed; }
 
 int vexaWriteFailed(vexaInterp *interp, const char *word, int error) {
   const char *reason = strerror(error ? error : EIO);
   vexaSetResult(interp, reason, 0);
-  vexaReportError(interp, "%s: Write failed (%s) at level %i in %s\r\n", word, reason,
-                  static_cast<int>(vexaCurrentLevel(interp)), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Write failed (%s)", word, reason);
   return VEXA_ERROR;
 }
 

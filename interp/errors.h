@@ -2,8 +2,10 @@
 // numbered error texts, fault reports, and the evaluator's trace hooks.
 #pragma once
 
-#include "interp/vexa.h"
+#include <cstdarg>
+
 #include "incw/source_line.h"
+#include "interp/vexa.h"
 
 class Stack;
 
@@ -14,6 +16,11 @@ extern Stack *_trace_stack;
 
 // Formats and reports an error; 1, or 0 when on_error took it over.
 int vexaReportError(vexaInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Reports an error of a command or of the evaluator: the text of format, then
+// " at level %i in %s\r\n" with the current frame's level and procedure name.
+// Answers what vexaReportError answers.
+int vexaReportErrorAt(vexaInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
+int vexaReportErrorAtV(vexaInterp *interp, const char *format, va_list args);
 // True when the last vexaReportError printed its text (the evaluator's near-term
 // echo follows only a printed report).
 bool vexaLastReportPrinted();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "incw/checks.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -45,14 +46,6 @@ constexpr long kNoVariable = 11738;
 constexpr long kNoDerefValue = 11397;
 constexpr long kNoReference = 11443;
 constexpr long kNoElementReference = 11627;
-
-char *copy_text(const char *text, size_t len) {
-  char *copy = static_cast<char *>(malloc(len + 1));
-  if (!copy) throw std::bad_alloc();
-  memcpy(copy, text, len);
-  copy[len] = 0;
-  return copy;
-}
 
 constexpr size_t kArena = 256;  // bytes of one evaluation's word arena
 
@@ -121,6 +114,7 @@ struct Words {
     if (!in_arena(word)) free(word);
   }
   void clear() {
+    VEXA_ASSERT(!lender || n >= 2);  // a lent value is word 1
     for (int32_t k = 0; k < n; ++k)
       if (k != 1 || !lender) release(v[k]);
     n = 0;
@@ -136,7 +130,7 @@ struct Words {
   // change the variable comes after this.
   void settle_lent() {
     if (!lender) return;
-    v[1] = copy_text(v[1], strlen(v[1]));  // may throw: the word stays lent until copied
+    v[1] = vexaCopyText(v[1], strlen(v[1]));  // may throw: the word stays lent until copied
     lender = nullptr;
   }
   // Takes a word text made by malloc (or one of this arena).
@@ -153,10 +147,11 @@ struct Words {
       memcpy(word, text, len);
       word[len] = 0;
       used += len + 1;
+      VEXA_ASSERT(used <= kArena);
       push(word);
       return;
     }
-    push(copy_text(text, len));
+    push(vexaCopyText(text, len));
   }
   void grow(char *pending) {
     int32_t grown = cap * 2;
@@ -171,6 +166,7 @@ struct Words {
     cap = grown;
   }
   void append_to_last(const char *text, size_t len) {
+    VEXA_ASSERT(n > 0);
     if (n == 2) settle_lent();
     char *last = v[n - 1];
     size_t old = strlen(last);
@@ -198,10 +194,6 @@ struct Words {
     v[n - 1] = grown;
   }
 };
-
-inline char *copy_text(const char *text) { return copy_text(text ? text : "", text ? strlen(text) : 0); }
-
-inline long frame_level(vexaInterp *interp) { return interp->callframe ? (long)interp->callframe->level : 0L; }
 
 // Keeps the nesting of evaluations bounded and restores it on every way out.
 struct DepthGuard {
@@ -268,7 +260,7 @@ void print_near_term(const vexaParser &parser, const char *token) {
 int report_missing_variable(vexaInterp *interp, const vexaParser &parser, const char *token, const char *name,
                             long number) {
   vexaReportError(interp, "(%li) eval: No variable '%s' at level %li in %s near term:\r\n'", number, name,
-                  frame_level(interp), vexaProcName(interp));
+                  (long)vexaCurrentLevel(interp), vexaProcName(interp));
   if (vexaLastReportPrinted()) print_near_term(parser, token);
   vexaSetResult(interp, "", 0);
   return VEXA_ERROR;
@@ -276,7 +268,7 @@ int report_missing_variable(vexaInterp *interp, const vexaParser &parser, const 
 
 int report_missing_reference(vexaInterp *interp, const char *name, long number) {
   vexaReportError(interp, "(%li) eval: No variable reference to '%s' at level %li in %s\r\n", number, name,
-                  frame_level(interp), vexaProcName(interp));
+                  (long)vexaCurrentLevel(interp), vexaProcName(interp));
   vexaSetResult(interp, "", 0);
   return VEXA_ERROR;
 }
@@ -302,7 +294,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     if (parser.is_subscript) {
       size_t dollars = 1;
       while (dollars - 1 < len && text[dollars - 1] == '$') ++dollars;
-      char *name = copy_text(text + dollars - 1, len - (dollars - 1));
+      char *name = vexaCopyText(text + dollars - 1, len - (dollars - 1));
       char *value = nullptr;
       int failed = evalResolveArray(interp, &parser, name, &value);
       free(name);
@@ -311,19 +303,19 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
         const char *next = vexaResolveValue(interp, value);
         if (!next) {
           vexaReportError(interp, "(%li) eval: No variable reference to '%s' at level %li\r\n", kNoDerefValue, value,
-                          frame_level(interp));
+                          (long)vexaCurrentLevel(interp));
           free(value);
           vexaSetResult(interp, "", 0);
           return VEXA_ERROR;
         }
-        char *copy = copy_text(next);
+        char *copy = vexaCopyText(next);
         free(value);
         value = copy;
       }
       *out = value;
       return VEXA_OK;
     }
-    char *ref = copy_text(text, len);
+    char *ref = vexaCopyText(text, len);
     char *value = vexaSubstDeref(interp, ref);
     if (!value) {
       int status = report_missing_reference(interp, ref, kNoReference);
@@ -335,7 +327,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     return VEXA_OK;
   }
   if (keep_vars) {
-    char *kept = copy_text("$", 1);
+    char *kept = vexaCopyText("$", 1);
     kept = static_cast<char *>(realloc(kept, len + 2));
     if (!kept) throw std::bad_alloc();
     memcpy(kept + 1, text, len);
@@ -349,7 +341,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     short_name[len] = 0;
     return read_variable(interp, parser, text - 1, short_name, out, view, source);
   }
-  char *name = copy_text(text, len);
+  char *name = vexaCopyText(text, len);
   if (parser.is_subscript) {
     char *value = nullptr;
     int failed = evalResolveArray(interp, &parser, name, &value);
@@ -360,7 +352,7 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
       return status;
     }
     free(name);
-    *out = value ? value : copy_text("");
+    *out = value ? value : vexaCopyText("");
     return VEXA_OK;
   }
   int status = read_variable(interp, parser, text - 1, name, out);
@@ -379,7 +371,7 @@ void expand_word(vexaInterp *interp, Words &words, const char *text) {
     items[k] = nullptr;
     if (!item || !*item) {
       free(item);
-      item = copy_text("{}", 2);
+      item = vexaCopyText("{}", 2);
     }
     words.push(item);
   }
@@ -398,12 +390,12 @@ int run_missing_command(vexaInterp *interp, Words &words) {
   if (!unknown) {
     return vexaReportError(interp,
                            "eval: Command, proc or sub '%.50s' was not found at level %i in %s (autoexec is OFF)\r\n",
-                           words.v[0], (int)frame_level(interp), vexaProcName(interp));
+                           words.v[0], vexaCurrentLevel(interp), vexaProcName(interp));
   }
   vexaCmdFunc handler = unknown->handler;
   void *privdata = unknown->privdata;
   Words call;
-  call.push(copy_text("unknown", 7));
+  call.push(vexaCopyText("unknown", 7));
   for (int32_t k = 0; k < words.n; ++k) call.push_copy(words.v[k], strlen(words.v[k]));
   words.clear();
   interp->exec_count++;
@@ -1048,7 +1040,7 @@ __attribute__((noinline)) int parse_and_eval(vexaInterp *interp, const char *scr
     if (prev == PT_SEP || prev == PT_EOL) {
       if (expand && type != PT_ESC) {
         expand = false;
-        if (!text) text = copy_text(view, len);
+        if (!text) text = vexaCopyText(view, len);
         expand_word(interp, words, text);
         free(text);
         continue;

@@ -36,8 +36,6 @@ namespace {
 constexpr int32_t kStackCapacity = 1000;
 constexpr int32_t kPreparedBlock = 1000;
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 char *copy_text(const char *text) {
   char *copy = strdup(text ? text : "");
   if (!copy) throw std::bad_alloc();
@@ -326,8 +324,7 @@ struct InfixState {
         refuse_recording();
         return false;
       }
-      vexaReportError(interp, "expr: Too many operands at level %i in %s\r\n", level_of(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "expr: Too many operands");
       return false;
     }
     if (recording) {
@@ -465,8 +462,8 @@ bool finish_infix(InfixState &state) {
       refuse_recording();
       return false;
     }
-    vexaReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s at level %i in %s\r\n", 90011L,
-                    op.c_str(), 1L, vexaProcName(interp), level_of(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "expr@%li: Missing operand at '%s' (arity %li) in %s", 90011L, op.c_str(), 1L,
+                      vexaProcName(interp));
     return false;
   }
   if (arity == 2 && state.stack.size() >= 2) return state.apply_when_ready();
@@ -480,8 +477,8 @@ bool finish_infix(InfixState &state) {
     refuse_recording();
     return false;
   }
-  vexaReportError(interp, "expr@%li: Missing operand at '%s' (arity %li) at level %i in %s\r\n", 90141L, op.c_str(),
-                  static_cast<long>(arity), level_of(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "expr@%li: Missing operand at '%s' (arity %li)", 90141L, op.c_str(),
+                    static_cast<long>(arity));
   return false;
 }
 
@@ -554,8 +551,7 @@ Step read_pending_operator(InfixState &state, const char **at) {
       refuse_recording();
       return Step::Fail;
     }
-    vexaReportError(state.interp, "expr: Unhandled operator '%s' arity '%i' at level %i in %s\r\n", op, (int)arity,
-                    level_of(state.interp), vexaProcName(state.interp));
+    vexaReportErrorAt(state.interp, "expr: Unhandled operator '%s' arity '%i'", op, (int)arity);
     return Step::Fail;
   }
   memcpy(state.pending, op, sizeof state.pending);
@@ -659,7 +655,7 @@ char *vexaExprEvalInfix(vexaInterp *interp, const char **text, int32_t *error) {
     if (recording)
       refuse_recording();
     else
-      vexaReportError(interp, "expr: Empty expression at level %i in %s\r\n", level_of(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "expr: Empty expression");
     return nullptr;
   }
   NestingGuard nesting;
@@ -671,8 +667,7 @@ char *vexaExprEvalInfix(vexaInterp *interp, const char **text, int32_t *error) {
       *error = 1;
       return nullptr;
     }
-    vexaReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level_of(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "expr: Expression nested too deeply");
     nesting_failed = true;
     *error = 1;
     return nullptr;
@@ -1205,8 +1200,7 @@ int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_valu
   {
     NestingGuard nesting;
     if (nesting.too_deep()) {
-      vexaReportError(interp, "expr: Expression nested too deeply at level %i in %s\r\n", level_of(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "expr: Expression nested too deeply");
       nesting_failed = true;
       error = 1;
     } else {

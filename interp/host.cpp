@@ -170,6 +170,7 @@ int run_host(void *p) {
   } else {
     status = vexaEval(&interp, script, 0, 0, nullptr);
   }
+  vexaCheckConsistency(&interp);  // checked builds: frames and links as the script left them
   if (run.report_result) {
     fflush(stdout);
     printf("%d ", status);

@@ -44,8 +44,6 @@ constexpr int32_t kFunctionCount = kTableSize - 1;  // without "error"
 // "round" print a text of its own size.
 constexpr int32_t kMaxRoundPlaces = 1100;
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 bool same(const char *name, const char *word) { return str_icmp(name, word) == 0; }
 
 // A function's value: a text, or none (the call failed and said why).
@@ -75,8 +73,7 @@ int64_t wrapping_add(int64_t a, int64_t b) {
 }
 
 Value domain_error(vexaInterp *interp, const char *name, const char *x) {
-  vexaReportError(interp, "%s(%s): Domain error at level %i in %s\r\n", name, x, level_of(interp),
-                  vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s(%s): Domain error", name, x);
   return none();
 }
 
@@ -142,8 +139,7 @@ Value call_one(vexaInterp *interp, const char *name, const char *x) {
   }
   if (same(name, "sgn")) return integer(sign_of(v));
   if (same(name, "degrees")) return decimal(v * 57.29577951471995);
-  vexaReportError(interp, "function: Error, wrong # of args (%li) for '%s' at level %i in %s\r\n", 1L, name,
-                  level_of(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "function: Error, wrong # of args (%li) for '%s'", 1L, name);
   return decimal(0);
 }
 
@@ -165,8 +161,7 @@ Value call_two(vexaInterp *interp, const char *name, const char *x, const char *
   if (same(name, "min")) return decimal(a < b ? a : b);
   if (same(name, "pow")) {
     if (b > 1000) {
-      vexaReportError(interp, "Error: RValue overflow - pow(%s,%s) at level %i in %s\r\n", x, y, level_of(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "Error: RValue overflow - pow(%s,%s)", x, y);
       return none();
     }
     return decimal(std::pow(a, b));
@@ -178,8 +173,7 @@ Value call_two(vexaInterp *interp, const char *name, const char *x, const char *
     return fixed(round_places(a, static_cast<int16_t>(places)), places);
   }
   if (same(name, "rnd")) return integer(mt_random_range(random_bound(x), random_bound(y)));
-  vexaReportError(interp, "Error: Wrong number of arguments (%li) for function '%s' at level %i in %s\r\n", 2L, name,
-                  level_of(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "Error: Wrong number of arguments (%li) for function '%s'", 2L, name);
   return decimal(0);
 }
 
@@ -252,8 +246,7 @@ char *vexaCallMathFunction(vexaInterp *interp, const char *name, const char **te
   const char *p = *text;
   while (*p == ' ' || *p == '\t') ++p;
   if (*p != '(') {
-    vexaReportError(interp, "Syntax error in '%s' at level %i in %s\r\n", name, level_of(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "Syntax error in '%s'", name);
     return nullptr;
   }
   int32_t close = find_matching_close(p, '(', ')');
@@ -279,8 +272,8 @@ char *vexaCallMathFunction(vexaInterp *interp, const char *name, const char **te
   for (int32_t k = 0; k < count; ++k) {
     if (!evaluate_argument(interp, raw[k], &args[k])) {
       if (vexaExprNestingFailed()) return nullptr;
-      vexaReportError(interp, "Error: Improper argument for function %s(%s,%s) at level %i in %s\r\n", name,
-                      raw[0].c_str(), raw[1].c_str(), level_of(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "Error: Improper argument for function %s(%s,%s)", name, raw[0].c_str(),
+                        raw[1].c_str());
       return copy_value(decimal(0));
     }
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "incw/buffer.h"
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/date_format.h"
 #include "incw/dynamic_strings.h"
@@ -55,7 +56,6 @@ constexpr size_t kInlineWordLength = 9;
 
 bool html_header_sent = false;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool starts_nocase(const char *text, const char *word) { return str_nicmp(text, word, strlen(word)) == 0; }
@@ -406,7 +406,7 @@ bool line_feed(FirstPass &ps) {
 void directive_name(const FirstPass &ps, size_t keyword_length, size_t *start, size_t *end) {
   *start = ps.p + keyword_length + 1;
   size_t q = *start;
-  while (ps.text[q] && !is_blank(ps.text[q]) && !is_line_end(ps.text[q])) ++q;
+  while (ps.text[q] && !vexaIsBlank(ps.text[q]) && !is_line_end(ps.text[q])) ++q;
   *end = q;
 }
 
@@ -515,9 +515,9 @@ void define_macro(FirstPass &ps) {
   ps.directive_line = ps.line + 1;
   const char *t = ps.text;
   size_t q = ps.p + 7;
-  while (is_blank(t[q])) ++q;
+  while (vexaIsBlank(t[q])) ++q;
   size_t name_start = q;
-  while (t[q] && !is_blank(t[q]) && !is_line_end(t[q])) ++q;
+  while (t[q] && !vexaIsBlank(t[q]) && !is_line_end(t[q])) ++q;
   if (!t[q] || q == name_start) {
     ps.p = q;
     end_of_line(ps);
@@ -526,9 +526,9 @@ void define_macro(FirstPass &ps) {
   std::string name(t + name_start, q - name_start);
   std::string value;
   bool unclosed = false;
-  if (is_blank(t[q])) {
+  if (vexaIsBlank(t[q])) {
     ++q;
-    while (is_blank(t[q])) ++q;
+    while (vexaIsBlank(t[q])) ++q;
   }
   if (t[q] == '"')
     q = read_quoted_value(ps, q, value, &unclosed);
@@ -658,28 +658,28 @@ void list_definitions(const FirstPass &ps) {
 // A "#" at P outside double quotes: a directive, an inline word or a comment.
 void directive(FirstPass &ps) {
   const char *s = ps.text + ps.p;
-  if (s[1] == '#' || is_blank(s[1])) return end_of_line(ps);
+  if (s[1] == '#' || vexaIsBlank(s[1])) return end_of_line(ps);
   if (starts_nocase(s, "#__LINE__")) {
     ps.directive_line = ps.line + 1;
     ps.out.add(std::to_string(ps.line + 1).c_str());
     ps.p += kInlineWordLength;
     return;
   }
-  if (starts_nocase(s, "#undef") && is_blank(s[6])) return undefine_macro(ps);
-  if (starts_nocase(s, "#define") && is_blank(s[7])) return define_macro(ps);
-  if (starts_nocase(s, "#ifdef") && is_blank(s[6])) return conditional_name(ps, 6, true);
-  if (starts_nocase(s, "#ifndef") && is_blank(s[7])) return conditional_name(ps, 7, false);
+  if (starts_nocase(s, "#undef") && vexaIsBlank(s[6])) return undefine_macro(ps);
+  if (starts_nocase(s, "#define") && vexaIsBlank(s[7])) return define_macro(ps);
+  if (starts_nocase(s, "#ifdef") && vexaIsBlank(s[6])) return conditional_name(ps, 6, true);
+  if (starts_nocase(s, "#ifndef") && vexaIsBlank(s[7])) return conditional_name(ps, 7, false);
   if (starts_nocase(s, "#exit")) {
     ps.failure = kExitFailure;
     ps.stopped = true;
     return;
   }
-  if (starts_nocase(s, "#echo") && (is_blank(s[5]) || s[5] == '\r')) return echo_message(ps);
-  if (starts_nocase(s, "#if") && is_blank(s[3])) {
+  if (starts_nocase(s, "#echo") && (vexaIsBlank(s[5]) || s[5] == '\r')) return echo_message(ps);
+  if (starts_nocase(s, "#if") && vexaIsBlank(s[3])) {
     ps.depth++;
     return evaluate_directive(ps, true);
   }
-  if (starts_nocase(s, "#exec") && is_blank(s[5])) return evaluate_directive(ps, false);
+  if (starts_nocase(s, "#exec") && vexaIsBlank(s[5])) return evaluate_directive(ps, false);
   if (const char *word = inline_word_nocase(s)) {
     ps.directive_line = ps.line + 1;
     std::string text = inline_word_text(ps, word);
@@ -739,9 +739,9 @@ void run_first_pass(FirstPass &ps) {
         continue;
       }
       if (c == '{' && ps.p > 0 && strncmp(t + ps.p, "{*}", 3) == 0 && t[ps.p - 1] != '\\') expand_hint_line = ps.line;
-      if (!ps.in_quote && is_blank(c)) {
+      if (!ps.in_quote && vexaIsBlank(c)) {
         size_t q = ps.p;
-        while (is_blank(t[q])) ++q;
+        while (vexaIsBlank(t[q])) ++q;
         if (is_line_end(t[q]) || (t[q] == '#' && !exact_inline_word(t + q))) {
           ps.p = q;
           continue;
@@ -797,8 +797,8 @@ bool is_group_start(const char *s, size_t k, bool ended_in_quote) {
 // its offset from k, or 0 when there is none.
 size_t group_keyword(const char *s, size_t k) {
   size_t q = k + 1;
-  while (is_blank(s[q])) ++q;
-  if ((strncmp(s + q, "calc", 4) == 0 || strncmp(s + q, "expr", 4) == 0) && is_blank(s[q + 4])) return q - k;
+  while (vexaIsBlank(s[q])) ++q;
+  if ((strncmp(s + q, "calc", 4) == 0 || strncmp(s + q, "expr", 4) == 0) && vexaIsBlank(s[q + 4])) return q - k;
   return 0;
 }
 

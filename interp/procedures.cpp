@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "incw/checks.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "interp/errors.h"
@@ -18,8 +19,6 @@
 #include "interp/variables.h"
 
 namespace {
-
-inline int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
 
 char *copy_or_throw(const char *text) {
   char *copy = strdup(text ? text : "");
@@ -62,10 +61,8 @@ int bind_arguments(vexaInterp *interp, const vexaProc *proc, int32_t argc, char 
       value = joined.c_str();
     }
     if (set_var(interp, formal.name, value, nullptr) != 0) {
-      vexaReportError(interp, "proc '%s' Failed to set variable '%s' at level %i in %s\r\n", argv[0], formal.name,
-                      frame_level(interp), vexaProcName(interp));
-      vexaReportError(interp, "proc: Exception calling '%s' at level %i in %s\r\n", argv[0], frame_level(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "proc '%s' Failed to set variable '%s'", argv[0], formal.name);
+      vexaReportErrorAt(interp, "proc: Exception calling '%s'", argv[0]);
       vexaSetResult(interp, "", 0);
       return VEXA_ERROR;
     }
@@ -81,6 +78,7 @@ struct Activation {
   Activation(const Activation &) = delete;
   Activation &operator=(const Activation &) = delete;
   ~Activation() {
+    VEXA_ASSERT(proc->active_calls > 0);
     if (--proc->active_calls == 0 && proc->orphaned) vexaReleaseProc(proc);
   }
 };
@@ -118,8 +116,7 @@ int run_procedure(vexaInterp *interp, vexaProc *proc, int32_t argc, char **argv)
 int vexaCallProc(vexaInterp *interp, int32_t argc, char **argv, void *privdata) {
   vexaProc *proc = static_cast<vexaProc *>(privdata);
   if (!proc) {
-    vexaReportError(interp, "proc: NULL pointer in pd at level %i in %s\r\n", frame_level(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "proc: NULL pointer in pd");
     return VEXA_ERROR;
   }
   if (interp->callframe && interp->callframe->level >= VEXA_MAX_PROC_LEVEL) {
@@ -128,8 +125,7 @@ int vexaCallProc(vexaInterp *interp, int32_t argc, char **argv, void *privdata) 
     return VEXA_ERROR;
   }
   if (proc->argc > 0 && !proc->args) {
-    vexaReportError(interp, "proc '%s' argument list '%s' is invalid at level %i in %s\r\n", argv[0],
-                    proc->arglist ? proc->arglist : "", frame_level(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "proc '%s' argument list '%s' is invalid", argv[0], proc->arglist ? proc->arglist : "");
     return VEXA_ERROR;
   }
   Activation running(proc);

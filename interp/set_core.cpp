@@ -34,28 +34,21 @@ bool vexaSplitSetElement(const char *name, std::string &array, std::string &subs
 
 int vexaReportNotHandled(vexaInterp *interp, const char *name, const vexaVar *var) {
   const char *kind = var->is_constant ? "const" : var_type_name(var->type);
-  return vexaReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", "set", name,
-                         kind, vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Variable '%s', object type '%s' not handled", "set", name, kind);
 }
 
 namespace {
 
-int report_unexpected(vexaInterp *interp) {
-  return vexaReportError(interp, "%s: Unexpected error at level %i in %s\r\n", "set", vexaCurrentLevel(interp),
-                         vexaProcName(interp));
-}
+int report_unexpected(vexaInterp *interp) { return vexaReportErrorAt(interp, "%s: Unexpected error", "set"); }
 
 int set_core_element(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
   std::string array, subscript;
   if (!vexaSplitSetElement(name, array, subscript)) {
-    return complain ? vexaReportError(interp, "%s: Syntax error '%s' at level %i in %s\r\n", "set", name,
-                                      vexaCurrentLevel(interp), vexaProcName(interp))
-                    : VEXA_ERROR;
+    return complain ? vexaReportErrorAt(interp, "%s: Syntax error '%s'", "set", name) : VEXA_ERROR;
   }
   vexaVar *existing = vexaGetVar(interp, array.c_str(), -1);
   if (existing && existing->type != VAR_ARRAY && existing->type != VAR_AUTO) {
-    return complain ? vexaReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", "set",
-                                      array.c_str(), vexaCurrentLevel(interp), vexaProcName(interp))
+    return complain ? vexaReportErrorAt(interp, "%s: Variable '%s' can't store an array", "set", array.c_str())
                     : VEXA_ERROR;
   }
   if (value) {
@@ -68,9 +61,9 @@ int set_core_element(vexaInterp *interp, const char *name, const char *value, in
     vexaSetResult(interp, element, 0);
     return VEXA_OK;
   }
-  return complain ? vexaReportError(interp, "%s: No such array element %s(%s) at level %i in %s\r\n", "set",
-                                    array.c_str(), subscript.c_str(), vexaCurrentLevel(interp), vexaProcName(interp))
-                  : VEXA_ERROR;
+  return complain
+             ? vexaReportErrorAt(interp, "%s: No such array element %s(%s)", "set", array.c_str(), subscript.c_str())
+             : VEXA_ERROR;
 }
 
 int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
@@ -90,9 +83,7 @@ int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
     free(text);
     return status;
   }
-  int status = complain ? vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "set", name,
-                                          vexaCurrentLevel(interp), vexaProcName(interp))
-                        : VEXA_ERROR;
+  int status = complain ? vexaReportErrorAt(interp, "%s: Variable '%s' not found", "set", name) : VEXA_ERROR;
   vexaSetResult(interp, "", 0);
   return status;
 }

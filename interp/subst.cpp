@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/string_edit.h"
@@ -20,11 +21,6 @@
 #include "interp/variables.h"
 
 namespace {
-
-inline int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
-inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char *copy_range(const char *from, const char *to) {
   size_t n = (size_t)(to - from);
@@ -93,7 +89,7 @@ struct HeapText {
 // ---- vexaSubst ----
 
 inline bool is_subst_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == '\t' || c == ':' || c == '&' || c == '_' || c == '.' || c == '(' ||
+  return vexaIsLetter(c) || vexaIsDigit(c) || c == '\t' || c == ':' || c == '&' || c == '_' || c == '.' || c == '(' ||
          c == ')';
 }
 
@@ -111,7 +107,7 @@ void append_value(TextOut &out, const char *value, int16_t backslashes) {
 // ---- vexaSubstVars ----
 
 inline bool is_ref_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == ' ' || c == '\t' || c == '&' || c == ':' || c == '_' || c == '.' ||
+  return vexaIsLetter(c) || vexaIsDigit(c) || c == ' ' || c == '\t' || c == '&' || c == ':' || c == '_' || c == '.' ||
          c == '{' || c == '}';
 }
 
@@ -343,7 +339,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
         const char *value = vexaResolveValue(interp, name.text);
         if (!value) {
           vexaReportError(interp, "%s: Variable '%s' not found at level %i in '%s'\r\n", "subst", name.text,
-                          frame_level(interp), vexaProcName(interp));
+                          vexaCurrentLevel(interp), vexaProcName(interp));
           return nullptr;
         }
         append_value(out, value, backslashes);
@@ -360,8 +356,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
       if (!name.text) return nullptr;
       const char *value = vexaResolveValue(interp, name.text);
       if (!value) {
-        vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "subst", name.text,
-                        frame_level(interp), vexaProcName(interp));
+        vexaReportErrorAt(interp, "%s: Variable '%s' not found", "subst", name.text);
         return nullptr;
       }
       append_value(out, value, backslashes);
@@ -421,7 +416,7 @@ int is_array_ref(const char *text) {
   if (!text) return 0;
   if (*text == '$') ++text;
   char c = text[0];
-  if (!is_letter(c) && c != '&' && c != '.' && c != '_') return 0;
+  if (!vexaIsLetter(c) && c != '&' && c != '.' && c != '_') return 0;
   const char *open = strchr(text + 1, '(');
   if (!open || !open[1]) return 0;
   return strchr(open + 2, ')') ? 1 : 0;

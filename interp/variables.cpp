@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "incw/checks.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
 #include "incw/keyvalue_list.h"
@@ -43,7 +44,7 @@ struct LinkEntry {
 std::unordered_map<vexaVar *, LinkEntry> link_book;
 std::vector<vexaVar *> hollow_records;
 
-char *copy_text(const char *text) {
+char *copy_or_null(const char *text) {
   size_t n = text ? strlen(text) : 0;
   char *copy = static_cast<char *>(malloc(n + 1));
   if (!copy) return nullptr;
@@ -54,7 +55,7 @@ char *copy_text(const char *text) {
 
 // Replaces the slot's text by a copy; false (slot unchanged) when memory runs out.
 bool replace_text(char **slot, const char *text) {
-  char *copy = copy_text(text);
+  char *copy = copy_or_null(text);
   if (!copy) return false;
   free(*slot);
   *slot = copy;
@@ -223,11 +224,13 @@ void free_record(vexaVar *record) {
 }
 
 void free_hollow(vexaVar *record) {
+  VEXA_ASSERT(is_hollow(record));
   hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
   free_record(record);
 }
 
 void register_link(vexaVar *link, vexaVar *target) {
+  VEXA_ASSERT(link != target && !link->parent);
   link_book[target].links.push_back(link);
   link->parent = target;
 }
@@ -318,13 +321,14 @@ void make_plain(vexaVar *link) {
   link->type = VAR_AUTO;
   link->size = 0;
   clear_flags(link);
-  if (!link->val) link->val = copy_text("");
+  if (!link->val) link->val = copy_or_null("");
   vexaValueChanged(link);
 }
 
 // Puts a hollow record back at the head of its frame as a plain variable.
 bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
-  char *text = copy_text(value);
+  VEXA_ASSERT(is_hollow(record));
+  char *text = copy_or_null(value);
   if (!text) return false;
   hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
   link_book[record].home = nullptr;
@@ -450,10 +454,8 @@ vexaVar *flag_owner(vexaVar *var) {
 
 int report_type(vexaInterp *interp, const char *name, const vexaVar *var) {
   if (var->type == VAR_DICTIONARY)
-    return vexaReportError(interp, "set_var: Can't assign to '%s' (type %s) at level %i in %s\r\n", name,
-                           var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
-  return vexaReportError(interp, "set_var: Bad variable type '%s' (type %s) at level %i in %s\r\n", name,
-                         var_type_name(var->type), vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "set_var: Can't assign to '%s' (type %s)", name, var_type_name(var->type));
+  return vexaReportErrorAt(interp, "set_var: Bad variable type '%s' (type %s)", name, var_type_name(var->type));
 }
 
 // A record's value was written as text: it is changed and, for a plain variable,
@@ -481,7 +483,7 @@ vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level) {
 vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
   if (!interp) return nullptr;
   if (!interp->callframe) {
-    vexaReportError(interp, "getvar: NULL callframe at level %i in %s\r\n", 0, "root");
+    vexaReportErrorAt(interp, "getvar: NULL callframe");
     return nullptr;
   }
   if (!name || !*name) return nullptr;
@@ -500,7 +502,7 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level) {
   if (!interp) return nullptr;
   if (!interp->callframe) {
-    vexaReportError(interp, "getVarGlob: NULL callframe at level %i in %s\r\n", 0, "root");
+    vexaReportErrorAt(interp, "getVarGlob: NULL callframe");
     return nullptr;
   }
   if (!pattern || !*pattern) return nullptr;
@@ -656,8 +658,8 @@ vexaVar *vexaNewVar(vexaCallFrame *frame, const char *name, const char *value) {
       return revive(hollow, frame, value) ? hollow : nullptr;
   vexaVar *var = static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
   if (!var) return nullptr;
-  var->name = copy_text(name);
-  var->val = copy_text(value);
+  var->name = copy_or_null(name);
+  var->val = copy_or_null(value);
   if (!var->name || !var->val) {
     free(var->val);
     free_record(var);
@@ -680,9 +682,9 @@ vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, con
   }
   vexaVar *link = static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
   if (!link) return nullptr;
-  link->name = copy_text(local);
-  link->val = copy_text("");
-  link->subscript = subscript ? copy_text(subscript) : nullptr;
+  link->name = copy_or_null(local);
+  link->val = copy_or_null("");
+  link->subscript = subscript ? copy_or_null(subscript) : nullptr;
   if (!link->name || !link->val || (subscript && !link->subscript)) {
     free(link->val);
     free_record(link);
@@ -724,8 +726,7 @@ int vexaCreateConst(vexaInterp *interp, const char *name, const char *value, int
   if (!*bare) return 1;
   vexaVar *var = find_in_frame(frame, bare);
   if (var && !overwrite) {
-    vexaReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "const", name,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Variable '%s' already exists", "const", name);
     return 1;
   }
   if (var) {
@@ -878,8 +879,7 @@ int vexaStructUnset(vexaInterp *interp, const char *name, int16_t complain, void
     return 0;
   }
   if (!complain) return 0;
-  return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct unset", name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: '%s' not found", "struct unset", name);
 }
 
 int vexaForceUnset(vexaInterp *interp, const char *name) {
@@ -899,12 +899,43 @@ int vexaForceUnset(vexaInterp *interp, const char *name) {
   return status;
 }
 
+#ifdef VEXA_CHECKS
+namespace {
+
+bool booked_under(const vexaVar *link, vexaVar *target) {
+  auto entry = link_book.find(target);
+  if (entry == link_book.end()) return false;
+  const std::vector<vexaVar *> &links = entry->second.links;
+  return std::find(links.begin(), links.end(), link) != links.end();
+}
+
+}  // namespace
+
+void vexaCheckConsistency(const vexaInterp *interp) {
+  for (const vexaCallFrame *frame = interp ? interp->callframe : nullptr; frame; frame = frame->parent) {
+    VEXA_ASSERT(frame->parent ? frame->level == frame->parent->level + 1 : frame->level == 0);
+    for (const vexaVar *var = frame->vars; var; var = var->next) {
+      VEXA_ASSERT(!is_hollow(var));
+      if (var->parent) VEXA_ASSERT(booked_under(var, var->parent));
+    }
+  }
+  for (const auto &[target, entry] : link_book)
+    for (const vexaVar *link : entry.links) VEXA_ASSERT(link->parent == target);
+  for (vexaVar *hollow : hollow_records) {
+    VEXA_ASSERT(is_hollow(hollow));
+    VEXA_ASSERT(link_book.count(hollow) == 1);
+  }
+}
+#else
+void vexaCheckConsistency(const vexaInterp *) {}
+#endif
+
 vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
   if (!interp) return nullptr;
   vexaCallFrame *frame = static_cast<vexaCallFrame *>(calloc(1, sizeof(vexaCallFrame)));
   if (!frame) return nullptr;
   if (proc_name) {
-    frame->proc_name = copy_text(proc_name);
+    frame->proc_name = copy_or_null(proc_name);
     if (!frame->proc_name) {
       free(frame);
       return nullptr;

@@ -38,6 +38,12 @@ int vexaForceUnset(vexaInterp *interp, const char *name);
 // Pops and releases the current frame; also the global frame at teardown, after
 // which the interpreter has no frame.
 void vexaDropCallFrame(vexaInterp *interp);
+// Checked builds only (nothing elsewhere): walks the frames of interp and the
+// shared link book. Each frame stands one level above its parent and the root at
+// 0; no frame holds a removed record; every link is booked under its target and
+// every booked link points at it; every removed record kept for links is booked.
+// A broken rule fails a VEXA_ASSERT. The test fixtures call it before releasing.
+void vexaCheckConsistency(const vexaInterp *interp);
 // Pushes a fresh call frame one level below the current one and makes it
 // current; proc_name (copied) may be null. Null when memory runs out.
 vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name);

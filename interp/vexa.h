@@ -171,10 +171,20 @@ extern int32_t _call_depth;
 // ---- Interpreter record, parser and evaluator ----
 void vexaInterpInit(vexaInterp *interp);
 int vexaSetResult(vexaInterp *interp, const char *text, int32_t len);
-// Sets the result to value as decimal text; returns VEXA_OK.
+// The result setters below answer VEXA_OK, so a handler can end with one.
+// Sets the result to value as decimal text.
 int vexaSetIntResult(vexaInterp *interp, int64_t value);
-// Sets the result to text, embedded zero bytes included; returns VEXA_OK.
+int vexaSetUnsignedResult(vexaInterp *interp, uint64_t value);
+// Sets the result to value as "%.15f" prints it (infinities and NaN as format_double15 writes them).
+int vexaSetDecimalResult(vexaInterp *interp, double value);
+// Sets the result to "1" or "0".
+int vexaSetFlagResult(vexaInterp *interp, bool value);
+// Sets the result to text, embedded zero bytes included.
 int vexaSetTextResult(vexaInterp *interp, const std::string &text);
+// Sets the result to a malloc'ed text ("" for null) and frees it.
+int vexaSetOwnedResult(vexaInterp *interp, char *text);
+// Sets the result to the text printf would print (ending at its first zero byte).
+int vexaSetFormattedResult(vexaInterp *interp, const char *format, ...) __attribute__((format(printf, 2, 3)));
 const char *vexaProcName(vexaInterp *interp);
 const char *vexaStatusName(vexaInterp *interp, int code);
 void vexaParserInit(vexaParser *p, const char *text);

@@ -52,8 +52,6 @@ struct ArrayCall {
 
 bool verbose() { return opt_verbose || debug_flag; }
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 std::string number_text(int64_t value) {
   char text[24];
   snprintf(text, sizeof text, "%" PRId64, value);
@@ -99,9 +97,7 @@ int call_with_words(vexaInterp *interp, vexaCmdFunc handler, std::vector<std::st
 
 int array_create(vexaInterp *interp, const ArrayCall &c) {
   int32_t size = c.argc > 3 ? read_long_word(c.argv[3]) : 1;
-  if (size <= 0)
-    return vexaReportError(interp, "%s create: size <=0 (try: array set) at level %i in %s\r\n", c.command(),
-                           level_of(interp), vexaProcName(interp));
+  if (size <= 0) return vexaReportErrorAt(interp, "%s create: size <=0 (try: array set)", c.command());
   return call_with_words(interp, vexaCommandDim, {"dim", c.name(), number_text(size)});
 }
 
@@ -113,8 +109,7 @@ int array_exists(vexaInterp *interp, const ArrayCall &c) {
   if (open) {
     int32_t close = find_matching_close(open, '(', ')');
     if (close <= 0 || close - 2 < 1) {
-      int status = vexaReportError(interp, "%s %s: Syntax error '%s' at level %i in %s\r\n", c.command(), c.sub(),
-                                   word, level_of(interp), vexaProcName(interp));
+      int status = vexaReportErrorAt(interp, "%s %s: Syntax error '%s'", c.command(), c.sub(), word);
       vexaSetResult(interp, "0", 1);
       return status;
     }
@@ -134,9 +129,7 @@ int array_size(vexaInterp *interp, const ArrayCall &c) {
 
 int array_trim(vexaInterp *interp, const ArrayCall &c) {
   hash_table *table = table_of(interp, c.name());
-  if (!table)
-    return vexaReportError(interp, "%s %s: Invalid array at level %i in %s\r\n", c.command(), c.sub(),
-                           level_of(interp), vexaProcName(interp));
+  if (!table) return vexaReportErrorAt(interp, "%s %s: Invalid array", c.command(), c.sub());
   auto side_of = [](const char *word) { return strcmp(word, "-left") == 0 ? 1 : strcmp(word, "-right") == 0 ? 2 : 0; };
   const char *chars = nullptr;
   int32_t mode = 0;
@@ -160,8 +153,7 @@ int array_statistics(vexaInterp *interp, const ArrayCall &c) {
     return VEXA_OK;
   }
   if (c.complain && verbose())
-    return vexaReportError(interp, "%s %s: No such array '%s' at level %i in %s\r\n", c.command(), c.sub(), c.name(),
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: No such array '%s'", c.command(), c.sub(), c.name());
   return VEXA_ERROR;
 }
 
@@ -185,11 +177,9 @@ int list_keys(vexaInterp *interp, const ArrayCall &c, bool with_values) {
   vexaVar *var = vexaGetVar(interp, c.name(), -1);
   if (!var || !var->table) {
     if (with_values && c.complain)
-      return vexaReportError(interp, "%s %s: No array variable '%s' at level %i in %s\r\n", c.command(), c.sub(),
-                             c.name(), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: No array variable '%s'", c.command(), c.sub(), c.name());
     if (!with_values && c.complain && verbose())
-      return vexaReportError(interp, "%s %s: No such array variable '%s' at level %i in %s\r\n", c.command(),
-                             c.sub(), c.name(), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: No such array variable '%s'", c.command(), c.sub(), c.name());
     return VEXA_ERROR;
   }
   bool nocase = c.nocase || var->ignore_case;
@@ -254,8 +244,7 @@ int array_sort(vexaInterp *interp, const ArrayCall &c) {
   hash_table *table = table_of(interp, c.name());
   if (!table) {
     if (c.complain && verbose())
-      return vexaReportError(interp, "%s %s: No such array variable '%s' at level %i in %s\r\n", c.command(),
-                             c.sub(), c.name(), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: No such array variable '%s'", c.command(), c.sub(), c.name());
     return VEXA_ERROR;
   }
   ListItems items;
@@ -277,8 +266,7 @@ int array_sort(vexaInterp *interp, const ArrayCall &c) {
   if (target) {
     for (int32_t k = 0; k < items.count; ++k) {
       if (vexaArraySet(interp, target, number_text(k).c_str(), items.at(k), 0, 0, 0) != VEXA_OK)
-        return vexaReportError(interp, "array sort: Failed to write %s(%li) at level %i in %s\r\n", target,
-                               static_cast<long>(k), level_of(interp), vexaProcName(interp));
+        return vexaReportErrorAt(interp, "array sort: Failed to write %s(%li)", target, static_cast<long>(k));
     }
     return vexaSetIntResult(interp, items.count);
   }
@@ -310,15 +298,12 @@ bool unset_whole(vexaInterp *interp, const ArrayCall &c, const char *target, boo
     if (!c.complain) return true;
     vexaSetResult(interp, "0", 1);
     if (!verbose()) return true;
-    *status = vexaReportError(interp, "%s %s: No such array '%s' at level %i in %s\r\n", c.command(), c.sub(), target,
-                              level_of(interp), vexaProcName(interp));
+    *status = vexaReportErrorAt(interp, "%s %s: No such array '%s'", c.command(), c.sub(), target);
     return false;
   }
   if (var->is_constant && !with_const) {
     if (!c.complain) return true;
-    *status = verbose() ? vexaReportError(interp, "%s: Can't unset a const '%s' at level %i in %s\r\n", c.command(),
-                                          target, level_of(interp), vexaProcName(interp))
-                        : VEXA_ERROR;
+    *status = verbose() ? vexaReportErrorAt(interp, "%s: Can't unset a const '%s'", c.command(), target) : VEXA_ERROR;
     vexaSetResult(interp, "0", 1);
     return false;
   }
@@ -356,8 +341,7 @@ int array_unset(vexaInterp *interp, const ArrayCall &c) {
     }
     const char *close = strchr(target, ')');
     if (!close || close - open < 2) {
-      int status = vexaReportError(interp, "%s %s: %s Syntax error at level %i in %s\r\n", c.command(), c.sub(),
-                                   target, level_of(interp), vexaProcName(interp));
+      int status = vexaReportErrorAt(interp, "%s %s: %s Syntax error", c.command(), c.sub(), target);
       vexaSetResult(interp, "0", 1);
       return status;
     }
@@ -387,13 +371,12 @@ int array_swap(vexaInterp *interp, const ArrayCall &c) {
   bool has1 = vexaArrayGet(interp, c.name(), first, &value1, 0) == 1;
   bool has2 = vexaArrayGet(interp, c.name(), second, &value2, 0) == 1;
   if (!has1 || !has2)
-    return vexaReportError(interp, "%s %s: Subscript '%s' not found in %s at level %i in %s\r\n", c.command(), c.sub(),
-                           has1 ? second : first, c.name(), level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Subscript '%s' not found in %s", c.command(), c.sub(),
+                             has1 ? second : first, c.name());
   std::string text1 = value1 ? value1 : "", text2 = value2 ? value2 : "";
   if (vexaArraySet(interp, c.name(), first, text2.c_str(), 0, 0, 0) != VEXA_OK ||
       vexaArraySet(interp, c.name(), second, text1.c_str(), 0, 0, 0) != VEXA_OK)
-    return vexaReportError(interp, "%s %s: Failed to update %s at level %i in %s\r\n", c.command(), c.sub(), c.name(),
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Failed to update %s", c.command(), c.sub(), c.name());
   return vexaSetTextResult(interp, "1");
 }
 
@@ -411,9 +394,7 @@ int array_walk(vexaInterp *interp, const ArrayCall &c) {
       limit = read_count(c.argv[k]);
   }
   hash_table *table = table_of(interp, c.name());
-  if (!table)
-    return vexaReportError(interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", c.command(), c.sub(),
-                           c.name(), level_of(interp), vexaProcName(interp));
+  if (!table) return vexaReportErrorAt(interp, "%s %s: Variable '%s' not found", c.command(), c.sub(), c.name());
   if (!integer) {
     table->dump(limit, cgi_mode, bare ? 1 : 0);
     return VEXA_OK;
@@ -439,13 +420,10 @@ int array_item(vexaInterp *interp, const ArrayCall &c) {
   if (!var) {
     if (!c.complain) return vexaSetTextResult(interp, fallback);
     if (verbose())
-      return vexaReportError(interp, "%s %s: Array '%s' not found (Use -nocomplain) at level %i in %s\r\n",
-                             c.command(), c.sub(), c.name(), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: Array '%s' not found (Use -nocomplain)", c.command(), c.sub(), c.name());
     return VEXA_ERROR;
   }
-  if (!var->table)
-    return vexaReportError(interp, "array item: Empty variable at level %i in %s\r\n", level_of(interp),
-                           vexaProcName(interp));
+  if (!var->table) return vexaReportErrorAt(interp, "array item: Empty variable");
   char *value = nullptr;
   if (var->table->find_key(c.argv[3], &value, c.nocase ? 1 : 0)) return vexaSetTextResult(interp, value ? value : "");
   return vexaSetTextResult(interp, fallback);
@@ -461,9 +439,7 @@ int array_find(vexaInterp *interp, const ArrayCall &c) {
     }
   }
   hash_table *table = table_of(interp, c.name());
-  if (!table)
-    return vexaReportError(interp, "%s %s: Array '%s' not found at level %i in %s\r\n", c.command(), c.sub(), c.name(),
-                           level_of(interp), vexaProcName(interp));
+  if (!table) return vexaReportErrorAt(interp, "%s %s: Array '%s' not found", c.command(), c.sub(), c.name());
   const char *key = table->find_by_value(c.argv[3], c.nocase ? 1 : 0, length, occurrence);
   return vexaSetTextResult(interp, key ? key : "");
 }
@@ -489,9 +465,7 @@ int array_setint(vexaInterp *interp, const ArrayCall &c) {
       lists.push_back(k);
     }
   }
-  if (!*c.argv[3])
-    return vexaReportError(interp, "%s %s: Requires at least 1 list item at level %i in %s\r\n", c.command(), c.sub(),
-                           level_of(interp), vexaProcName(interp));
+  if (!*c.argv[3]) return vexaReportErrorAt(interp, "%s %s: Requires at least 1 list item", c.command(), c.sub());
   int64_t next = base;
   for (size_t n = 0; n < lists.size(); ++n) {
     int32_t k = lists[n];
@@ -503,8 +477,8 @@ int array_setint(vexaInterp *interp, const ArrayCall &c) {
     int status = vexaArraySetInt(interp, c.name(), c.argv[k], &stored, first, is_const && last ? 1 : 0,
                                  c.nocase ? 1 : 0);
     if (status != VEXA_OK) {
-      vexaReportError(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %li) at level %i in %s\r\n", c.command(),
-                      c.sub(), c.name(), c.argv[k], static_cast<long>(k), level_of(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %li)", c.command(), c.sub(), c.name(),
+                        c.argv[k], static_cast<long>(k));
       return status;
     }
     next += stored;
@@ -583,8 +557,7 @@ int dispatch(vexaInterp *interp, const ArrayCall &c) {
   auto run = [interp, &c](const vexaSubcommand<SubcommandHandler> &row) { return row.handler(interp, c); };
   return vexaDispatchSubcommand(subcommands, c.sub(), c.argc, run, [interp, &c](vexaSubcommandLookup lookup) {
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT || c.argc < 4) return vexaWrongArgs(interp, c.argc, c.argv);
-    return vexaReportError(interp, "array %s: Not implemented at level %i in %s\r\n", c.sub(), level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "array %s: Not implemented", c.sub());
   });
 }
 
@@ -633,20 +606,13 @@ int vexaArrayForeach(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   const char *array = argv[1], *value_var = argv[2], *body = argv[argc - 1];
   const char *key_var = argc == 5 ? argv[3] : nullptr;
-  int32_t level = level_of(interp);
   if (vexaGetVar(interp, value_var, -1))
-    return vexaReportError(interp, "%s: Value iterator '%s' already exists at level %i in %s\r\n", "foreach", value_var,
-                           level, vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Value iterator '%s' already exists", "foreach", value_var);
   if (key_var && vexaGetVar(interp, key_var, -1))
-    return vexaReportError(interp, "%s: Subscript iterator '%s' already exists at level %i in %s\r\n", "foreach",
-                           key_var, level, vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Subscript iterator '%s' already exists", "foreach", key_var);
   vexaVar *var = vexaGetVar(interp, array, -1);
-  if (!var || var->type != VAR_ARRAY)
-    return vexaReportError(interp, "%s: '%s' is not an array at level %i in %s\r\n", "foreach", array, level,
-                           vexaProcName(interp));
-  if (!var->table)
-    return vexaReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", "foreach", array, level,
-                           vexaProcName(interp));
+  if (!var || var->type != VAR_ARRAY) return vexaReportErrorAt(interp, "%s: '%s' is not an array", "foreach", array);
+  if (!var->table) return vexaReportErrorAt(interp, "%s: Array '%s' does not exist", "foreach", array);
   int status;
   try {
     status = run_foreach(interp, array, value_var, key_var, body, *var->table);
@@ -687,13 +653,11 @@ static int vexaCommandArray(vexaInterp *interp, int32_t argc, char **argv, void 
 namespace {
 
 int unknown_option(vexaInterp *interp, char **argv, const char *word) {
-  return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Unknown option '%s'", argv[0], word);
 }
 
 int write_failed(vexaInterp *interp, char **argv, const char *name, int64_t index) {
-  return vexaReportError(interp, "%s: Failed to write %s(%li) at level %i in %s\r\n", argv[0], name,
-                         static_cast<long>(index), level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Failed to write %s(%li)", argv[0], name, static_cast<long>(index));
 }
 
 struct JoinOptions {
@@ -738,8 +702,7 @@ static int vexaCommandArrayToString(vexaInterp *interp, int32_t argc, char **arg
   if (const char *bad = read_join_options(argc, argv, options)) return unknown_option(interp, argv, bad);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var || var->type != VAR_ARRAY || !var->table)
-    return vexaReportError(interp, "%s: Error accessing array '%s' at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Error accessing array '%s'", argv[0], argv[1]);
   int32_t n = var->table->count();
   if (n <= 0) return vexaSetTextResult(interp, "");
   int32_t start = options.start > n - 1 ? n - 1 : options.start;
@@ -788,13 +751,11 @@ static int vexaCommandStringToArray(vexaInterp *interp, int32_t argc, char **arg
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (append) {
     if (!var || !var->table)
-      return vexaReportError(interp, "%s: Array variable '%s' does not exist with -append at level %i in %s\r\n",
-                             argv[0], name, level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Array variable '%s' does not exist with -append", argv[0], name);
     start = 0;
     base = var->table->count();
   } else if (var) {
-    return vexaReportError(interp, "%s: Array variable '%s' exists at level %i in %s\r\n", argv[0], name,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Array variable '%s' exists", argv[0], name);
   }
   int64_t written = 0;
   if (chars) {
@@ -837,16 +798,9 @@ static int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv,
   }
   const char *name = argv[1];
   vexaVar *var = vexaGetVar(interp, name, -1);
-  int32_t level = level_of(interp);
-  if (!var)
-    return vexaReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", argv[0], name, level,
-                           vexaProcName(interp));
-  if (var->type != VAR_ARRAY)
-    return vexaReportError(interp, "%s: %s is not an array at level %i in %s\r\n", argv[0], name, level,
-                           vexaProcName(interp));
-  if (!var->table)
-    return vexaReportError(interp, "%s: Array '%s' is empty at level %i in %s\r\n", argv[0], name, level,
-                           vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: Array '%s' does not exist", argv[0], name);
+  if (var->type != VAR_ARRAY) return vexaReportErrorAt(interp, "%s: %s is not an array", argv[0], name);
+  if (!var->table) return vexaReportErrorAt(interp, "%s: Array '%s' is empty", argv[0], name);
   ListItems keys, values;
   keys.count = var->table->keys_and_values(&keys.items, &values.items);
   values.count = keys.count;
@@ -866,8 +820,7 @@ static int vexaCommandArrayToList(vexaInterp *interp, int32_t argc, char **argv,
   }
   vexaSetTextResult(interp, out);
   if (target && set_var(interp, target, out.c_str(), nullptr) != 0)
-    return vexaReportError(interp, "%s: Failed to set variable '%s' at level %i in %s\r\n", argv[0], target, level,
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Failed to set variable '%s'", argv[0], target);
   return VEXA_OK;
 }
 
@@ -912,8 +865,7 @@ static int vexaCommandDim(vexaInterp *interp, int32_t argc, char **argv, void *)
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (var) {
     if (var->type != VAR_ARRAY) return VEXA_ERROR;
-    return vexaReportError(interp, "%s: Array '%s' already exists at level %i in %s\r\n", argv[0], name,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Array '%s' already exists", argv[0], name);
   }
   int64_t size = read_int64(argv[2]);
   if (size < 1) size = 1;
@@ -948,8 +900,8 @@ static int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, vo
   int32_t split_count = 0;
   try {
     vexaVar *var = vexaGetVar(interp, name, -1);
-    if (var && var->type == VAR_ARRAY && var->is_constant) return vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", "array set", name,
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (var && var->type == VAR_ARRAY && var->is_constant)
+      return vexaReportErrorAt(interp, "%s: Can't assign to const '%s'", "array set", name);
     char **items = argv + 2;
     int32_t count = words - 2;
     if (words == 3) {
@@ -959,8 +911,7 @@ static int vexaCommandArraySet(vexaInterp *interp, int32_t argc, char **argv, vo
     }
     if (count <= 0 || count % 2 != 0) {
       free_string_array(&split, split_count);
-      return vexaReportError(interp, "array set: Bad list pair count (%i) for '%s' at level %i in %s\r\n", count,
-                             name, vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "array set: Bad list pair count (%i) for '%s'", count, name);
     }
     int32_t stored = 0;
     for (int32_t k = 0; k + 1 < count; k += 2) {

@@ -24,13 +24,6 @@
 
 namespace {
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
-int set_text(vexaInterp *interp, const char *text, int32_t length) {
-  vexaSetResult(interp, text, length);
-  return VEXA_OK;
-}
-
 // A heap block freed when it goes out of scope.
 struct HeapBytes {
   unsigned char *bytes = nullptr;
@@ -67,28 +60,23 @@ vexaVar *fresh_variable(vexaInterp *interp, const char *name) {
 }
 
 int report_not_found(vexaInterp *interp, char **argv, const char *name) {
-  return vexaReportError(interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1], name,
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Variable '%s' not found", argv[0], argv[1], name);
 }
 
 int report_failed_encode(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s %s: Failed to encode at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Failed to encode", argv[0], argv[1]);
 }
 
 int report_unexpected(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], argv[1]);
 }
 
 int report_cannot_create(vexaInterp *interp, char **argv, const char *name) {
-  return vexaReportError(interp, "%s %s: Can't create new variable '%s' at level %i in %s\r\n", argv[0], argv[1], name,
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Can't create new variable '%s'", argv[0], argv[1], name);
 }
 
 int report_exception_text(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "Exception in %s %s %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "Exception in %s %s %s", argv[0], argv[1], argv[2]);
 }
 
 // A count word: negative gives 0, beyond 32 bits saturates.
@@ -119,7 +107,7 @@ int binary_tohex(vexaInterp *interp, int32_t argc, char **argv) {
   }
   HeapText text{hex.detach()};
   if (!text.text) throw std::bad_alloc();
-  return set_text(interp, text.text, 0);
+  return vexaSetResult(interp, text.text, 0);
 }
 
 int binary_fromhex(vexaInterp *interp, int32_t argc, char **argv) {
@@ -127,7 +115,7 @@ int binary_fromhex(vexaInterp *interp, int32_t argc, char **argv) {
   size_t length = strlen(hex);
   vexaVar *var = argc > 3 && length >= 2 && length % 2 == 0 ? fresh_variable(interp, argv[3]) : nullptr;
   if (!var) {
-    set_text(interp, "0", 1);
+    vexaSetResult(interp, "0", 1);
     return report_failed_encode(interp, argv);
   }
   std::string bytes;
@@ -138,22 +126,22 @@ int binary_fromhex(vexaInterp *interp, int32_t argc, char **argv) {
   }
   if (!store_bytes(var, reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int32_t>(bytes.size())))
     throw std::bad_alloc();
-  return set_text(interp, "1", 1);
+  return vexaSetResult(interp, "1", 1);
 }
 
 int binary_update(vexaInterp *interp, int32_t, char **argv) {
   vexaVar *var = vexaGetVar(interp, argv[2], -1);
   if (!var) {
-    set_text(interp, "0", 1);
+    vexaSetResult(interp, "0", 1);
     return report_not_found(interp, argv, argv[2]);
   }
   vexaVar *holder = holder_of(var);
-  if (!holder->val || holder->type != VAR_AUTO) return set_text(interp, "0", 1);
+  if (!holder->val || holder->type != VAR_AUTO) return vexaSetResult(interp, "0", 1);
   if (holder->size == 0) {
     holder->size = static_cast<int32_t>(strlen(holder->val));
     holder->changed = 1;
   }
-  return set_text(interp, "1", 1);
+  return vexaSetResult(interp, "1", 1);
 }
 
 // ---- binary set / length / memcpy / readfile ----
@@ -197,7 +185,7 @@ int binary_set(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
   }
   if (!store_bytes(var, reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int32_t>(bytes.size())))
     throw std::bad_alloc();
-  return set_text(interp, "1", 1);
+  return vexaSetResult(interp, "1", 1);
 }
 
 int binary_length(vexaInterp *interp, int32_t, char **, vexaVar *var) {
@@ -214,7 +202,7 @@ int binary_memcpy(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var) {
   // A copy first: the source may be the variable's own value.
   std::string bytes(reinterpret_cast<const char *>(view.bytes + view.offset), static_cast<size_t>(length));
   if (!store_bytes(var, reinterpret_cast<const unsigned char *>(bytes.data()), length)) throw std::bad_alloc();
-  return set_text(interp, "1", 1);
+  return vexaSetResult(interp, "1", 1);
 }
 
 int binary_readfile(vexaInterp *interp, int32_t argc, char **argv) {
@@ -230,7 +218,7 @@ int binary_readfile(vexaInterp *interp, int32_t argc, char **argv) {
   fclose(file);
   if (!buffer.bytes) throw std::bad_alloc();
   if (got > 0 && !store_bytes(var, buffer.bytes, static_cast<int32_t>(size))) throw std::bad_alloc();
-  return set_text(interp, "1", 1);
+  return vexaSetResult(interp, "1", 1);
 }
 
 typedef int (*VariableHandler)(vexaInterp *interp, int32_t argc, char **argv, vexaVar *var);
@@ -252,9 +240,8 @@ int on_variable(vexaInterp *interp, int32_t argc, char **argv) {
   }
   vexaVar *holder = holder_of(var);
   if (holder->type != VAR_AUTO)
-    return vexaReportError(interp, "%s %s: Requires a simple variable, Found %li (%s) at level %i in %s\r\n", argv[0],
-                           argv[1], static_cast<long>(holder->type), var_type_name(holder->type), level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Requires a simple variable, Found %li (%s)", argv[0], argv[1],
+                             static_cast<long>(holder->type), var_type_name(holder->type));
   return handler(interp, argc, argv, var);
 }
 
@@ -268,8 +255,7 @@ int binary_base64(vexaInterp *interp, int32_t argc, char **argv) {
     if (!var) return report_not_found(interp, argv, argv[2]);
     vexaVar *holder = holder_of(var);
     if (!holder->val || holder->type != VAR_AUTO)
-      return vexaReportError(interp, "%s %s: Invalid variable '%s' at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: Invalid variable '%s'", argv[0], argv[1], argv[2]);
     bytes = reinterpret_cast<const unsigned char *>(holder->val);
     count = byte_count(var);
   }
@@ -281,25 +267,24 @@ int binary_base64(vexaInterp *interp, int32_t argc, char **argv) {
       decode = argv[k][1] == 'd';
     }
   }
-  if (count < 1) return set_text(interp, "", 0);
+  if (count < 1) return vexaSetResult(interp, "", 0);
   if (decode) {
     std::string text(reinterpret_cast<const char *>(bytes), static_cast<size_t>(count));
     HeapBytes decoded;
     size_t got = DecodeString64(text.c_str(), &decoded.bytes);
     vexaVar *var = got > 0 && got < INT32_MAX ? fresh_variable(interp, output) : nullptr;
-    if (var && store_bytes(var, decoded.bytes, static_cast<int32_t>(got))) return set_text(interp, "1", 1);
-    set_text(interp, "0", 1);
-    return vexaReportError(interp, "%s %s: Failed to decode at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+    if (var && store_bytes(var, decoded.bytes, static_cast<int32_t>(got))) return vexaSetResult(interp, "1", 1);
+    vexaSetResult(interp, "0", 1);
+    return vexaReportErrorAt(interp, "%s %s: Failed to decode", argv[0], argv[1]);
   }
   HeapText encoded;
-  if (!EncodeString64(bytes, &encoded.text, static_cast<size_t>(count), 0, 0)) return set_text(interp, "", 0);
-  if (!output) return set_text(interp, encoded.text, 0);
+  if (!EncodeString64(bytes, &encoded.text, static_cast<size_t>(count), 0, 0)) return vexaSetResult(interp, "", 0);
+  if (!output) return vexaSetResult(interp, encoded.text, 0);
   vexaVar *var = fresh_variable(interp, output);
   if (!var) return VEXA_OK;
   if (!store_bytes(var, reinterpret_cast<const unsigned char *>(encoded.text), static_cast<int32_t>(strlen(encoded.text))))
     throw std::bad_alloc();
-  return set_text(interp, "1", 1);
+  return vexaSetResult(interp, "1", 1);
 }
 
 typedef int (*BinaryHandler)(vexaInterp *interp, int32_t argc, char **argv);
@@ -340,12 +325,9 @@ int scramble_input(vexaInterp *interp, int32_t argc, char **argv, const char *ve
   *text = argv[1];
   if (!by_variable) return VEXA_OK;
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var)
-    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
   if (var->type != VAR_AUTO)
-    return vexaReportError(interp, "%s: Can't %s type '%s' at level %i in %s\r\n", argv[0], verb,
-                           var_type_name(var->type), level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Can't %s type '%s'", argv[0], verb, var_type_name(var->type));
   *text = var->val ? var->val : "";
   return VEXA_OK;
 }
@@ -366,25 +348,21 @@ static int vexaCommandBase64(vexaInterp *interp, int32_t argc, char **argv, void
   const char *text = argv[1];
   if (by_variable) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var)
-      return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                             level_of(interp), vexaProcName(interp));
+    if (!var) return vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
     if (var->type != VAR_AUTO)
-      return vexaReportError(interp, "%s: Can't encode type '%s' at level %i in %s\r\n", argv[0],
-                             var_type_name(var->type), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Can't encode type '%s'", argv[0], var_type_name(var->type));
     text = var->val ? var->val : "";
   }
-  if (!*text) return set_text(interp, "", 0);
+  if (!*text) return vexaSetResult(interp, "", 0);
   if (decode) {
     HeapBytes decoded;
-    if (DecodeString64(text, &decoded.bytes) == 0) return set_text(interp, "", 0);
-    return set_text(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
+    if (DecodeString64(text, &decoded.bytes) == 0) return vexaSetResult(interp, "", 0);
+    return vexaSetResult(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
   }
   HeapText encoded;
   if (!EncodeString64(reinterpret_cast<const unsigned char *>(text), &encoded.text, strlen(text), width, 1))
-    return vexaReportError(interp, "%s: Unexpected error at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
-  return set_text(interp, encoded.text, 0);
+    return vexaReportErrorAt(interp, "%s: Unexpected error", argv[0]);
+  return vexaSetResult(interp, encoded.text, 0);
 }
 
 // "binary tohex|fromhex|update|set|length|memcpy|readfile|base64 ..."
@@ -409,10 +387,10 @@ static int vexaCommandEncrypt(vexaInterp *interp, int32_t argc, char **argv, voi
   scramble_bytes(reinterpret_cast<unsigned char *>(bytes.data()), static_cast<int32_t>(bytes.size()), key);
   HeapText encoded;
   if (!EncodeString64(reinterpret_cast<const unsigned char *>(bytes.data()), &encoded.text, bytes.size(), 0, 0)) {
-    set_text(interp, "", 0);
+    vexaSetResult(interp, "", 0);
     return VEXA_ERROR;
   }
-  return set_text(interp, encoded.text, 0);
+  return vexaSetResult(interp, encoded.text, 0);
 }
 
 static int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -422,10 +400,10 @@ static int vexaCommandDecrypt(vexaInterp *interp, int32_t argc, char **argv, voi
   if (int status = scramble_input(interp, argc, argv, "decrypt", &text, &key)) return status;
   HeapBytes decoded;
   size_t count = DecodeString64(text, &decoded.bytes);
-  if (count == 0 || count >= INT32_MAX) return set_text(interp, "", 0);
+  if (count == 0 || count >= INT32_MAX) return vexaSetResult(interp, "", 0);
   seed_c_rand(key_seed(key));
   scramble_bytes(decoded.bytes, static_cast<int32_t>(count), key);
-  return set_text(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
+  return vexaSetResult(interp, reinterpret_cast<const char *>(decoded.bytes), 0);
 }
 
 // ---- The built-in words ----

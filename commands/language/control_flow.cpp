@@ -27,8 +27,6 @@
 
 namespace {
 
-int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
 bool expression_mode() { return opt_flow_eval == 0; }
 
 // A heap text released when it goes out of scope (null: none).
@@ -175,7 +173,7 @@ int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *val
       if (k + 2 < n) {
         vexaSetResult(interp, "", 0);
         return vexaReportError(interp, "switch: default statement must appear last at level %i in %s\n",
-                               frame_level(interp), vexaProcName(interp));
+                               vexaCurrentLevel(interp), vexaProcName(interp));
       }
       if (!*body || strcmp(body, "{}") == 0) {
         vexaSetResult(interp, "", 0);
@@ -207,8 +205,7 @@ int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *val
     return finish_switch_body(interp, value, status);
   }
   vexaSetResult(interp, "", 0);
-  return vexaReportError(interp, "switch: No matching case for '%s' at level %i in %s\r\n", value, frame_level(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "switch: No matching case for '%s'", value);
 }
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -235,8 +232,7 @@ struct ForeachPair {
 // ---- loop and floop ----
 
 int report_zero_increment(vexaInterp *interp, const char *word) {
-  return vexaReportError(interp, "%s: Invalid zero increment at level %i in %s\r\n", word, frame_level(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Invalid zero increment", word);
 }
 
 int set_int_var(vexaInterp *interp, const char *name, int64_t value) {
@@ -277,8 +273,7 @@ int variable_loop(vexaInterp *interp, int32_t argc, char **argv) {
   } else if (step < 0) {
     up = false;
   } else if (step_given) {
-    return vexaReportError(interp, "%s: Invalid decrement %" PRId64 " at level %i in %s\r\n", argv[0], step,
-                           frame_level(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid decrement %" PRId64, argv[0], step);
   } else {
     step = -1;
     up = false;
@@ -423,8 +418,7 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
   if (plain_words < 3) {
     if (!body_word) {
       vexaSetResult(interp, "", 0);
-      return vexaReportError(interp, "switch: Invalid argument count at level %i in %s\r\n", frame_level(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "switch: Invalid argument count");
     }
     split.count = vexaSplitArgs(body_word, &split.items);
     for (int32_t k = 0; k < split.count; ++k) list.push_back(split.at(k));
@@ -438,8 +432,8 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
   }
   set_var(interp, "this", value, nullptr);
   if (list.size() % 2 != 0)
-    return vexaReportError(interp, "%s: Error: Odd number of switch argument pairs (%li) at level %i in %s\r\n", argv[0],
-                           (long)list.size(), frame_level(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Error: Odd number of switch argument pairs (%li)", argv[0],
+                             (long)list.size());
   return run_switch_pairs(interp, mode, value, list);
 }
 
@@ -461,9 +455,8 @@ static int vexaCommandOn(vexaInterp *interp, int32_t argc, char **argv, void *) 
     for (int32_t k = argc - 2; k >= 3 && !script; --k)
       if (strcmp(argv[k], "-default") == 0) script = argv[k + 1];
     if (!script)
-      return vexaReportError(interp,
-                             "%s: Jump %s out of range (%i case) and no default case was found) at level %i in %s\r\n",
-                             argv[0], argv[1], (int)(argc - 2), frame_level(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Jump %s out of range (%i case) and no default case was found)", argv[0],
+                               argv[1], (int)(argc - 2));
   }
   set_var(interp, "this", argv[1], nullptr);
   if (!script || !*script) return VEXA_OK;
@@ -497,17 +490,13 @@ static int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void 
 // for init test next body (the body runs once before the first test)
 static int vexaCommandFor(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 5) return vexaWrongArgs(interp, argc, argv);
-  if (run(interp, argv[1]) != VEXA_OK)
-    return vexaReportError(interp, "for: Failed to initialise for {%s} at level %i in %s\r\n", argv[1],
-                           frame_level(interp), vexaProcName(interp));
+  if (run(interp, argv[1]) != VEXA_OK) return vexaReportErrorAt(interp, "for: Failed to initialise for {%s}", argv[1]);
   int status = VEXA_OK;
   vexaHeldScript body(argv[4]), next(argv[3]), cond(*argv[2] ? argv[2] : "1");
   for (;;) {
     // The body comes before the first test.
     if (!body_goes_on(run(interp, body), &status)) return status;
-    if (run(interp, next) != VEXA_OK)
-      return vexaReportError(interp, "for: Error processing arg 3 (%s) at level %i in %s\r\n", argv[3],
-                             frame_level(interp), vexaProcName(interp));
+    if (run(interp, next) != VEXA_OK) return vexaReportErrorAt(interp, "for: Error processing arg 3 (%s)", argv[3]);
     bool truth;
     if (!expression_mode()) {
       status = run_condition(interp, cond);
@@ -640,8 +629,7 @@ static int vexaCommandFLoop(vexaInterp *interp, int32_t argc, char **argv, void 
     double next = value + step;
     if (next == value || std::isnan(next)) {
       format_double15(value, text, sizeof text);
-      return vexaReportError(interp, "%s: Increment no longer changes the value %s at level %i in %s\r\n", argv[0],
-                             text, frame_level(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Increment no longer changes the value %s", argv[0], text);
     }
     value = next;
   }

@@ -197,8 +197,7 @@ int dict_create(const Call &call) {
   if (call.argc == 3) return vexaWrongArgs(call.interp, call.argc, call.argv);
   if (call.argc == 2) return give(call, "", false);
   if ((call.argc - 2) % 2 != 0)
-    return vexaReportError(call.interp, "%s %s: Mismatched key/value pair at level %i in %s\r\n", call.cmd(),
-                           call.sub(), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Mismatched key/value pair", call.cmd(), call.sub());
   DictWriter out;
   for (int32_t k = 2; k < call.argc; ++k) out.add(call.argv[k]);
   return give(call, out.text, true);
@@ -208,17 +207,13 @@ int dict_set(const Call &call) {
   const char *name = call.argv[2];
   vexaVar *var = vexaGetVar(call.interp, name, -1);
   if (var && !is_dictionary(var))
-    return vexaReportError(call.interp, "%s %s: Variable '%s' is not a dictionary at level %i in %s\r\n", call.cmd(),
-                           call.sub(), name, call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Variable '%s' is not a dictionary", call.cmd(), call.sub(), name);
   if (!var) {
     var = make_dictionary(call.interp, name);
     if (!var)
-      return vexaReportError(call.interp, "%s %s: Can't create dictionary var '%s' at level %i in %s\r\n", call.cmd(),
-                             call.sub(), name, call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Can't create dictionary var '%s'", call.cmd(), call.sub(), name);
   }
-  if (!var->table)
-    return vexaReportError(call.interp, "%s set:Unexpected error setting '%s' at level %i in %s\r\n", call.cmd(), name,
-                           call.level(), call.proc());
+  if (!var->table) return vexaReportErrorAt(call.interp, "%s set:Unexpected error setting '%s'", call.cmd(), name);
   const char *key = call.argv[3];
   const char *value = call.argv[call.argc - 1];
   std::string stored;
@@ -254,10 +249,8 @@ int dict_get(const Call &call, bool filter) {
     split_items(current.c_str(), items);
     if (items.count == 1) break;
     if (items.count % 2 != 0)
-      return vexaReportError(call.interp,
-                             filter ? "%s %s: Missing value to go with key at level %i in %s\r\n"
-                                    : "%s %s: Missing key value at level %i in %s\r\n",
-                             call.cmd(), call.sub(), call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, filter ? "%s %s: Missing value to go with key" : "%s %s: Missing key value",
+                               call.cmd(), call.sub());
     int32_t found = find_pair(items, call.argv[key]);
     if (found < 0) break;
     if (key == call.argc - 1) return give(call, items.at(found + 1), false);
@@ -267,15 +260,12 @@ int dict_get(const Call &call, bool filter) {
   const char *failed = call.word(key);
   int status;
   if (vexaGetVar(call.interp, call.argv[2], -1))
-    status =
-        vexaReportError(call.interp, "%s %s: Received varname '%s', expected dict list rvalue at level %i in %s\r\n",
-                        call.cmd(), call.sub(), call.argv[2], call.level(), call.proc());
+    status = vexaReportErrorAt(call.interp, "%s %s: Received varname '%s', expected dict list rvalue", call.cmd(),
+                               call.sub(), call.argv[2]);
   else if (filter)
-    status = vexaReportError(call.interp, "%s %s: Key '%s' not known in dictionary at level %i in %s\r\n", call.cmd(),
-                             call.sub(), failed, call.level(), call.proc());
+    status = vexaReportErrorAt(call.interp, "%s %s: Key '%s' not known in dictionary", call.cmd(), call.sub(), failed);
   else
-    status = vexaReportError(call.interp, "%s %s: Key '%s' not in dictionary at level %i in %s\r\n", call.cmd(),
-                             call.sub(), failed, call.level(), call.proc());
+    status = vexaReportErrorAt(call.interp, "%s %s: Key '%s' not in dictionary", call.cmd(), call.sub(), failed);
   return fail_empty(call, status);
 }
 
@@ -318,8 +308,8 @@ int dict_walk(const Call &call) {
   }
   vexaVar *var = vexaGetVar(call.interp, call.argv[2], -1);
   if (!is_dictionary(var))
-    return vexaReportError(call.interp, "%s %s: Dictionary variable '%s' not found at level %i in %s\r\n", call.cmd(),
-                           call.sub(), call.argv[2], call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Dictionary variable '%s' not found", call.cmd(), call.sub(),
+                             call.argv[2]);
   if (var->table) var->table->dump(limit, 0, brief ? 1 : 0);
   return VEXA_OK;
 }
@@ -379,21 +369,18 @@ int dict_size(const Call &call) {
     int32_t count = TclTokenised3(name, &none, 1, nullptr);
     free_string_array(&none, count > 0 && none ? count : 0);
     if (count % 2 != 0)
-      return vexaReportError(call.interp, "%s %s: Mismatched key/value pair in '%s' at level %i in %s\r\n", call.cmd(),
-                             call.sub(), name, call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Mismatched key/value pair in '%s'", call.cmd(), call.sub(), name);
     return give_count(call, count / 2);
   }
   if (is_dictionary(var) && var->table) return give_count(call, var->table->count());
-  return vexaReportError(call.interp, "%s %s: Not a dictionary at level %i in %s\r\n", call.cmd(), call.sub(),
-                         call.level(), call.proc());
+  return vexaReportErrorAt(call.interp, "%s %s: Not a dictionary", call.cmd(), call.sub());
 }
 
 int dict_unset(const Call &call) {
   const char *name = call.word(2);
   vexaVar *var = vexaGetVar(call.interp, name, -1);
   if (!is_dictionary(var))
-    return vexaReportError(call.interp, "%s %s: Variable '%s' is not a dictionary at level %i in %s\r\n", call.cmd(),
-                           call.sub(), name, call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Variable '%s' is not a dictionary", call.cmd(), call.sub(), name);
   if (!var->table) return VEXA_OK;
   for (int32_t k = 3; k < call.argc; ++k) var->table->remove(call.argv[k]);
   mark_changed(var);
@@ -407,8 +394,8 @@ int dict_merge(const Call &call) {
     ListItems items;
     split_items(call.argv[k], items);
     if (items.count % 2 != 0)
-      return vexaReportError(call.interp, "%s %s: Missing value to go with key in '%s' at level %i in %s\r\n",
-                             call.cmd(), call.sub(), call.argv[k], call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Missing value to go with key in '%s'", call.cmd(), call.sub(),
+                               call.argv[k]);
     load_pairs(*table, items, "");
   }
   return give(call, table_text(table.get()), true);
@@ -422,31 +409,27 @@ bool iterator_names(const char *word, ListItems &names) {
 
 int set_iterators(const Call &call, const ListItems &names, const char *key, const char *value) {
   if (set_var(call.interp, names.at(0), key, nullptr) != 0)
-    return fail_empty(call, vexaReportError(call.interp, "%s %s: Failed to set keyVariable '%s' at level %i in %s\r\n",
-                                            call.cmd(), call.sub(), names.at(0), call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: Failed to set keyVariable '%s'", call.cmd(),
+                                              call.sub(), names.at(0)));
   if (set_var(call.interp, names.at(1), value, nullptr) != 0)
-    return fail_empty(
-        call, vexaReportError(call.interp, "%s %s: Failed to set valueVariable '%s' at level %i in %s\r\n", call.cmd(),
-                              call.sub(), names.at(1), call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: Failed to set valueVariable '%s'", call.cmd(),
+                                              call.sub(), names.at(1)));
   return VEXA_OK;
 }
 
 int dict_for(const Call &call) {
   ListItems names;
   if (!iterator_names(call.argv[2], names))
-    return fail_empty(
-        call, vexaReportError(call.interp, "%s %s: Incorrect number of iterator variables (%li) at level %i in %s\r\n",
-                              call.cmd(), call.sub(), static_cast<long>(names.count), call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: Incorrect number of iterator variables (%li)",
+                                              call.cmd(), call.sub(), static_cast<long>(names.count)));
   vexaVar *key_var = vexaGetVar(call.interp, names.at(0), -1);
   if (key_var && key_var->type != VAR_AUTO)
-    return fail_empty(
-        call, vexaReportError(call.interp, "%s %s: keyVariable exists and is not an auto type at level %i in %s\r\n",
-                              call.cmd(), call.sub(), call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: keyVariable exists and is not an auto type",
+                                              call.cmd(), call.sub()));
   vexaVar *value_var = vexaGetVar(call.interp, names.at(1), -1);
   if (value_var && value_var->type != VAR_AUTO)
-    return fail_empty(
-        call, vexaReportError(call.interp, "%s %s: valueVariable exists and is not an auto type at level %i in %s\r\n",
-                              call.cmd(), call.sub(), call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: valueVariable exists and is not an auto type",
+                                              call.cmd(), call.sub()));
   ListItems items;
   split_items(call.argv[3], items);
   int status = VEXA_ERROR;  // a dictionary without pairs
@@ -464,8 +447,8 @@ int dict_keys_or_values(const Call &call, bool keys) {
   ListItems items;
   split_items(call.word(2), items);
   if (items.count % 2 != 0)
-    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
-                           call.sub(), static_cast<long>(items.count), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Mismatched key/value pairs (%li)", call.cmd(), call.sub(),
+                             static_cast<long>(items.count));
   const char *pattern = call.argc > 3 ? call.argv[3] : nullptr;
   DictWriter out;
   for (int32_t k = 0; k + 1 < items.count; k += 2) {
@@ -483,14 +466,13 @@ int dict_remove(const Call &call) {
   ListItems items;
   split_items(call.argv[2], items);
   if (items.count % 2 != 0)
-    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
-                           call.sub(), static_cast<long>(items.count), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Mismatched key/value pairs (%li)", call.cmd(), call.sub(),
+                             static_cast<long>(items.count));
   std::unique_ptr<hash_table> table = new_table(kTempBuckets);
   load_pairs(*table, items, "");
   for (int32_t k = 3; k < call.argc; ++k) {
     if (!table->remove(call.argv[k]))
-      return vexaReportError(call.interp, "%s %s: Failed to remove key '%s' at level %i in %s\r\n", call.cmd(),
-                             call.sub(), call.argv[k], call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Failed to remove key '%s'", call.cmd(), call.sub(), call.argv[k]);
   }
   return give(call, table_text(table.get()), true);
 }
@@ -499,8 +481,8 @@ int dict_replace(const Call &call) {
   if (call.argc == 3) return give(call, call.argv[2], false);
   int32_t further = call.argc - 3;
   if (further % 2 != 0)
-    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
-                           call.sub(), static_cast<long>(further), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Mismatched key/value pairs (%li)", call.cmd(), call.sub(),
+                             static_cast<long>(further));
   ListItems items;
   split_items(call.argv[2], items);
   std::unique_ptr<hash_table> table = new_table(kTempBuckets);
@@ -516,13 +498,11 @@ vexaVar *changeable_dictionary(const Call &call, int *status) {
   vexaVar *var = vexaGetVar(call.interp, name, -1);
   if (!var) var = make_dictionary(call.interp, name);
   if (!var) {
-    *status = vexaReportError(call.interp, "%s %s: Dictionary variable '%s' not found at level %i in %s\r\n",
-                              call.cmd(), call.sub(), name, call.level(), call.proc());
+    *status = vexaReportErrorAt(call.interp, "%s %s: Dictionary variable '%s' not found", call.cmd(), call.sub(), name);
     return nullptr;
   }
   if (!is_dictionary(var)) {
-    *status = vexaReportError(call.interp, "%s %s: Variable '%s' is not a dictionary at level %i in %s\r\n", call.cmd(),
-                              call.sub(), name, call.level(), call.proc());
+    *status = vexaReportErrorAt(call.interp, "%s %s: Variable '%s' is not a dictionary", call.cmd(), call.sub(), name);
     return nullptr;
   }
   return var;
@@ -555,9 +535,8 @@ int dict_append(const Call &call) {
   std::string value = var->table->get(key, &old) && old ? old : "";
   for (int32_t k = 4; k < call.argc; ++k) value += call.argv[k];
   if (!var->table->set(key, value.c_str(), 1))
-    return fail_empty(
-        call, vexaReportError(call.interp, "%s %s: Failed to set key '%s' in dictionary '%s' at level %i in %s\r\n",
-                              call.cmd(), call.sub(), key, call.argv[2], call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: Failed to set key '%s' in dictionary '%s'",
+                                              call.cmd(), call.sub(), key, call.argv[2]));
   mark_changed(var);
   return give(call, std::string(key) + " " + value, true);
 }
@@ -565,9 +544,8 @@ int dict_append(const Call &call) {
 int dict_map(const Call &call) {
   ListItems names;
   if (!iterator_names(call.argv[2], names))
-    return vexaReportError(call.interp,
-                           "%s %s: Expected keyVariable + valueVariable pair (found %li) at level %i in %s\r\n",
-                           call.cmd(), call.sub(), static_cast<long>(names.count), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Expected keyVariable + valueVariable pair (found %li)", call.cmd(),
+                             call.sub(), static_cast<long>(names.count));
   ListItems items;
   split_items(call.argv[3], items);
   std::unique_ptr<hash_table> table = new_table(kTempBuckets);
@@ -580,12 +558,12 @@ int dict_map(const Call &call) {
     if (status != VEXA_OK) return status;
     vexaVar *key_var = vexaGetVar(call.interp, names.at(0), -1);
     if (!key_var)
-      return vexaReportError(call.interp, "%s %s: Failed to access keyVariable '%s' at level %i in %s\r\n", call.cmd(),
-                             call.sub(), names.at(0), call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Failed to access keyVariable '%s'", call.cmd(), call.sub(),
+                               names.at(0));
     vexaVar *value_var = vexaGetVar(call.interp, names.at(1), -1);
     if (!value_var)
-      return vexaReportError(call.interp, "%s %s: Failed to access valueVariable '%s' at level %i in %s\r\n",
-                             call.cmd(), call.sub(), names.at(1), call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Failed to access valueVariable '%s'", call.cmd(), call.sub(),
+                               names.at(1));
     put(*table, key_var->val ? key_var->val : "", value_var->val ? value_var->val : "");
   }
   return give(call, table_text(table.get()), true);
@@ -609,28 +587,23 @@ int dict_with(const Call &call) {
   }
   const char *name = call.argv[2];
   vexaVar *var = vexaGetVar(call.interp, name, -1);
-  if (!var)
-    return vexaReportError(call.interp, "%s %s: Variable '%s' not found at level %i in %s\r\n", call.cmd(), call.sub(),
-                           name, call.level(), call.proc());
+  if (!var) return vexaReportErrorAt(call.interp, "%s %s: Variable '%s' not found", call.cmd(), call.sub(), name);
   if (!var->val)
-    return fail_empty(call, vexaReportError(call.interp, "%s %s: Unexpected error at level %i in %s\r\n", call.cmd(),
-                                            call.sub(), call.level(), call.proc()));
+    return fail_empty(call, vexaReportErrorAt(call.interp, "%s %s: Unexpected error", call.cmd(), call.sub()));
   ListItems items;
   split_items(var->val, items);  // copies: the body may change the variable
   if (items.count % 2 != 0)
-    return vexaReportError(call.interp, "%s %s: Mismatched key/value pairs (%li) at level %i in %s\r\n", call.cmd(),
-                           call.sub(), static_cast<long>(items.count), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Mismatched key/value pairs (%li)", call.cmd(), call.sub(),
+                             static_cast<long>(items.count));
   for (int32_t k = 0; k + 1 < items.count; k += 2) {
     if (set_var(call.interp, items.at(k), items.at(k + 1), nullptr) != 0)
-      return vexaReportError(call.interp, "%s %s: Failed to set '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
-                             items.at(k), call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Failed to set '%s'", call.cmd(), call.sub(), items.at(k));
   }
   int status = vexaEval(call.interp, body, 0, 0, nullptr);
   if (!unset_after) return status;
   for (int32_t k = 0; k + 1 < items.count; k += 2) {
     if (unset_quietly(call.interp, items.at(k)) != VEXA_OK)
-      return vexaReportError(call.interp, "%s %s: Failed to unset '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
-                             items.at(k), call.level(), call.proc());
+      return vexaReportErrorAt(call.interp, "%s %s: Failed to unset '%s'", call.cmd(), call.sub(), items.at(k));
   }
   return VEXA_OK;
 }
@@ -642,8 +615,8 @@ int dict_clear(const Call &call) {
   int32_t processed = 0;
   for (int32_t k = 2; k < call.argc; ++k) {
     if (!vexaDictClear(call.interp, call.argv[k]) && complain) {
-      int status = vexaReportError(call.interp, "%s %s: Failed to clear dictionary '%s' at level %i in %s\r\n",
-                                   call.cmd(), call.sub(), call.argv[k], call.level(), call.proc());
+      int status = vexaReportErrorAt(call.interp, "%s %s: Failed to clear dictionary '%s'", call.cmd(), call.sub(),
+                                     call.argv[k]);
       give_count(call, processed);
       return status;
     }
@@ -690,8 +663,7 @@ int run_subcommand(DictHandler run, const Call &call) {
     report_exception(call.cmd(), call.sub());
   }
   if (run != dict_size) return VEXA_ERROR;
-  int status = vexaReportError(call.interp, "%s %s: Unexpected error at level %i in %s\r\n", call.cmd(), call.sub(),
-                               call.level(), call.proc());
+  int status = vexaReportErrorAt(call.interp, "%s %s: Unexpected error", call.cmd(), call.sub());
   vexaSetResult(call.interp, "", 0);
   return status;
 }
@@ -729,8 +701,7 @@ static int vexaCommandDict(vexaInterp *interp, int32_t argc, char **argv, void *
   auto run = [&call](const vexaSubcommand<DictHandler> &row) { return run_subcommand(row.handler, call); };
   return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [&](vexaSubcommandLookup lookup) {
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT) return vexaWrongArgs(interp, argc, argv);
-    return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Unknown option '%s'", argv[0], argv[1]);
   });
 }
 

@@ -27,8 +27,6 @@
 
 namespace {
 
-int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
 int run(vexaInterp *interp, const char *script) { return vexaEval(interp, script, 0, 0, nullptr); }
 
 // Quiet code: the one-shot quiet flag is set while it runs and clear afterwards,
@@ -44,12 +42,6 @@ struct QuietGuard {
     if (quiet) suppress_next_error = 0;
   }
 };
-
-bool has_word_from(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
 
 // The error variables a trapping command starts from.
 void clear_error_vars(vexaInterp *interp) {
@@ -129,8 +121,7 @@ static int vexaCommandPipe(vexaInterp *interp, int32_t argc, char **argv, void *
   } catch (const VexaFault &) {
   } catch (const std::bad_alloc &) {
   }
-  vexaReportError(interp, "%s: Exception in expression at level %i in %s\r\n", argv[0], frame_level(interp),
-                  vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Exception in expression", argv[0]);
   return VEXA_ERROR;
 }
 
@@ -154,8 +145,7 @@ static int vexaCommandApply(vexaInterp *interp, int32_t argc, char **argv, void 
   OwnedWords lambda;
   lambda.count = vexaTokeniseList(argv[1], &lambda.items, nullptr, 0, 1);
   if (lambda.count != 2 && lambda.count != 3) {
-    vexaReportError(interp, "apply: 1st argument must be a list pair ?namespace? at level %i in %s\r\n",
-                    frame_level(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "apply: 1st argument must be a list pair ?namespace?");
     return VEXA_ERROR;
   }
   std::string name = new_guid_text();
@@ -182,8 +172,7 @@ static int vexaCommandApply(vexaInterp *interp, int32_t argc, char **argv, void 
   char *remove[3] = {undef_word, name.data(), nullptr};
   int removal = vexaCommandUndef(interp, 2, remove, nullptr);
   if (removal != VEXA_OK) {
-    vexaReportError(interp, "apply: Failed to undefine temporary proc %s at level %i in %s\r\n", name.c_str(),
-                    frame_level(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "apply: Failed to undefine temporary proc %s", name.c_str());
     return removal;
   }
   vexaSetResult(interp, result.data(), (int32_t)result.size());
@@ -251,11 +240,10 @@ static int vexaCommandStop(vexaInterp *, int32_t, char **, void *) { return VEXA
 static int vexaCommandTry(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   if (strcmp(argv[2], "catch") != 0) {
-    vexaReportError(interp, "%s: Error: Syntax is: try {code} catch {code} at level %i in %s\r\n", argv[0],
-                    frame_level(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Error: Syntax is: try {code} catch {code}", argv[0]);
     return VEXA_ERROR;
   }
-  bool quiet = has_word_from(argc, argv, 4, "-quiet");
+  bool quiet = vexaHasWord(argc, argv, 4, "-quiet");
   clear_error_vars(interp);
   int status;
   {
@@ -275,7 +263,7 @@ static int vexaCommandCatch(vexaInterp *interp, int32_t argc, char **argv, void 
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *var_name = argc > 2 ? argv[2] : nullptr;
   if (var_name) set_var(interp, var_name, "", nullptr);
-  bool quiet = has_word_from(argc, argv, 2, "-quiet");
+  bool quiet = vexaHasWord(argc, argv, 2, "-quiet");
   if (interp == _pglobal_interp) clear_error_vars(interp);
   int status;
   {
@@ -316,7 +304,7 @@ static int vexaCommandCmdCount(vexaInterp *interp, int32_t argc, char **argv, vo
     vexaSetIntResult(interp, interp->exec_count);
     return VEXA_OK;
   }
-  if (has_word_from(argc, argv, 1, "-reset")) {
+  if (vexaHasWord(argc, argv, 1, "-reset")) {
     interp->exec_count = 0;
     vexaSetResult(interp, "0", 1);
     return VEXA_OK;

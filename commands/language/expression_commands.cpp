@@ -41,10 +41,8 @@ struct OwnedText {
 // The reports of a failed precedence pass over the text; 1.
 int report_precedence_failure(vexaInterp *interp, const char *word, int32_t failure, const char *text) {
   if (failure == VEXA_PRECEDENCE_RUN_OF_SIGNS)
-    return vexaReportError(interp, "%s: Improper combination of + or - in '%s' at level %i in %s\r\n", word, text,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
-  return vexaReportError(interp, "%s: Failed to decompose expression '%s' at level %i in %s\r\n", word, text,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Improper combination of + or - in '%s'", word, text);
+  return vexaReportErrorAt(interp, "%s: Failed to decompose expression '%s'", word, text);
 }
 
 // expr under the word "calc": with a last word "-explain" the translation of the
@@ -62,8 +60,7 @@ int explain_translation(vexaInterp *interp, int32_t argc, char **argv) {
   OwnedText text(stripped);
   int32_t precedence = vexaApplyOperatorPrecedence(&text.text);
   if (precedence == VEXA_PRECEDENCE_RUN_OF_SIGNS)
-    return vexaReportError(interp, "%s: Improper combination of + or - at level %i in %s\r\n", argv[0],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Improper combination of + or -", argv[0]);
   if (precedence != 0) return report_precedence_failure(interp, argv[0], precedence, text.text);
   char *translation = nullptr;
   if (DecomposeExpression(text.text, &translation, nullptr) == 0 && translation && *translation) {
@@ -146,9 +143,7 @@ static int vexaCommandArity(vexaInterp *interp, int32_t argc, char **argv, void 
 // "funct name ?arg ...?": calls a function by name with the arguments.
 static int vexaCommandFunct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  if (vexaMathFunctionArity(argv[1]) < 0)
-    return vexaReportError(interp, "%s: %s is not a funct at level %i in %s\r\n", argv[0], argv[1], vexaCurrentLevel(interp),
-                           vexaProcName(interp));
+  if (vexaMathFunctionArity(argv[1]) < 0) return vexaReportErrorAt(interp, "%s: %s is not a funct", argv[0], argv[1]);
   std::string list = "(";
   for (int32_t k = 2; k < argc; ++k) {
     if (k > 2) list += ',';

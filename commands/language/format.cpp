@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "commands/system/option_commands.h"
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/number_text.h"
 #include "incw/radix.h"
@@ -32,8 +33,6 @@ namespace {
 // can make one conversion's output unbounded.
 constexpr int32_t kMaxField = 1000000;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // A decimal text as a 32-bit integer; out-of-range values saturate as the
@@ -94,9 +93,9 @@ bool read_field(const char *&p, FormatArgs &args, int64_t &value) {
     value = read_int32(args.take());
     return true;
   }
-  if (!is_digit(*p)) return false;
+  if (!vexaIsDigit(*p)) return false;
   value = 0;
-  for (; is_digit(*p); ++p)
+  for (; vexaIsDigit(*p); ++p)
     if (value <= kMaxField) value = value * 10 + (*p - '0');
   return true;
 }
@@ -253,7 +252,7 @@ bool walk_template(const char *p, FormatArgs &args, OnText on_text, OnConversion
     FormatSpec spec;
     if (!read_format_spec(p, args, spec)) return false;
     const char c = spec.conversion;
-    if (c == 0 || is_blank(c)) break;  // formatting stops here
+    if (c == 0 || vexaIsBlank(c)) break;  // formatting stops here
     ++p;
     if (c == '%' || !args.remain()) continue;  // no argument: the specifier gives nothing
     on_conversion(spec, args.take());
@@ -332,7 +331,7 @@ ScanSpec parse_scan_spec(std::string text) {
   text.resize(strlen(text.c_str()));
   spec.conversion = text.back();
   const char *p = text.c_str() + 1;
-  while (is_digit(*p)) ++p;
+  while (vexaIsDigit(*p)) ++p;
   if (p[0] == 'h' && p[1] == 'h') {
     spec.length = kLengthChar;
     p += 2;
@@ -433,12 +432,12 @@ ScanRead read_scan_char(const char *in) {
 ScanRead read_scan_decimal(const ScanSpec &spec, const char *in, int32_t width) {
   size_t count = 0;
   while (count < 64 && (in[count] == '+' || in[count] == '-')) ++count;
-  while (count < 64 && is_digit(in[count])) ++count;
+  while (count < 64 && vexaIsDigit(in[count])) ++count;
   std::string field(in, count);
   if (width > 0 && field.size() > static_cast<size_t>(width)) field.resize(static_cast<size_t>(width));
   const size_t first_digit = !field.empty() && (field[0] == '+' || field[0] == '-') ? 1 : 0;
   ScanRead read;
-  if (first_digit >= field.size() || !is_digit(field[first_digit])) return read;
+  if (first_digit >= field.size() || !vexaIsDigit(field[first_digit])) return read;
   int64_t value = read_int64(field.c_str());
   if (spec.length == kLengthChar) value = static_cast<int8_t>(value);
   else if (spec.length == kLengthShort) value = static_cast<int16_t>(value);
@@ -492,7 +491,7 @@ ScanRead read_scan_string(const char *in, int32_t width) {
   if (end == start) return read;
   read.matched = true;
   read.value.assign(in + start, end - start);
-  read.advance = is_blank(*in) ? read.value.size() : static_cast<size_t>(scanTokenLength(in));
+  read.advance = vexaIsBlank(*in) ? read.value.size() : static_cast<size_t>(scanTokenLength(in));
   return read;
 }
 
@@ -551,19 +550,14 @@ int scan_specifier(ScanState &scan, const std::string &spec_text, bool &done) {
     }
     return store_scan_value(scan, std::to_string(scan.consumed), done);
   }
-  if (!strchr("xXoibdcfgs", conversion))
-    return vexaReportError(interp, "scan: Unhandled specifier %%%c at level %i in %s\r\n", conversion,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!strchr("xXoibdcfgs", conversion)) return vexaReportErrorAt(interp, "scan: Unhandled specifier %%%c", conversion);
   if (conversion != 'c') {
-    for (; is_blank(*scan.in); ++scan.in) ++scan.consumed;
-    if (!*scan.in)
-      return vexaReportError(interp, "%s: String exhausted at '%s' at level %i in %s\r\n", scan.argv[0],
-                             spec_text.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    for (; vexaIsBlank(*scan.in); ++scan.in) ++scan.consumed;
+    if (!*scan.in) return vexaReportErrorAt(interp, "%s: String exhausted at '%s'", scan.argv[0], spec_text.c_str());
   }
   const int32_t width = scanSpecWidth(spec_text.c_str());
   if (width_refused(conversion, width))
-    return vexaReportError(interp, "%s: Invalid format specifier '%s' at level %i in %s\r\n", scan.argv[0],
-                           spec_text.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid format specifier '%s'", scan.argv[0], spec_text.c_str());
   const ScanSpec spec = parse_scan_spec(spec_text);
   if (!spec.well_formed) return VEXA_OK;  // the library would match nothing
   const ScanRead read = read_conversion(spec, scan.in, width);
@@ -576,7 +570,7 @@ int scan_specifier(ScanState &scan, const std::string &spec_text, bool &done) {
 int scan_words(vexaInterp *interp, int32_t argc, char **argv) {
   SOURCE_LINE();
   ScanState scan{interp, argc, argv, argv[1]};
-  while (is_blank(*scan.in)) ++scan.in;
+  while (vexaIsBlank(*scan.in)) ++scan.in;
   const char *t = argv[2];
   while (*t) {
     if (*t != '%') {
@@ -611,7 +605,7 @@ int32_t scanSpecWidth(const char *spec) {
   if (*p == '*') ++p;
   if (*p == '-' || strchr(spec, '.')) return -1;
   int64_t width = 0;
-  for (; is_digit(*p); ++p)
+  for (; vexaIsDigit(*p); ++p)
     if (width <= INT32_MAX) width = width * 10 + (*p - '0');
   return static_cast<int32_t>(width > INT32_MAX ? INT32_MAX : width);
 }
@@ -619,7 +613,7 @@ int32_t scanSpecWidth(const char *spec) {
 int32_t scanTokenLength(const char *text) {
   if (!text) return 0;
   int32_t length = 0;
-  while (text[length] && !is_blank(text[length])) ++length;
+  while (text[length] && !vexaIsBlank(text[length])) ++length;
   return length;
 }
 

@@ -204,9 +204,7 @@ static int vexaCommandIsPointer(vexaInterp *interp, int32_t argc, char **argv, v
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   if (!*argv[1]) return set_bool(interp, false);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var)
-    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
   return set_bool(interp, var->is_pointer != 0);
 }
 

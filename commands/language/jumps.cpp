@@ -19,8 +19,6 @@ namespace {
 // Room of the gosub stack: returns waiting at once.
 constexpr int32_t kGosubDepth = 1000;
 
-int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
 // Runs one pair's code as the eval command runs a single word.
 // Once eval is in the tree this becomes:
 //   char *words[] = {const_cast<char *>("eval"), code}; return vexaCommandEval(interp, 2, words, nullptr);
@@ -47,8 +45,7 @@ int32_t find_label(const OwnedWords &words, const char *target, bool nocase) {
 }
 
 int report_missing_label(vexaInterp *interp, const char *target) {
-  return vexaReportError(interp, "goto: label '%s' not found at level %i in %s\r\n", target, frame_level(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "goto: label '%s' not found", target);
 }
 
 // Where the run goes after a pair that ended normally: back after the pair of the
@@ -68,9 +65,7 @@ static int vexaCommandGotoBlock(vexaInterp *interp, int32_t argc, char **argv, v
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   OwnedWords words;
   words.count = TclTokenised3(argv[1], &words.items, 0, nullptr);
-  if (words.count < 2 || words.count % 2 != 0)
-    return vexaReportError(interp, "%s: Invalid argument at level %i in %s\r\n", argv[0], frame_level(interp),
-                           vexaProcName(interp));
+  if (words.count < 2 || words.count % 2 != 0) return vexaReportErrorAt(interp, "%s: Invalid argument", argv[0]);
   substitute_labels(interp, words);
   const int32_t pairs = words.count / 2;
   Stack returns(kGosubDepth);
@@ -85,8 +80,7 @@ static int vexaCommandGotoBlock(vexaInterp *interp, int32_t argc, char **argv, v
       if (target < 0) return report_missing_label(interp, code);
       if (gosub) {
         if (returns.push(reinterpret_cast<void *>((intptr_t)index)) < 0)
-          return vexaReportError(interp, "%s: Gosub stack full (%i returns waiting) at level %i in %s\r\n", argv[0],
-                                 (int)returns.size(), frame_level(interp), vexaProcName(interp));
+          return vexaReportErrorAt(interp, "%s: Gosub stack full (%i returns waiting)", argv[0], (int)returns.size());
       }
       pending = gosub;
       index = target;

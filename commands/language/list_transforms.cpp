@@ -27,12 +27,6 @@
 
 namespace {
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 // A variable that list commands may rewrite: a plain value that is not a constant.
 bool is_plain(const vexaVar *var) { return var->type == VAR_AUTO && !var->is_constant; }
 
@@ -99,13 +93,11 @@ namespace {
 vexaVar *queue_variable(vexaInterp *interp, char **argv, bool writing) {
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!var) {
-    vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], argv[1]);
     return nullptr;
   }
   if (writing && var->is_constant) {
-    vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", argv[0], argv[1],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Can't assign to const '%s'", argv[0], argv[1]);
     return nullptr;
   }
   return var;
@@ -136,7 +128,7 @@ bool queue_list(vexaInterp *interp, char **argv, bool use_var, bool writing, std
 
 int queue_push(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool use_var = has_word(argc, argv, 3, "-var");
+  bool use_var = vexaHasWord(argc, argv, 3, "-var");
   std::string list;
   if (!queue_list(interp, argv, use_var, true, list)) return VEXA_ERROR;
   ListItems items;
@@ -180,7 +172,7 @@ int queue_tail(vexaInterp *interp, int32_t argc, char **argv) {
 int queue_peek(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string list;
-  if (!queue_list(interp, argv, has_word(argc, argv, 2, "-var"), false, list)) return VEXA_ERROR;
+  if (!queue_list(interp, argv, vexaHasWord(argc, argv, 2, "-var"), false, list)) return VEXA_ERROR;
   ListItems items;
   items.count = vexaSplitQuotedList(list.c_str(), &items.items, 0);
   vexaSetResult(interp, items.count > 0 ? items.at(0) : "", 0);
@@ -230,8 +222,7 @@ static int vexaCommandLAppend(vexaInterp *interp, int32_t argc, char **argv, voi
   vexaValueExtent extent = vexaExtentOf(var);
   vexaPrepareWrite(var);
   if (!is_plain(var)) {
-    vexaReportError(interp, "lappend: Can't lappend to existing var type in %s at level %i in %s\r\n", name,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "lappend: Can't lappend to existing var type in %s", name);
     return VEXA_ERROR;
   }
   std::string added;
@@ -344,8 +335,7 @@ void read_split_words(int32_t argc, char **argv, SplitRequest &req) {
 
 bool report_array_exists(vexaInterp *interp, const char *name) {
   if (!vexaGetVar(interp, name, -1)) return false;
-  vexaReportError(interp, "%s: Array variable '%s' exists at level %i in %s\r\n", "split", name,
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Array variable '%s' exists", "split", name);
   return true;
 }
 
@@ -354,8 +344,7 @@ bool set_split_element(vexaInterp *interp, const char *name, int64_t index, cons
   char subscript[24];
   snprintf(subscript, sizeof subscript, "%" PRId64, index);
   if (vexaArraySet(interp, name, subscript, value, 0, 0, 0) == 0) return true;
-  vexaReportError(interp, "%s: Failed to set array %s(%s)=%s at level %i in %s\r\n", "split", name, subscript, value,
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Failed to set array %s(%s)=%s", "split", name, subscript, value);
   return false;
 }
 
@@ -446,8 +435,7 @@ static int vexaCommandLMap(vexaInterp *interp, int32_t argc, char **argv, void *
     // Looked up for every element: the lambda may redefine commands.
     vexaCmd *apply = vexaGetCommand(interp, apply_word);
     if (!apply) {
-      vexaReportError(interp, "%s: Command 'apply' not available at level %i in %s\r\n", argv[0],
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Command 'apply' not available", argv[0]);
       return VEXA_ERROR;
     }
     char *words[4] = {apply_word, argv[1], items.items[k] ? items.items[k] : empty, nullptr};
@@ -500,9 +488,9 @@ static int vexaCommandLRand(vexaInterp *interp, int32_t argc, char **argv, void 
 // "lremove" list-or-var item ?-nocase? ?-all? ?-var?
 static int vexaCommandLRemove(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool nocase = has_word(argc, argv, 3, "-nocase");
-  bool all = has_word(argc, argv, 3, "-all");
-  bool use_var = has_word(argc, argv, 3, "-var");
+  bool nocase = vexaHasWord(argc, argv, 3, "-nocase");
+  bool all = vexaHasWord(argc, argv, 3, "-all");
+  bool use_var = vexaHasWord(argc, argv, 3, "-var");
   std::string list = argv[1];
   if (use_var) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
@@ -556,20 +544,17 @@ static int vexaCommandLReplace(vexaInterp *interp, int32_t argc, char **argv, vo
 
   if (!*argv[1]) {
     if (start != 0) {
-      vexaReportError(interp, "%s: List doesn't contain element %li at level %i in %s\r\n", argv[0], (long)start,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: List doesn't contain element %li", argv[0], (long)start);
       return VEXA_ERROR;
     }
     return vexaSetTextResult(interp, added.text);
   }
   if (!insert && last < start) {
-    vexaReportError(interp, "%s: Error, start index (%li) > end index (%li) at level %i in %s\r\n", argv[0],
-                    (long)start, (long)last, vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Error, start index (%li) > end index (%li)", argv[0], (long)start, (long)last);
     return VEXA_ERROR;
   }
   if (n == 0) {
-    vexaReportError(interp, "%s: Failed to process arguments at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Failed to process arguments", argv[0]);
     return VEXA_ERROR;
   }
 

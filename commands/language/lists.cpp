@@ -336,8 +336,7 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
     last = vexaListReadLong(argv[3]);
   }
   if (first < 0 || last > n - 1) {
-    vexaReportError(interp, "%s: Invalid range value in %li %li at level %i in %s\r\n", argv[0], (long)first,
-                    (long)last, vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Invalid range value in %li %li", argv[0], (long)first, (long)last);
     return VEXA_ERROR;
   }
   if (n == 0 || first > last) return VEXA_OK;
@@ -361,8 +360,7 @@ static int vexaCommandLAssign(vexaInterp *interp, int32_t argc, char **argv, voi
   for (int32_t k = 2; k < argc; ++k) {
     vexaVar *var = vexaGetVar(interp, argv[k], -1);
     if (var && var->is_constant) {
-      vexaReportError(interp, "%s: Can't assign to const '%s' at level %i in %s\r\n", argv[0], argv[k],
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Can't assign to const '%s'", argv[0], argv[k]);
       return VEXA_ERROR;
     }
   }
@@ -434,8 +432,7 @@ bool read_search_options(vexaInterp *interp, int32_t argc, char **argv, SearchOp
       if (k + 1 >= argc) break;  // no value: the positions cannot fit
       const char *value = argv[k + 1];
       if (value[0] == '-') {
-        vexaReportError(interp, "%s: %s argument -start '%s' at level %i in %s\r\n", argv[0], "Invalid", value,
-                        vexaCurrentLevel(interp), vexaProcName(interp));
+        vexaReportErrorAt(interp, "%s: %s argument -start '%s'", argv[0], "Invalid", value);
         return false;
       }
       int32_t start = vexaListReadLong(value);
@@ -517,8 +514,7 @@ static int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, voi
     SearchOptions opts;
     if (!read_search_options(interp, argc, argv, opts)) return VEXA_ERROR;
     if (opts.counted + 3 != argc) {
-      vexaReportError(interp, "%s: Missing or malformed argument at level %i in %s\r\n", argv[0],
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Missing or malformed argument", argv[0]);
       return VEXA_ERROR;
     }
     return search_list(interp, argv[opts.counted + 1], argv[opts.counted + 2], opts);
@@ -545,8 +541,7 @@ static int vexaCommandIn(vexaInterp *interp, int32_t argc, char **argv, void *) 
   }
   int status = vexaCommandLSearch(interp, option ? 4 : 3, words, nullptr);
   if (status != VEXA_OK) {
-    vexaReportError(interp, "%s: '%-.30s'... '%s' at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: '%-.30s'... '%s'", argv[0], argv[1], argv[2]);
     return status;
   }
   bool found = strcmp(vexaResultText(interp), "-1") != 0;
@@ -571,13 +566,11 @@ bool read_end_index(vexaInterp *interp, const char *word, const char *index_text
     position -= back;
   }
   if (valid && count == 0) {
-    vexaReportError(interp, "%s: Invalid index value %li at level %i in %s\r\n", word, (long)(position + 1),
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Invalid index value %li", word, (long)(position + 1));
     return false;
   }
   if (!valid || position < 0) {
-    vexaReportError(interp, "%s: Invalid end argument at level %i in %s\r\n", word, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Invalid end argument", word);
     return false;
   }
   *index = static_cast<int32_t>(position);
@@ -588,19 +581,19 @@ void report_set_failure(vexaInterp *interp, const char *word, int32_t failure) {
   const char *format;
   switch (failure) {
     case 1:
-      format = "%s: Element index > total list count at level %i in %s\r\n";
+      format = "%s: Element index > total list count";
       break;
     case 2:
-      format = "%s: Invalid index into element list at level %i in %s\r\n";
+      format = "%s: Invalid index into element list";
       break;
     case 3:
-      format = "%s: Element index value >= list element count at level %i in %s\r\n";
+      format = "%s: Element index value >= list element count";
       break;
     default:
-      format = "%s: Invalid argument at level %i in %s\r\n";
+      format = "%s: Invalid argument";
       break;
   }
-  vexaReportError(interp, format, word, vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, format, word);
 }
 
 // The variable lset works on, created empty when missing; null after a report.
@@ -613,8 +606,7 @@ vexaVar *lset_variable(vexaInterp *interp, const char *word, const char *name) {
   }
   vexaPrepareWrite(var);
   if (!is_plain(var)) {
-    vexaReportError(interp, "%s: Variable '%s', object type %s not handled at level %i in %s\r\n", word, name,
-                    type_name_of(var), vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Variable '%s', object type %s not handled", word, name, type_name_of(var));
     return nullptr;
   }
   return var;
@@ -690,8 +682,7 @@ int vexaCommandLcount(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (from_variable) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
     if (!var) {
-      vexaReportError(interp, "%s: Value not found at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Value not found", argv[0]);
       return VEXA_ERROR;
     }
     list = var->val ? var->val : "";

@@ -24,11 +24,8 @@
 
 namespace {
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 int report_unknown_type(vexaInterp *interp, const char *word, const char *text) {
-  return vexaReportError(interp, "%s: Unknown type %s at level %i in %s\r\n", word, text, level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Unknown type %s", word, text);
 }
 
 bool looks_numeric(const char *text) { return is_number_chars(text) || is_numeric_text(text); }
@@ -42,8 +39,7 @@ bool is_constant_var(const vexaVar *var) {
 }
 
 int report_constant(vexaInterp *interp, const char *word, const char *name) {
-  int status = vexaReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", word,
-                               name, "const", level_of(interp), vexaProcName(interp));
+  int status = vexaReportErrorAt(interp, "%s: Variable '%s', object type '%s' not handled", word, name, "const");
   vexaSetResult(interp, "", 0);
   return status;
 }
@@ -131,8 +127,7 @@ bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Ta
   if (vexaArrayGetByRef(interp, name, &element, 0)) {
     const char *text = element ? element : "";
     if (!looks_numeric(text)) {
-      *status = vexaReportError(interp, "%s: Array argument '%s' is not a number at level %i in %s\r\n", word, text,
-                                level_of(interp), vexaProcName(interp));
+      *status = vexaReportErrorAt(interp, "%s: Array argument '%s' is not a number", word, text);
       return false;
     }
     *target = Target::kElement;
@@ -140,8 +135,7 @@ bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Ta
     return true;
   }
   if (!looks_numeric(name)) {
-    *status = vexaReportError(interp, "%s: '%s' is neither scalar or number at level %i in %s\r\n", word, name,
-                              level_of(interp), vexaProcName(interp));
+    *status = vexaReportErrorAt(interp, "%s: '%s' is neither scalar or number", word, name);
     return false;
   }
   *target = Target::kNumber;
@@ -171,14 +165,6 @@ bool count_plain_variable(vexaInterp *interp, int32_t argc, char **argv, int *st
 }
 
 }  // namespace
-
-// "%15.15f": never narrower than its fifteen decimals, so the same as "%.15f".
-int vexaSetDecimalResult(vexaInterp *interp, double value) {
-  char text[kDouble15TextSize];
-  format_double15(value, text, sizeof text);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
 
 int vexaReadPrefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value) {
   if (parse_int_prefixed(interp, text, value) == 0) return VEXA_OK;
@@ -290,9 +276,7 @@ static int vexaCommandMode(vexaInterp *interp, int32_t argc, char **argv, void *
       mode = argv[k];
     }
   }
-  if (!mode)
-    return vexaReportError(interp, "%s: Series has no mode at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+  if (!mode) return vexaReportErrorAt(interp, "%s: Series has no mode", argv[0]);
   vexaSetResult(interp, mode, static_cast<int32_t>(std::min<size_t>(strlen(mode), 42)));
   return VEXA_OK;
 }

@@ -9,11 +9,8 @@
 #include "incw/number_text.h"
 #include "interp/vexa.h"
 
-// ---- Number output shared with the number conversions ----
+// ---- Number input shared with the number conversions ----
 
-// The result as "%.15f" text (the infinities and NaN as format_double15 writes
-// them); VEXA_OK.
-int vexaSetDecimalResult(vexaInterp *interp, double value);
 // Reads a prefixed integer ("0x", "&h", "0b", "&b", "0o" or decimal); reports an
 // unknown "&" prefix as "Unknown type". VEXA_OK or VEXA_ERROR.
 int vexaReadPrefixed(vexaInterp *interp, const char *word, const char *text, int64_t *value);

@@ -27,22 +27,7 @@
 
 namespace {
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
-int set_unsigned_result(vexaInterp *interp, uint64_t value) {
-  char text[32];
-  snprintf(text, sizeof text, "%" PRIu64, value);
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
 
 int64_t low32_signed(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
@@ -61,8 +46,7 @@ int64_t read_radix_input(const char *text) {
 int check_base(vexaInterp *interp, const char *word, const char *base_text, int32_t *base) {
   *base = read_long_word(base_text);
   if (*base >= 2 && *base <= 16) return VEXA_OK;
-  return vexaReportError(interp, "%s: Base 2 to 16 only allowed at level %i in %s\r\n", word, level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Base 2 to 16 only allowed", word);
 }
 
 }  // namespace
@@ -85,11 +69,11 @@ static int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, vo
   char digits[65];
   int64_to_binary_text(read_radix_input(argv[1]), digits, 64);
   const char *start = digits;
-  if (!has_word(argc, argv, 2, "-full")) {
+  if (!vexaHasWord(argc, argv, 2, "-full")) {
     while (*start == '0') ++start;
     if (!*start) --start;  // 0 keeps one digit
   }
-  std::string text = has_word(argc, argv, 2, "-noprefix") ? "" : "0b";
+  std::string text = vexaHasWord(argc, argv, 2, "-noprefix") ? "" : "0b";
   return vexaSetTextResult(interp, text + start);
 }
 
@@ -97,9 +81,9 @@ static int vexaCommandIntToBin(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   uint64_t value = static_cast<uint64_t>(read_radix_input(argv[1]));
-  const char *prefix = has_word(argc, argv, 2, "-noprefix") ? "" : "0x";
+  const char *prefix = vexaHasWord(argc, argv, 2, "-noprefix") ? "" : "0x";
   char text[40];
-  if (has_word(argc, argv, 2, "-full"))
+  if (vexaHasWord(argc, argv, 2, "-full"))
     snprintf(text, sizeof text, "%s%016" PRIx64, prefix, value);
   else
     snprintf(text, sizeof text, "%s%" PRIx64, prefix, value);
@@ -112,7 +96,7 @@ static int vexaCommandBinToInt(vexaInterp *interp, int32_t argc, char **argv, vo
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (text[0] == '0' && lower(text[1]) == 'b') text += 2;
-  return set_unsigned_result(interp, static_cast<uint64_t>(binary_text_to_int64(text)));
+  return vexaSetUnsignedResult(interp, static_cast<uint64_t>(binary_text_to_int64(text)));
 }
 
 // "octtoint": octal-text
@@ -148,7 +132,7 @@ static int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, vo
     free(text);
     return VEXA_ERROR;
   }
-  if (!has_word(argc, argv, 3, "-ucase"))
+  if (!vexaHasWord(argc, argv, 3, "-ucase"))
     for (char *c = text; *c; ++c) *c = lower(*c);
   vexaSetResult(interp, text, 0);
   free(text);
@@ -201,13 +185,13 @@ static int vexaCommandBit(vexaInterp *interp, int32_t argc, char **argv, void *)
   uint32_t low = static_cast<uint32_t>(bits);
   switch (width) {
     case 8:
-      return set_unsigned_result(interp, reverse_bits8(low));
+      return vexaSetUnsignedResult(interp, reverse_bits8(low));
     case 16:
-      return set_unsigned_result(interp, reverse_bits16(low));
+      return vexaSetUnsignedResult(interp, reverse_bits16(low));
     case 32:
-      return set_unsigned_result(interp, reverse_bits32(low));
+      return vexaSetUnsignedResult(interp, reverse_bits32(low));
     default:
-      return set_unsigned_result(interp, reverse_bits64(bits));
+      return vexaSetUnsignedResult(interp, reverse_bits64(bits));
   }
 }
 
@@ -232,7 +216,7 @@ static int vexaCommandComma(vexaInterp *interp, int32_t argc, char **argv, void 
 // "ip_to_long": dotted-address
 static int vexaCommandIpToLong(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_unsigned_result(interp, text_to_ip(argv[1]));
+  return vexaSetUnsignedResult(interp, text_to_ip(argv[1]));
 }
 
 // "long_to_ip": number
@@ -247,9 +231,7 @@ static int vexaCommandLongToIp(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandIsoToDouble(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   double day_number = date_text_to_day_number(argv[1]);
-  if (day_number == kInvalidDayNumber)
-    return vexaReportError(interp, "%s: Invalid date '%s' at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+  if (day_number == kInvalidDayNumber) return vexaReportErrorAt(interp, "%s: Invalid date '%s'", argv[0], argv[1]);
   return vexaSetTextResult(interp, format_fixed(day_number, 6));
 }
 
@@ -347,9 +329,7 @@ static int vexaCommandRndSeq(vexaInterp *interp, int32_t argc, char **argv, void
 static int vexaCommandFMod(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   double x = std::max(0.0, read_decimal(argv[1])), y = std::max(0.0, read_decimal(argv[2]));
-  if (y == 0)
-    return vexaReportError(interp, "%s: Division by zero at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+  if (y == 0) return vexaReportErrorAt(interp, "%s: Division by zero", argv[0]);
   return vexaSetTextResult(interp, format_fixed(std::fmod(x, y), 6));
 }
 
@@ -390,8 +370,7 @@ static int vexaCommandTrunc(vexaInterp *interp, int32_t argc, char **argv, void 
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (!is_numeric_text(text) && !is_integer_text(text))
-    return vexaReportError(interp, "%s: Expected real number. Got %s at level %i in %s\r\n", argv[0], text,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Expected real number. Got %s", argv[0], text);
   const char *point = strchr(text, '.');
   if (!point) {
     vexaSetResult(interp, text, 0);
@@ -536,9 +515,7 @@ static int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *)
   else
     code = read_long_word(text);
   if (argc == 3) code += read_long_word(argv[2]) & 0xFF;
-  if (code > 255)
-    return vexaReportError(interp, "%s: Overflow in '%s' at level %i in %s\r\n", "chr", text, level_of(interp),
-                           vexaProcName(interp));
+  if (code > 255) return vexaReportErrorAt(interp, "%s: Overflow in '%s'", "chr", text);
   char out[2] = {static_cast<char>(static_cast<uint8_t>(code)), 0};
   vexaSetResult(interp, out, 0);
   return VEXA_OK;
@@ -548,11 +525,9 @@ static int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *)
 static int vexaCommandFib(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   int32_t n = read_long_word(argv[1]);
-  if (n >= 94)
-    return vexaReportError(interp, "%s: %" PRId32 " Overflow at level %i in %s\r\n", argv[0], n, level_of(interp),
-                           vexaProcName(interp));
+  if (n >= 94) return vexaReportErrorAt(interp, "%s: %" PRId32 " Overflow", argv[0], n);
   // Unsigned, so that F(93), the largest that fits, prints as itself.
-  return set_unsigned_result(interp, fib_iterative(n < 0 ? 0 : n));
+  return vexaSetUnsignedResult(interp, fib_iterative(n < 0 ? 0 : n));
 }
 
 // "bool", "sbool", "true", "false": ?value?
@@ -589,9 +564,7 @@ static int vexaCommandCvnMkn(vexaInterp *interp, int32_t argc, char **argv, void
 
 namespace {
 
-int report_enum(vexaInterp *interp, const std::string &text) {
-  return vexaReportError(interp, "%s at level %i in %s\r\n", text.c_str(), level_of(interp), vexaProcName(interp));
-}
+int report_enum(vexaInterp *interp, const std::string &text) { return vexaReportErrorAt(interp, "%s", text.c_str()); }
 
 }  // namespace
 

@@ -51,14 +51,6 @@ int32_t word_index(const char *word, const char *const *words, int32_t count) {
   return -1;
 }
 
-bool has_word_from(int32_t argc, char **argv, int32_t first, const char *word) {
-  for (int32_t k = first; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
-int frame_level(vexaInterp *interp) { return interp->callframe ? (int)interp->callframe->level : 0; }
-
 // A fault turned into an ordinary error: printed only with verbose or debug output.
 int report_fault(const char *place, const char *message) {
   report_exception(place, message);
@@ -100,23 +92,6 @@ std::vector<char> decimal_text(double value) {
   }
   return text;
 }
-
-void set_decimal_result(vexaInterp *interp, double value) { vexaSetResult(interp, decimal_text(value).data(), 0); }
-
-// Integers are printed with to_chars: the operators are on every loop's path.
-template <typename Integer>
-void set_integer_result(vexaInterp *interp, Integer value) {
-  char text[32];
-  char *end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-  *end = 0;
-  vexaSetResult(interp, text, (int32_t)(end - text));
-}
-
-void set_signed_result(vexaInterp *interp, int64_t value) { set_integer_result(interp, value); }
-
-void set_unsigned_result(vexaInterp *interp, uint64_t value) { set_integer_result(interp, value); }
-
-void set_bool_result(vexaInterp *interp, bool value) { vexaSetResult(interp, value ? "1" : "0", 1); }
 
 // a raised to b, wrapped to 64 bits, by squaring. A negative exponent gives the
 // integer quotient 1 / a^|b|; false for 0 raised to a negative power.
@@ -202,8 +177,7 @@ int math_decimal(vexaInterp *interp, int32_t op, char **argv) {
       break;
     case kDiv:
       if (b == 0) {
-        int status = vexaReportError(interp, "Float division by zero (%s / %s) at level %i in %s\r\n", a_text, b_text,
-                                     frame_level(interp), vexaProcName(interp));
+        int status = vexaReportErrorAt(interp, "Float division by zero (%s / %s)", a_text, b_text);
         vexaSetResult(interp, "0", 1);
         return status;
       }
@@ -234,22 +208,22 @@ int math_decimal(vexaInterp *interp, int32_t op, char **argv) {
       break;
     }
     case kLogAnd:
-      set_bool_result(interp, a != 0 && b != 0);
+      vexaSetFlagResult(interp, a != 0 && b != 0);
       return VEXA_OK;
     case kLogOr:
-      set_bool_result(interp, a != 0 || b != 0);
+      vexaSetFlagResult(interp, a != 0 || b != 0);
       return VEXA_OK;
     default:
       break;
   }
-  set_decimal_result(interp, value);
+  vexaSetDecimalResult(interp, value);
   return VEXA_OK;
 }
 
 int math_shift(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_t a, int64_t b) {
   if (b < 0) return report_fault(argv[0], kNegativeShift);
   int64_t width = argc > 3 ? read_int64(argv[3]) : 0;
-  set_unsigned_result(interp, op == kShl ? shift_left_width(a, b, width) : shift_right_width(a, b, width));
+  vexaSetUnsignedResult(interp, op == kShl ? shift_left_width(a, b, width) : shift_right_width(a, b, width));
   return VEXA_OK;
 }
 
@@ -269,8 +243,7 @@ int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int6
       break;
     case kDiv:
       if (b == 0) {
-        int status = vexaReportError(interp, "Integer division by zero (%s / %s) at level %i in %s\r\n", argv[1],
-                                     argv[2], frame_level(interp), vexaProcName(interp));
+        int status = vexaReportErrorAt(interp, "Integer division by zero (%s / %s)", argv[1], argv[2]);
         vexaSetResult(interp, "0", 1);
         return status;
       }
@@ -307,7 +280,7 @@ int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int6
     default:
       break;
   }
-  set_signed_result(interp, value);
+  vexaSetIntResult(interp, value);
   return VEXA_OK;
 }
 
@@ -352,15 +325,13 @@ int refuse_write(vexaInterp *interp, const char *word, const char *name, vexaVar
   if (!kind && (var->is_pointer || var->type != VAR_AUTO))
     kind = var_type_name(var->is_pointer ? VAR_POINTER : var->type);
   if (!kind) return -1;
-  int status = vexaReportError(interp, "%s: Variable '%s', object type '%s' not handled at level %i in %s\r\n", word,
-                               name, kind, frame_level(interp), vexaProcName(interp));
+  int status = vexaReportErrorAt(interp, "%s: Variable '%s', object type '%s' not handled", word, name, kind);
   vexaSetResult(interp, "", 0);
   return status;
 }
 
 int report_assign_division_by_zero(vexaInterp *interp, const char *word) {
-  return vexaReportError(interp, "%s: Division by zero at level %i in %s\r\n", word, frame_level(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Division by zero", word);
 }
 
 // Computes the new value of a compound assignment as text; a status other than
@@ -383,8 +354,7 @@ int combi_decimal(vexaInterp *interp, int32_t op, const char *word, const char *
       value = a / b;
       break;
     default:
-      return vexaReportError(interp, "%s: Unhandled float operator at level %i in %s\r\n", word, frame_level(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Unhandled float operator", word);
   }
   *text = decimal_text(value);
   return VEXA_OK;
@@ -423,8 +393,7 @@ int combi_integer(vexaInterp *interp, int32_t op, const char *word, const char *
       value = ua ^ ub;
       break;
     default:
-      return vexaReportError(interp, "%s: Unhandled integer operator at level %i in %s\r\n", word, frame_level(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Unhandled integer operator", word);
   }
   char digits[32];
   char *end = is_unsigned ? std::to_chars(digits, digits + sizeof digits, value).ptr
@@ -472,14 +441,14 @@ int vexaCommandMath(vexaInterp *interp, int32_t argc, char **argv, void *) {
 
 int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
+  bool is_unsigned = vexaHasWord(argc, argv, 3, "-unsigned");
   int32_t op = word_index(argv[0], vexaCompareWords, vexaCompareWordCount);
   const char *a_text = argv[1], *b_text = argv[2];
   int64_t a_plain, b_plain;
   if (read_plain_int64(a_text, &a_plain) && read_plain_int64(b_text, &b_plain)) {
     if (op < 0) console_printf("Unhandled operator '%s' in relational\r\n", argv[0]);
     int order = is_unsigned ? order_of((uint64_t)a_plain, (uint64_t)b_plain) : order_of(a_plain, b_plain);
-    set_bool_result(interp, compare_holds(op, order));
+    vexaSetFlagResult(interp, compare_holds(op, order));
     return VEXA_OK;
   }
   int32_t a_kind = number_text_kind(a_text);
@@ -496,14 +465,14 @@ int vexaCommandCompare(vexaInterp *interp, int32_t argc, char **argv, void *) {
     int64_t a = read_integer_operand(a_text), b = read_integer_operand(b_text);
     order = is_unsigned ? order_of((uint64_t)a, (uint64_t)b) : order_of(a, b);
   }
-  set_bool_result(interp, compare_holds(op, order));
+  vexaSetFlagResult(interp, compare_holds(op, order));
   return VEXA_OK;
 }
 
 int vexaCommandCombiMath(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[0];
-  bool is_unsigned = has_word_from(argc, argv, 3, "-unsigned");
+  bool is_unsigned = vexaHasWord(argc, argv, 3, "-unsigned");
   int32_t op = word_index(word, vexaCombiMathWords, vexaCombiMathWordCount);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (var) {
@@ -552,22 +521,21 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
     bool blind = nocase || op >= kEqi;
     holds = string_relation_holds(op, blind ? str_icmp(a, b) : strcmp(a, b));
   }
-  set_bool_result(interp, holds);
+  vexaSetFlagResult(interp, holds);
   return VEXA_OK;
 }
 
 int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  bool is_unsigned = has_word_from(argc, argv, 2, "-unsigned");
+  bool is_unsigned = vexaHasWord(argc, argv, 2, "-unsigned");
   if (argc >= 3 && !is_unsigned) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   if (!*text) {
-    set_bool_result(interp, true);
+    vexaSetFlagResult(interp, true);
     return VEXA_OK;
   }
   if (!is_numeric_text(text) && !is_hex_literal(text))
-    return vexaReportError(interp, "%s: Invalid argument '%s' (expected a number) at level %i in %s\r\n", argv[0], text,
-                           frame_level(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid argument '%s' (expected a number)", argv[0], text);
   int64_t value = read_integer_operand(text);
   if (strcmp(argv[0], "!") == 0)
     value = value == 0;
@@ -576,9 +544,9 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   else
     value = 0;
   if (is_unsigned)
-    set_unsigned_result(interp, (uint64_t)value);
+    vexaSetUnsignedResult(interp, (uint64_t)value);
   else
-    set_signed_result(interp, value);
+    vexaSetIntResult(interp, value);
   return VEXA_OK;
 }
 

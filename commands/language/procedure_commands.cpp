@@ -25,18 +25,6 @@ namespace {
 // unreachable, since lookups drop it from the name they search for.
 inline const char *table_name(const char *name) { return name[0] == ':' && name[1] == ':' ? name + 2 : name; }
 
-void set_result_number(vexaInterp *interp, long value) {
-  char number[24];
-  snprintf(number, sizeof number, "%li", value);
-  vexaSetResult(interp, number, 0);
-}
-
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (argv[k] && strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 // Owns a string array filled by a tokenizer.
 struct Items {
   char **v = nullptr;
@@ -95,8 +83,7 @@ int make_formal(vexaInterp *interp, const char *command, const char *item, vexaP
   Items words;
   words.n = TclTokenised3(trimmed.c_str(), &words.v, 0, nullptr);
   if (words.n > 2) {
-    vexaReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", command, item, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Invalid argument '%s'", command, item);
     return VEXA_ERROR;
   }
   formal->words = words.n;
@@ -123,8 +110,7 @@ int status_code_of(const char *word) {
 // Reports that an active procedure cannot be changed; the state of vexaProcActiveState.
 int report_active(vexaInterp *interp, const char *command, const char *name, int state, const char *own_format,
                   const char *parent_format) {
-  vexaReportError(interp, state == 1 ? own_format : parent_format, command, name, vexaCurrentLevel(interp),
-                  vexaProcName(interp));
+  vexaReportErrorAt(interp, state == 1 ? own_format : parent_format, command, name);
   return VEXA_ERROR;
 }
 
@@ -150,15 +136,14 @@ void append_list_name(std::string &list, const char *name) {
 int report_removal_failure(vexaInterp *interp, const char *name) {
   std::string text = std::string("undef: Error unregistering proc '") + name + "'";
   vexaSetResult(interp, text.c_str(), 0);
-  vexaReportError(interp, "%s at level %i in %s\r\n", text.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s", text.c_str());
   return VEXA_ERROR;
 }
 
 // undef -glob: every matching command (procedures only with "-proc").
 int undef_pattern(vexaInterp *interp, const char *command, const char *pattern, bool procs_only, bool quiet) {
   if (!*pattern) {
-    vexaReportError(interp, "%s: -glob requires a filter argument at level %i in %s\r\n", command, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: -glob requires a filter argument", command);
     return VEXA_ERROR;
   }
   std::vector<std::string> names;
@@ -171,9 +156,8 @@ int undef_pattern(vexaInterp *interp, const char *command, const char *pattern, 
     int state = vexaProcActiveState(interp, name.c_str());
     if (state) {
       if (quiet) continue;
-      return report_active(interp, command, name.c_str(), state,
-                           "%s: Can't undef the active proc '%s' at level %i in %s\r\n",
-                           "%s: Can't undef active proc's parent: '%s' at level %i in %s\r\n");
+      return report_active(interp, command, name.c_str(), state, "%s: Can't undef the active proc '%s'",
+                           "%s: Can't undef active proc's parent: '%s'");
     }
     if (vexaUnregisterCommand(interp, name.c_str())) {
       append_list_name(removed, name.c_str());
@@ -215,8 +199,7 @@ int call_missing_command(vexaInterp *interp, int32_t argc, char **argv) {
   for (int32_t k = 1; k < argc; ++k) {
     const char *word = argv[k] ? argv[k] : "";
     if (!survives_braces(word)) {
-      vexaReportError(interp, "call: Error calling command at level %i in %s\r\n", vexaCurrentLevel(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "call: Error calling command");
       return VEXA_ERROR;
     }
     if (k > 1) script += ' ';
@@ -251,8 +234,7 @@ int vexaCommandProc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   proc->body = copy_or_throw(argv[3]);
   int registered = vexaRegisterCommand(interp, name, vexaCallProc, proc, 1);
   if (registered == VEXA_DEFINED) {
-    vexaReportError(interp, "%s: '%s' is already defined at level %i in %s\r\n", argv[0], name, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: '%s' is already defined", argv[0], name);
     return VEXA_ERROR;
   }
   vexaSetResult(interp, "", 0);
@@ -265,8 +247,7 @@ static int vexaCommandSub(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaCmd *definer = vexaGetCommand(interp, "proc");
   if (!*argv[1] || !definer) {
-    vexaReportError(interp, "%s: Name may not be empty at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Name may not be empty", argv[0]);
     return VEXA_ERROR;
   }
   vexaCmdFunc handler = definer->handler;
@@ -295,12 +276,12 @@ static int vexaCommandReturn(vexaInterp *interp, int32_t argc, char **argv, void
 // ---- Queries ----
 
 static int vexaCommandLevel(vexaInterp *interp, int32_t, char **, void *) {
-  set_result_number(interp, vexaCurrentLevel(interp));
+  vexaSetIntResult(interp, vexaCurrentLevel(interp));
   return VEXA_OK;
 }
 
 static int vexaCommandIsActive(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  set_result_number(interp, argc > 1 ? vexaProcActiveState(interp, argv[1]) : 0);
+  vexaSetIntResult(interp, argc > 1 ? vexaProcActiveState(interp, argv[1]) : 0);
   return VEXA_OK;
 }
 
@@ -311,9 +292,8 @@ static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void
   const char *old_name = argv[1];
   const char *new_name = table_name(argv[2]);
   if (int state = vexaProcActiveState(interp, old_name))
-    return report_active(interp, argv[0], old_name, state,
-                         "%s: Can't rename the active proc '%s' at level %i in %s\r\n",
-                         "%s: Can't rename active proc's parent: '%s' at level %i in %s\r\n");
+    return report_active(interp, argv[0], old_name, state, "%s: Can't rename the active proc '%s'",
+                         "%s: Can't rename active proc's parent: '%s'");
   vexaCmd *cmd = vexaGetCommand(interp, old_name);
   if (cmd && !vexaGetCommand(interp, new_name)) {
     bool done = true;
@@ -331,35 +311,31 @@ static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void
       return VEXA_OK;
     }
   }
-  if (!has_word(argc, argv, 3, "-nocomplain") && (opt_verbose || debug_flag))
-    vexaReportError(interp, "%s: Command '%s' not found at level %i in %s\r\n", argv[0], old_name, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+  if (!vexaHasWord(argc, argv, 3, "-nocomplain") && (opt_verbose || debug_flag))
+    vexaReportErrorAt(interp, "%s: Command '%s' not found", argv[0], old_name);
   vexaSetResult(interp, "0", 0);
   return VEXA_ERROR;
 }
 
 static int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool quiet = has_word(argc, argv, 3, "-nocomplain");
+  bool quiet = vexaHasWord(argc, argv, 3, "-nocomplain");
   const char *new_name = table_name(argv[1]);
   const char *existing = argv[2];
   vexaSetResult(interp, "0", 0);
   vexaCmd *source = vexaGetCommand(interp, existing);
   if (!source) {
     if (quiet) return VEXA_OK;
-    vexaReportError(interp, "%s: Command '%s' not found at level %i in %s\r\n", "alias", existing, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Command '%s' not found", "alias", existing);
     return VEXA_ERROR;
   }
   if (vexaGetCommand(interp, new_name)) {
     if (quiet) return VEXA_OK;
-    vexaReportError(interp, "alias: Alias '%s' already exists at level %i in %s\r\n", argv[1], vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "alias: Alias '%s' already exists", argv[1]);
     return VEXA_ERROR;
   }
   if (!source->handler) {
-    vexaReportError(interp, "%s: Error retrieving '%s' at level %i in %s\r\n", "alias", existing, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Error retrieving '%s'", "alias", existing);
     return VEXA_ERROR;
   }
   // Registration moves the records: copy what the alias shares first.
@@ -367,8 +343,7 @@ static int vexaCommandAlias(vexaInterp *interp, int32_t argc, char **argv, void 
   void *privdata = source->privdata;
   int16_t is_proc = source->is_proc;
   if (vexaRegisterCommand(interp, new_name, handler, privdata, is_proc) != VEXA_OK) {
-    vexaReportError(interp, "alias: Failed to register '%s' as alias for '%s' at level %i in %s\r\n", argv[1], existing,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "alias: Failed to register '%s' as alias for '%s'", argv[1], existing);
     return VEXA_ERROR;
   }
   vexaSetResult(interp, "1", 0);
@@ -383,14 +358,14 @@ int vexaCommandUndef(vexaInterp *interp, int32_t argc, char **argv, void *) {
   for (int32_t k = 1; k < words; ++k) {
     if (strcmp(argv[k], "-glob") != 0) continue;
     const char *pattern = k + 1 < words ? argv[k + 1] : "";
-    return undef_pattern(interp, argv[0], pattern, has_word(words, argv, 1, "-proc"), quiet);
+    return undef_pattern(interp, argv[0], pattern, vexaHasWord(words, argv, 1, "-proc"), quiet);
   }
   for (int32_t k = 1; k < words; ++k) {
     const char *name = argv[k];
     if (int state = vexaProcActiveState(interp, name)) {
       if (quiet) continue;
-      return report_active(interp, argv[0], name, state, "%s: Can't undef the active proc '%s' at level %i in %s\r\n",
-                           "%s: Can't undef active proc's parent:'%s' at level %i in %s\r\n");
+      return report_active(interp, argv[0], name, state, "%s: Can't undef the active proc '%s'",
+                           "%s: Can't undef active proc's parent:'%s'");
     }
     if (!remove_command(interp, name) && !quiet) return report_removal_failure(interp, name);
   }
@@ -413,7 +388,7 @@ static int vexaCommandClearprocs(vexaInterp *interp, int32_t argc, char **argv, 
     char *words[5] = {rename_word, name.data(), empty, quiet ? nocomplain : nullptr, nullptr};
     if (vexaCommandRename(interp, quiet ? 4 : 3, words, nullptr) == VEXA_OK) ++removed;
   }
-  set_result_number(interp, removed);
+  vexaSetIntResult(interp, removed);
   return VEXA_OK;
 }
 
@@ -444,8 +419,7 @@ static int vexaCommandGosub(vexaInterp *interp, int32_t argc, char **argv, void 
     int status = handler(interp, 1, words, cmd.privdata);
     return status == VEXA_RETURN ? VEXA_OK : status;
   }
-  vexaReportError(interp, "%s: '%s' is not a valid proc or sub at level %i in %s\r\n", argv[0], argv[1],
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: '%s' is not a valid proc or sub", argv[0], argv[1]);
   return VEXA_ERROR;
 }
 

@@ -116,13 +116,11 @@ int copy_variables(vexaInterp *interp, vexaInterp *child, int32_t argc, char **a
     const char *name = argv[++k];
     vexaVar *var = vexaGetVar(interp, name, -1);
     if (!var || !var->val) {
-      vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], name,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], name);
       return VEXA_ERROR;
     }
     if (set_var(child, name, var->val, nullptr) != 0) {
-      vexaReportError(interp, "%s: Failed to set variable '%s' at level %i in %s\r\n", argv[0], name,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Failed to set variable '%s'", argv[0], name);
       return VEXA_ERROR;
     }
   }
@@ -136,14 +134,12 @@ static int vexaCommandSource(vexaInterp *interp, int32_t argc, char **argv, void
   PreprocessorSwitch preprocessor;
   const char *name = argv[1];
   if (!file_exists(name)) {
-    vexaReportError(interp, "%s: File '%s' not found at level %i in %s\r\n", argv[0], name, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: File '%s' not found", argv[0], name);
     return VEXA_ERROR;
   }
   char *text = nullptr;
   if (read_file_data(name, &text, 0, "rb", 0) == 0) {
-    vexaReportError(interp, "eval: Error reading file '%s' at level %i in %s\r\n", name, vexaCurrentLevel(interp),
-                    vexaProcName(interp));
+    vexaReportErrorAt(interp, "eval: Error reading file '%s'", name);
     return VEXA_ERROR;
   }
   opt_escape = 1;

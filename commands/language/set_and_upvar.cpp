@@ -69,13 +69,11 @@ int32_t current_type(vexaVar *var) {
 }
 
 int report_const_unset(vexaInterp *interp, const char *command, const char *word, const char *name) {
-  return vexaReportError(interp, "%s %s: Can't unset const '%s' (use -const) at level %i in %s\r\n", command, word,
-                         name, vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Can't unset const '%s' (use -const)", command, word, name);
 }
 
 int report_protected(vexaInterp *interp, const char *command, const char *name) {
-  return vexaReportError(interp, "%s: Static variable '%s' is protected at level %i in %s\r\n", command, name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Static variable '%s' is protected", command, name);
 }
 
 // Runs the dict command with the given words; its status.
@@ -94,9 +92,7 @@ int make_empty_dictionary(vexaInterp *interp, const char *word, const char *name
   vexaVar *var = vexaFindVar(interp, name);
   if (!var && set_var(interp, name, "<dict>", nullptr) == 0) var = vexaFindVar(interp, name);
   hash_table *table = var ? vexaNewTable(50) : nullptr;
-  if (!table)
-    return vexaReportError(interp, "%s: Failed to create dictionary '%s' at level %i in %s\r\n", word, name,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!table) return vexaReportErrorAt(interp, "%s: Failed to create dictionary '%s'", word, name);
   vexaUnlinkVar(var);
   vexaStoreValue(var, "<dict>");
   vexaSetVarTable(var, table, VAR_DICTIONARY);
@@ -126,16 +122,13 @@ int set_dictionary(vexaInterp *interp, const char *word, const char *name, const
   } release{&items, count};
   if (count % 2 != 0) {
     if (vexaGetVar(interp, value, -1))
-      return vexaReportError(interp, "%s: Received varname '%s', expected dict list rvalue at level %i in %s\r\n", word,
-                             value, vexaCurrentLevel(interp), vexaProcName(interp));
-    return vexaReportError(interp,
-                           "%s: Mismatched dictionary pairs in '%s' (%li found, expected 2) at level %i in %s\r\n",
-                           word, name, (long)count, vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Received varname '%s', expected dict list rvalue", word, value);
+    return vexaReportErrorAt(interp, "%s: Mismatched dictionary pairs in '%s' (%li found, expected 2)", word, name,
+                             (long)count);
   }
   if (var && var->type == VAR_DICTIONARY) {
     if (run_dict(interp, dict, {"dict", "clear", name}) != VEXA_OK)
-      return vexaReportError(interp, "%s: Failed to clear dictionary '%s' at level %i in %s\r\n", word, name,
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Failed to clear dictionary '%s'", word, name);
   } else if (var) {
     int status = make_empty_dictionary(interp, word, name);
     if (status != VEXA_OK) return status;
@@ -185,8 +178,7 @@ int unset_element(vexaInterp *interp, char **argv, const std::string &name, cons
   }
   int status = VEXA_OK;
   if (state.complain)
-    status = vexaReportError(interp, "%s: %s unsetting array element '%s' at level %i in %s\r\n", argv[0], "Error",
-                             name.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    status = vexaReportErrorAt(interp, "%s: %s unsetting array element '%s'", argv[0], "Error", name.c_str());
   vexaSetResult(interp, "0", 0);
   return status;
 }
@@ -214,8 +206,7 @@ void unset_glob(vexaInterp *interp, char **argv, const char *word, UnsetState &s
       }
       vexaRemoveRecord(frame, var);
     } else if (type == VAR_ARRAY && state.complain) {
-      state.fail(vexaReportError(interp, "%s: Can't unset array '%s' (use array unset) at level %i in %s\r\n", argv[0],
-                                 var->name, vexaCurrentLevel(interp), vexaProcName(interp)));
+      state.fail(vexaReportErrorAt(interp, "%s: Can't unset array '%s' (use array unset)", argv[0], var->name));
     }
   }
 }
@@ -239,9 +230,7 @@ void unset_name(vexaInterp *interp, char **argv, const char *word, const char *n
   vexaCallFrame *frame = is_global_name(name) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
   vexaVar *var = find_in_frame(frame, without_global(name));
   if (!var) {
-    if (state.complain)
-      state.fail(vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], word,
-                                 vexaCurrentLevel(interp), vexaProcName(interp)));
+    if (state.complain) state.fail(vexaReportErrorAt(interp, "%s: '%s' not found", argv[0], word));
     return;
   }
   int32_t type = current_type(var);
@@ -276,14 +265,12 @@ void unset_name(vexaInterp *interp, char **argv, const char *word, const char *n
     if (unset_array(interp, frame, var, name, state.complain)) {
       ++state.removed;
     } else if (state.complain) {
-      state.fail(vexaReportError(interp, "%s: Failed to unset array '%s' at level %i in %s\r\n", argv[0], name,
-                                 vexaCurrentLevel(interp), vexaProcName(interp)));
+      state.fail(vexaReportErrorAt(interp, "%s: Failed to unset array '%s'", argv[0], name));
     }
     return;
   }
   if (state.complain)
-    state.fail(vexaReportError(interp, "%s: Unhandled var type '%s' for '%s' at level %i in %s\r\n", argv[0],
-                               var_type_name(type), word, vexaCurrentLevel(interp), vexaProcName(interp)));
+    state.fail(vexaReportErrorAt(interp, "%s: Unhandled var type '%s' for '%s'", argv[0], var_type_name(type), word));
 }
 
 // ---- upvar ----
@@ -299,22 +286,18 @@ int upvar_element(vexaInterp *interp, char **argv, const char *other, const char
   const char *open = strchr(other, '(');
   const char *close = strrchr(other, ')');
   if (!close || close - open + 1 < 3)
-    return vexaReportError(interp, "%s: Invalid array subscript '%s' at level %i in %s\r\n", argv[0], other,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid array subscript '%s'", argv[0], other);
   vexaCallFrame *frame = frame_of_level(interp, target);
   if (!frame) {
     vexaSetResult(interp, "", 0);
-    return vexaReportError(interp, "%s: Error processing %s at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Error processing %s", argv[0], argv[1]);
   }
   bool made;
   {
     FrameSwitch there(interp, frame);
     made = vexaResolveValue(interp, other) != nullptr || vexaSetCore(interp, other, "", 0) == VEXA_OK;
   }
-  if (!made)
-    return vexaReportError(interp, "%s: Can't create new parent var '%s' at level %i in %s\r\n", argv[0], other,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!made) return vexaReportErrorAt(interp, "%s: Can't create new parent var '%s'", argv[0], other);
   std::string array, subscript;
   vexaSplitSetElement(other, array, subscript);
   vexaVar *holder = find_in_frame(is_global_name(other) ? vexaFrameAtLevel(interp, 0) : frame,
@@ -324,9 +307,7 @@ int upvar_element(vexaInterp *interp, char **argv, const char *other, const char
   bool has_element = owner && owner->type == VAR_ARRAY && owner->table &&
                      (owner->table->get(subscript.c_str(), &element) ||
                       (owner->ignore_case && owner->table->find_key(subscript.c_str(), &element, 1)));
-  if (!has_element)
-    return vexaReportError(interp, "%s: Variable '%s' not found (can't be created) at level %i in %s\r\n", argv[0],
-                           other, vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!has_element) return vexaReportErrorAt(interp, "%s: Variable '%s' not found (can't be created)", argv[0], other);
   const char *name = local && !strchr(local, '(') ? local : without_global(array.c_str());
   return vexaLinkVar(interp, name, owner, subscript.c_str()) ? VEXA_OK : VEXA_ERROR;
 }
@@ -337,9 +318,7 @@ int vexaCommandSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2 || argc > 3) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[1];
   if (strcmp(name, "-") == 0) return VEXA_OK;
-  if (!*name)
-    return vexaReportError(interp, "%s: Variable name is empty at level %i in %s\r\n", "set", vexaCurrentLevel(interp),
-                           vexaProcName(interp));
+  if (!*name) return vexaReportErrorAt(interp, "%s: Variable name is empty", "set");
   std::string unescaped;
   if (strchr(name, '\\')) {
     unescaped = name;
@@ -366,9 +345,7 @@ int vexaCommandUnset(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   for (int32_t k = 1; k < argc; ++k) {
     const char *word = argv[k];
-    if (!word)
-      return vexaReportError(interp, "%s: Arg %li is NULL at level %i in %s\r\n", argv[0], (long)k,
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (!word) return vexaReportErrorAt(interp, "%s: Arg %li is NULL", argv[0], (long)k);
     if (word[0] == '-') continue;
     ++state.names;
     std::string name = word;
@@ -420,12 +397,10 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *target_name = without_global(other);
   const char *link_name = local ? local : target_name;
   if (find_in_frame(interp->callframe, link_name))
-    return vexaReportError(interp, "%s: '%s' already exists at level %i in %s\r\n", argv[0], link_name, current,
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: '%s' already exists", argv[0], link_name);
   if (is_global_name(other) && level_form && requested > 0)
-    return vexaReportError(interp,
-                           "%s: Conflict between requested level %i and global var prefix '%s' at level %i in %s\r\n",
-                           argv[0], (int)requested, other, current, vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Conflict between requested level %i and global var prefix '%s'", argv[0],
+                             (int)requested, other);
   vexaCallFrame *frame = frame_of_level(interp, target);
   if (!frame) {
     if (words.nocomplain) return VEXA_OK;
@@ -452,8 +427,7 @@ static int vexaCommandUplevel(vexaInterp *interp, int32_t argc, char **argv, voi
   while (frame && frame->level != target && frame->parent) frame = frame->parent;
   FrameSwitch there(interp, frame);
   if (!frame || frame->level != target)
-    return vexaReportError(interp, "%s: Callframe %i not found at level %i in %s\r\n", argv[0], (int)target,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Callframe %i not found", argv[0], (int)target);
   return vexaEval(interp, script, 0, 0, nullptr);
 }
 
@@ -523,8 +497,7 @@ int vexaCommandInspect(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (split_long_element(argv[1], array, subscript)) name = array;
   vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
   if (!var) {
-    vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], name.c_str(),
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], name.c_str());
     vexaSetResult(interp, "0", 0);
     return VEXA_OK;
   }

@@ -59,8 +59,7 @@ const char *item_at(const Stack &stack, int32_t index) { return static_cast<cons
 int stack_create(const StackCall &call) {
   if (call.argc < 4) return vexaWrongArgs(call.interp, call.argc, call.argv);
   if (set_var(call.interp, call.name(), "", nullptr) != 0)
-    return vexaReportError(call.interp, "%s create: '%s' failed at level %i in %s\r\n", call.cmd(), call.name(),
-                           call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s create: '%s' failed", call.cmd(), call.name());
   vexaVar *var = vexaGetVar(call.interp, call.name(), -1);
   vexaVar *owner = var ? vexaVarTarget(var) : nullptr;
   int32_t capacity = vexaListReadLong(call.argv[3]);
@@ -72,9 +71,7 @@ int stack_create(const StackCall &call) {
     give(call.interp, "0");
     return VEXA_ERROR;
   }
-  if (!stack || !stack->allocated())
-    return vexaReportError(call.interp, "%s create failed at level %i in %s\r\n", call.cmd(), call.level(),
-                           call.proc());
+  if (!stack || !stack->allocated()) return vexaReportErrorAt(call.interp, "%s create failed", call.cmd());
   if (vexaStoreValue(owner, "<stack>")) throw std::bad_alloc();
   delete owner->stack;  // a plain variable owns none; nothing is lost
   owner->stack = stack.release();
@@ -87,8 +84,7 @@ int stack_create(const StackCall &call) {
 int stack_missing(const StackCall &call) {
   if (has_word_from(call, 3, "-nocomplain")) return give(call.interp, "1");
   give(call.interp, "0");
-  return vexaReportError(call.interp, "%s %s: '%s' not found at level %i in %s\r\n", call.cmd(), call.sub(),
-                         call.name(), call.level(), call.proc());
+  return vexaReportErrorAt(call.interp, "%s %s: '%s' not found", call.cmd(), call.sub(), call.name());
 }
 
 // The items bottom to top (or top to bottom) as list text; "" for none.
@@ -212,23 +208,20 @@ int run_stack(const StackCall &call) {
   if (!var) return call.is("create") ? stack_create(call) : stack_missing(call);
   if (call.is("create")) {
     give(call.interp, "0");
-    return vexaReportError(call.interp, "%s %s: Variable '%s' already exists at level %i in %s\r\n", call.cmd(),
-                           call.sub(), call.name(), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Variable '%s' already exists", call.cmd(), call.sub(), call.name());
   }
   if (var->type != VAR_STACK)
-    return vexaReportError(call.interp, "%s %s: '%s' exists and is not a stack variable at level %i in %s\r\n",
-                           call.cmd(), call.sub(), call.name(), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: '%s' exists and is not a stack variable", call.cmd(), call.sub(),
+                             call.name());
   if (call.is("unset")) return stack_unset(call, var);
   if (!var->stack) {
     give(call.interp, "0");
-    return vexaReportError(call.interp, "%s %s: Stack '%s' not initialised at level %i in %s\r\n", call.cmd(),
-                           call.sub(), call.name(), call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s %s: Stack '%s' not initialised", call.cmd(), call.sub(), call.name());
   }
   Stack &stack = *var->stack;
   auto run = [&call, &stack](const vexaSubcommand<StackHandler> &row) { return row.handler(call, stack); };
   return vexaDispatchSubcommand(kSubcommands, call.sub(), call.argc, run, [&call](vexaSubcommandLookup) {
-    return vexaReportError(call.interp, "%s: Unknown argument '%s' at level %i in %s\r\n", call.cmd(), call.sub(),
-                           call.level(), call.proc());
+    return vexaReportErrorAt(call.interp, "%s: Unknown argument '%s'", call.cmd(), call.sub());
   });
 }
 
@@ -306,8 +299,7 @@ void remove_store(vexaStoreEntry *entry) {
 }
 
 int syntax_error(vexaInterp *interp, const char *word) {
-  return vexaReportError(interp, "%s: Syntax error '%s' at level %i in %s\r\n", "store", word, vexaCurrentLevel(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Syntax error '%s'", "store", word);
 }
 
 int store_add(const StoreCall &call, const char *name, const char *text) {
@@ -358,9 +350,7 @@ int store_get(const StoreCall &call, const char *name) {
 int store_length(const StoreCall &call, const char *name) {
   if (store_registry.empty()) return give(call.interp, "0");
   vexaStoreEntry *entry = find_store(name);
-  if (!entry)
-    return vexaReportError(call.interp, "store: Object not found at level %i in %s\r\n", vexaCurrentLevel(call.interp),
-                           vexaProcName(call.interp));
+  if (!entry) return vexaReportErrorAt(call.interp, "store: Object not found");
   return give_count(call.interp, entry->text->fill());
 }
 

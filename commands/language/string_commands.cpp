@@ -29,8 +29,7 @@
 bool vexaStringVarIsPlain(const vexaVar *var) { return var && var->type == VAR_AUTO; }
 
 int vexaStringReportNotFound(vexaInterp *interp, const char *command, const char *name) {
-  return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", command, name,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Variable '%s' not found", command, name);
 }
 
 int vexaStringSetPiece(vexaInterp *interp, const char *text, int64_t count) {
@@ -70,8 +69,6 @@ void vexaStringReplaceValue(vexaVar *var, const char *text, int64_t count) {
 }
 
 namespace {
-
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
 
 const char *value_of(const vexaVar *var) { return var && var->val ? var->val : ""; }
 
@@ -167,16 +164,14 @@ static int vexaCommandCmp(vexaInterp *interp, int32_t argc, char **argv, void *)
     start = read_long_word(argv[3]);
     if (start <= 0) {
       vexaSetResult(interp, "0", 0);
-      return vexaReportError(interp, "%s: Bad start index %s at level %i in %s\r\n", argv[0], argv[3],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Bad start index %s", argv[0], argv[3]);
     }
   }
   if (argc > 4 && strcmp(argv[4], "-nocase") != 0) {
     count = read_long_word(argv[4]);
     if (count <= 0) {
       vexaSetResult(interp, "0", 0);
-      return vexaReportError(interp, "%s: Bad compare length %s at level %i in %s\r\n", argv[0], argv[4],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Bad compare length %s", argv[0], argv[4]);
     }
   }
   if (count > length2) count = length2;
@@ -296,9 +291,7 @@ int vexaCommandMids(vexaInterp *interp, int32_t argc, char **argv, void *) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
     text = vexaStringVarIsPlain(var) ? value_of(var) : "";
   }
-  if (!*text)
-    return vexaReportError(interp, "%s %s: Improper argument at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+  if (!*text) return vexaReportErrorAt(interp, "%s %s: Improper argument", argv[0], argv[1]);
   int32_t length = length_of(text);
   int32_t start = read_long_word(argv[2]);
   if (start < 1) start = 1;
@@ -352,8 +345,8 @@ int strip_text(vexaInterp *interp, int32_t argc, char **argv, const char **text)
   if (!vexaStringHasWord(argc, argv, 3, "-var")) return VEXA_OK;
   vexaVar *var = vexaGetVar(interp, argv[2], -1);
   if (var && !vexaStringVarIsPlain(var))
-    return vexaReportError(interp, "%s: Variable '%s', object type %s not handled at level %i in %s\r\n", argv[0],
-                           argv[2], var_type_name(var->type), level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s', object type %s not handled", argv[0], argv[2],
+                             var_type_name(var->type));
   if (!var || !var->val) return vexaStringReportNotFound(interp, argv[0], argv[2]);
   *text = var->val;
   return VEXA_OK;
@@ -442,9 +435,7 @@ static int vexaCommandSetl(vexaInterp *interp, int32_t argc, char **argv, void *
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
-  if (!var->val || !*var->val)
-    return vexaReportError(interp, "%s: Target string is empty at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+  if (!var->val || !*var->val) return vexaReportErrorAt(interp, "%s: Target string is empty", argv[0]);
   int32_t text_length = length_of(argv[2]), value_length = length_of(var->val);
   int32_t count = text_length < value_length ? text_length : value_length;
   memcpy(var->val, argv[2], static_cast<size_t>(count));
@@ -489,15 +480,14 @@ static int vexaCommandMid(vexaInterp *interp, int32_t argc, char **argv, void *)
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var) return vexaStringReportNotFound(interp, argv[0], argv[1]);
   if (!vexaStringVarIsPlain(var))
-    return vexaReportError(interp, "%s: Can't assign to variable %s of type %s at level %i in %s\r\n", argv[0],
-                           argv[1], var_type_name(var->type), level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Can't assign to variable %s of type %s", argv[0], argv[1],
+                             var_type_name(var->type));
   int32_t value_length = var->val ? length_of(var->val) : 0;
   int32_t position = read_long_word(argv[3]);
   if (position < 1) position = 1;
   if (position > value_length)
-    return vexaReportError(interp, "%s: Bounds error. Insert position %li in string length %li at level %i in %s\r\n",
-                           argv[0], static_cast<long>(position), static_cast<long>(value_length), level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Bounds error. Insert position %li in string length %li", argv[0],
+                             static_cast<long>(position), static_cast<long>(value_length));
   int32_t count = length_of(argv[2]);
   if (argc > 4) {
     int32_t limit = read_long_word(argv[4]);
@@ -517,8 +507,7 @@ static int vexaCommandChomp(vexaInterp *interp, int32_t argc, char **argv, void 
   vexaVar *var = editable_var(interp, argv[1]);
   if (!var || !vexaStringVarIsPlain(var) || var->is_constant) {
     vexaSetResult(interp, "", 0);
-    return vexaReportError(interp, "%s: Variable '%s' is invalid at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' is invalid", argv[0], argv[1]);
   }
   bool leave = vexaStringHasWord(argc, argv, 2, "-leave");
   int32_t n = argc > 2 ? read_long_word(argv[2]) : 0;
@@ -584,12 +573,11 @@ int vexaCommandMap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ListItems pairs;
   pairs.count = TclTokenised3(mapping, &pairs.items, 0, nullptr);
   if (pairs.count == 0 || pairs.count % 2)
-    return vexaReportError(interp, "%s: %s unpaired arglist:'%.25s...' argcount:%i at level %i in %s\r\n", argv[0],
-                           "Error", mapping, static_cast<int>(pairs.count), level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: %s unpaired arglist:'%.25s...' argcount:%i", argv[0], "Error", mapping,
+                             static_cast<int>(pairs.count));
   for (int32_t k = 0; k < pairs.count; k += 2)
     if (!*pairs.at(k))
-      return vexaReportError(interp, "%s: %s list lvalue %i is empty: {} at level %i in %s\r\n", argv[0], "Error",
-                             static_cast<int>(k), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s list lvalue %i is empty: {}", argv[0], "Error", static_cast<int>(k));
   std::string out;
   out.reserve(strlen(text));
   for (const char *p = text; *p;) {
@@ -778,9 +766,7 @@ int64_t most_indent_blanks(size_t length, const WrapOptions &options) {
 static int vexaCommandWrap(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   WrapOptions options = wrap_options(argc, argv);
-  if (options.indent >= options.width)
-    return vexaReportError(interp, "%s: Error: Indent >= wrap width at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+  if (options.indent >= options.width) return vexaReportErrorAt(interp, "%s: Error: Indent >= wrap width", argv[0]);
   if (!vexaBlockFits(most_indent_blanks(strlen(argv[1]), options))) return vexaRefuseBlock(interp, argv[0]);
   std::string out = options.word_wrap ? word_wrap(argv[1], options) : hard_wrap(argv[1], options);
   return vexaStringSetPiece(interp, out.c_str(), static_cast<int64_t>(out.size()));

@@ -34,8 +34,6 @@ static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void 
 
 namespace {
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
 int32_t length_of(const char *text) { return static_cast<int32_t>(strlen(text)); }
 
 int set_text(vexaInterp *interp, const std::string &text) {
@@ -89,8 +87,7 @@ int finish_edit(vexaInterp *interp, const Subject &subject, const std::string &t
 }
 
 int invalid_argument(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s %s: Invalid argument at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Invalid argument", argv[0], argv[1]);
 }
 
 std::string mapped(const char *text, char (*convert)(char)) {
@@ -169,8 +166,7 @@ int string_to_wchar(vexaInterp *interp, char **argv) {
     if (target) vexaPrepareWrite(target);
   }
   if (!converted || !vexaStringVarIsPlain(target))
-    return vexaReportError(interp, "%s: %s getting string length at level %i in %s\r\n", argv[1], "Error",
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: %s getting string length", argv[1], "Error");
   std::string bytes;
   bytes.reserve(units.size() * 2 + 2);
   for (char16_t unit : units) {
@@ -232,8 +228,7 @@ int string_repeat(vexaInterp *interp, int32_t argc, char **argv) {
 int string_toarray(vexaInterp *interp, char **argv, const char *text) {
   const char *name = argv[3];
   if (vexaGetVar(interp, name, -1))
-    return vexaReportError(interp, "%s %s: Array '%s' exists at level %i in %s\r\n", argv[0], argv[1], name,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Array '%s' exists", argv[0], argv[1], name);
   ListItems lines;
   lines.count = split_by_text(text, &lines.items, "\n", 1);
   if (lines.count <= 0) return VEXA_ERROR;
@@ -266,9 +261,7 @@ int string_replace(vexaInterp *interp, int32_t argc, char **argv, const char *te
 int string_range(vexaInterp *interp, char **argv, const char *text) {
   int32_t length = length_of(text);
   int32_t first = read_long_word(argv[3]);
-  if (first < 0)
-    return vexaReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", argv[0], argv[3],
-                           level_of(interp), vexaProcName(interp));
+  if (first < 0) return vexaReportErrorAt(interp, "%s: Invalid argument '%s'", argv[0], argv[3]);
   const char *word = argv[4];
   int32_t last;
   if (str_icmp(word, "end") == 0) {
@@ -279,9 +272,7 @@ int string_range(vexaInterp *interp, char **argv, const char *text) {
   } else {
     last = read_long_word(word);
   }
-  if (last < 0)
-    return vexaReportError(interp, "%s: Invalid argument '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
-                           vexaProcName(interp));
+  if (last < 0) return vexaReportErrorAt(interp, "%s: Invalid argument '%s'", argv[0], word);
   if (last > length - 1) last = length - 1;
   if (last < first || first >= length) return vexaStringSetPiece(interp, "", 0);
   return vexaStringSetPiece(interp, text + first, last - first + 1);
@@ -395,8 +386,7 @@ static int vexaCommandString(vexaInterp *interp, int32_t argc, char **argv, void
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup lookup) {
     // An unknown word short of five words is a wrong count too.
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT || argc < 5) return vexaWrongArgs(interp, argc, argv);
-    return vexaReportError(interp, "%s %s: Unhandled command at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Unhandled command", argv[0], argv[1]);
   });
 }
 
@@ -444,8 +434,7 @@ static int vexaCommandTrim(vexaInterp *interp, int32_t argc, char **argv, void *
 namespace {
 
 int report_missing_var(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s: %s not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: %s not found", argv[0], argv[1]);
 }
 
 bool same_bytes(const char *a, const char *b, size_t n, bool nocase) {
@@ -529,8 +518,7 @@ int32_t count_members(const char *text, const char *set) {
 
 int element_error(vexaInterp *interp, char **argv) {
   vexaSetResult(interp, "0", 0);
-  return vexaReportError(interp, "%s: Error processing array element '%s' at level %i in %s\r\n", argv[0], argv[1],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Error processing array element '%s'", argv[0], argv[1]);
 }
 
 }  // namespace
@@ -561,13 +549,9 @@ static int vexaCommandReplaceChar(vexaInterp *interp, int32_t argc, char **argv,
     return vexaSetIntResult(interp, count);
   }
   vexaVar *var = vexaGetVar(interp, name, -1);
-  if (!var)
-    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], name, level_of(interp),
-                           vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: '%s' not found", argv[0], name);
   vexaPrepareWrite(var);
-  if (!vexaStringVarIsPlain(var))
-    return vexaReportError(interp, "%s: Variable '%s' is not a string at level %i in %s\r\n", argv[0], name,
-                           level_of(interp), vexaProcName(interp));
+  if (!vexaStringVarIsPlain(var)) return vexaReportErrorAt(interp, "%s: Variable '%s' is not a string", argv[0], name);
   if (!var->val) return vexaSetIntResult(interp, 0);
   int32_t count = count_members(var->val, set);
   if (count) {
@@ -606,8 +590,7 @@ static int vexaCommandSlice(vexaInterp *interp, int32_t argc, char **argv, void 
   for (int32_t k = 2; k < argc; ++k) {
     int32_t stop = read_long_word(argv[k]);
     if (!stops.empty() && stop < stops.back())
-      return vexaReportError(interp, "%s: stop value %li out of sequence at level %i in %s\r\n", argv[0],
-                             static_cast<long>(stop), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: stop value %li out of sequence", argv[0], static_cast<long>(stop));
     stops.push_back(stop);
   }
   if (stops.empty()) return vexaStringSetPiece(interp, argv[1], length_of(argv[1]));
@@ -680,14 +663,12 @@ static int vexaCommandRandomStr(vexaInterp *interp, int32_t argc, char **argv, v
   bytes.resize(length > 0 ? static_cast<size_t>(length) : 0);
   if (!name) return set_text(interp, bytes);
   if (vexaGetVar(interp, name, -1) && !vexaStringHasWord(argc, argv, 2, "-nocomplain"))
-    return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], name, level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' exists", argv[0], name);
   vexaVar *var = set_var(interp, name, "", nullptr) == 0 ? vexaGetVar(interp, name, -1) : nullptr;
   if (var) vexaPrepareWrite(var);
   if (!vexaStringVarIsPlain(var)) {
     vexaSetResult(interp, "0", 0);
-    return vexaReportError(interp, "%s: Failed to set '%s' at level %i in %s\r\n", argv[0], name, level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Failed to set '%s'", argv[0], name);
   }
   store_bytes(var, bytes.data(), static_cast<int32_t>(bytes.size()));
   return vexaSetIntResult(interp, 1);
@@ -759,9 +740,7 @@ static int vexaCommandAddSlash(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandWcharLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var || !var->val)
-    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+  if (!var || !var->val) return vexaReportErrorAt(interp, "%s: '%s' not found", argv[0], argv[1]);
   return vexaSetIntResult(interp, static_cast<int64_t>(wide_units(bytes_of(var, true)).size()));
 }
 

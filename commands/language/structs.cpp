@@ -42,12 +42,6 @@ std::string decimal(int64_t n) {
   return text;
 }
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t k = from; k < argc; ++k)
-    if (strcmp(argv[k], word) == 0) return true;
-  return false;
-}
-
 std::string trim_blanks(const std::string &text) {
   size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
@@ -185,17 +179,14 @@ bool read_member_variable(vexaInterp *interp, const char *name, std::string *tex
 // Checks one field text; 0 with its size, else the reported status.
 int check_field(vexaInterp *interp, const char *struct_name, const char *field, int64_t *size) {
   if (strpbrk(field, "{}\"")) {
-    return vexaReportError(interp, "struct create '%s': field '%s' contains illegal {, } or \" at level %i in %s\r\n",
-                           struct_name, field, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct create '%s': field '%s' contains illegal {, } or \"", struct_name, field);
   }
   std::string name;
   if (!split_field(field, &name, size)) {
-    return vexaReportError(interp, "struct create '%s': field '%s' missing arg at level %i in %s\r\n", struct_name,
-                           field, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct create '%s': field '%s' missing arg", struct_name, field);
   }
   if (name.empty() || *size < 1) {
-    return vexaReportError(interp, "struct create: Syntax error in struct '%s' field => '%s' at level %i in %s\r\n",
-                           struct_name, field, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct create: Syntax error in struct '%s' field => '%s'", struct_name, field);
   }
   return VEXA_OK;
 }
@@ -215,9 +206,7 @@ int define_struct(vexaInterp *interp, int32_t argc, char **argv) {
   const char *field_list = argv[argc - 1];
 
   if (vexaGetVar(interp, name, -1)) {
-    if (opt_verbose)
-      vexaReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "struct", name,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+    if (opt_verbose) vexaReportErrorAt(interp, "%s: Variable '%s' already exists", "struct", name);
     return VEXA_ERROR;
   }
   char **fields = nullptr;
@@ -228,8 +217,7 @@ int define_struct(vexaInterp *interp, int32_t argc, char **argv) {
     ~FieldsGuard() { free_string_array(slot, count); }
   } guard{&fields, count};
   if (count < 1) {
-    return vexaReportError(interp, "struct: Failed to parse struct field(s) at level %i in %s\r\n",
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct: Failed to parse struct field(s)");
   }
   int64_t sum = 0;
   for (int32_t k = 0; k < count; ++k) {
@@ -241,16 +229,14 @@ int define_struct(vexaInterp *interp, int32_t argc, char **argv) {
   int64_t declared = size_word ? read_int64(size_word) : 0;
   if (declared > 0 && declared < sum) {
     if (opt_verbose)
-      vexaReportError(interp, "Combined struct fields '%li' exceed struct size '%li' at level %i in %s\r\n",
-                      static_cast<long>(sum), static_cast<long>(declared), vexaCurrentLevel(interp),
-                      vexaProcName(interp));
+      vexaReportErrorAt(interp, "Combined struct fields '%li' exceed struct size '%li'", static_cast<long>(sum),
+                        static_cast<long>(declared));
     return VEXA_ERROR;
   }
   int64_t block_size = declared > sum ? declared : sum;
   if (block_size <= 0 || block_size > kVexaMemMaxBlock) {
     if (opt_verbose)
-      vexaReportError(interp, "struct create '%s': Invalid struct size '%li' at level %i in %s\r\n", name,
-                      static_cast<long>(block_size), vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "struct create '%s': Invalid struct size '%li'", name, static_cast<long>(block_size));
     return VEXA_ERROR;
   }
   uint32_t reference = vexaStructCreate(interp, name, block_size, count, fields, init);
@@ -320,13 +306,11 @@ int struct_unset(vexaInterp *interp, int32_t argc, char **argv) {
     if (var && var->is_constant && !with_const) {
       vexaSetResult(interp, "0", 1);
       if (!complain) return VEXA_OK;
-      return vexaReportError(interp, "%s %s: Can't unset const '%s' (use -const) at level %i in %s\r\n", argv[0],
-                             argv[1], name.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s %s: Can't unset const '%s' (use -const)", argv[0], argv[1], name.c_str());
     }
     status = vexaStructUnset(interp, name.c_str(), complain ? 1 : 0, nullptr);
     if (status != VEXA_OK && complain) {
-      vexaReportError(interp, "%s %s: Error unsetting '%s' at level %i in %s\r\n", argv[0], argv[1], name.c_str(),
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s %s: Error unsetting '%s'", argv[0], argv[1], name.c_str());
       return status;
     }
   }
@@ -335,22 +319,17 @@ int struct_unset(vexaInterp *interp, int32_t argc, char **argv) {
 
 int struct_size(vexaInterp *interp, int32_t, char **argv) {
   vexaVar *var = vexaGetVar(interp, argv[2], -1);
-  if (!var)
-    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", "struct size", argv[2],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: '%s' not found", "struct size", argv[2]);
   return vexaSetIntResult(interp, (uint32_t)var->size);
 }
 
 int struct_copy(vexaInterp *interp, int32_t, char **argv) {
   vexaVar *target = vexaGetVar(interp, argv[2], -1);
-  if (!target)
-    return vexaReportError(interp, "struct copy: Target struct '%s' does not exist at level %i in %s\r\n", argv[2],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!target) return vexaReportErrorAt(interp, "struct copy: Target struct '%s' does not exist", argv[2]);
   VexaMemView to;
   int64_t size = target->size;
   if (target->type != VAR_STRUCT || size <= 0 || !vexaMemResolveWrite(reference_of(target->val), size, &to))
-    return vexaReportError(interp, "struct copy: Invalid target struct '%s' at level %i in %s\r\n", argv[2],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct copy: Invalid target struct '%s'", argv[2]);
   VexaMemView from;
   vexaVar *source = vexaGetVar(interp, argv[3], -1);
   bool readable;
@@ -358,16 +337,13 @@ int struct_copy(vexaInterp *interp, int32_t, char **argv) {
     readable = source->type == VAR_STRUCT && source->size > 0 &&
                vexaMemResolve(reference_of(source->val), source->size, &from);
     if (readable && source->size != size)
-      return vexaReportError(interp, "struct copy: Source struct (%li) differs from target (%li) at level %i in %s\r\n",
-                             static_cast<long>(size), static_cast<long>(source->size), vexaCurrentLevel(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "struct copy: Source struct (%li) differs from target (%li)",
+                               static_cast<long>(size), static_cast<long>(source->size));
   } else {
     int64_t reference = reference_of(argv[3]);
     readable = reference != 0 && vexaMemResolve(reference, size, &from);
   }
-  if (!readable)
-    return vexaReportError(interp, "struct copy: Invalid source struct '%s' at level %i in %s\r\n", argv[3],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!readable) return vexaReportErrorAt(interp, "struct copy: Invalid source struct '%s'", argv[3]);
   memmove(to.bytes + to.offset, from.bytes + from.offset, (size_t)size);
   return vexaSetIntResult(interp, size);
 }
@@ -376,8 +352,7 @@ int struct_clear(vexaInterp *interp, int32_t, char **argv) {
   vexaVar *var = vexaGetVar(interp, argv[2], -1);
   VexaMemView view;
   if (!var || var->size <= 0 || !vexaMemResolveWrite(reference_of(var->val), var->size, &view))
-    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", "struct clear", argv[2],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' not found", "struct clear", argv[2]);
   memset(view.bytes + view.offset, 0, (size_t)var->size);
   return VEXA_OK;
 }
@@ -446,8 +421,8 @@ int64_t width_argument(int32_t argc, char **argv, int32_t index) {
 }
 
 int report_setb_failure(vexaInterp *interp, char **argv, const std::string &value) {
-  vexaReportError(interp, "%s: Failed to dereference address '%s' (%s) for var '%s' at level %i in %s\r\n", argv[0],
-                  argv[2], value.c_str(), argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Failed to dereference address '%s' (%s) for var '%s'", argv[0], argv[2], value.c_str(),
+                    argv[1]);
   vexaSetResult(interp, "0", 1);
   return VEXA_ERROR;
 }
@@ -459,20 +434,17 @@ vexaVar *setb_pointer(vexaInterp *interp, char **argv) {
   if (!pointer) {
     if (set_var(interp, name, "", nullptr) != VEXA_OK || !vexaSetVarPointer(interp, name, 1) ||
         !(pointer = vexaGetVar(interp, name, -1))) {
-      vexaReportError(interp, "%s: Can't create new pointer variable '%s' at level %i in %s\r\n", argv[0], name,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Can't create new pointer variable '%s'", argv[0], name);
       return nullptr;
     }
     return pointer;
   }
   if (pointer->is_constant) {
-    vexaReportError(interp, "%s: Can't set value to const '%s' at level %i in %s\r\n", argv[0], name,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Can't set value to const '%s'", argv[0], name);
     return nullptr;
   }
   if (!pointer->is_pointer) {
-    vexaReportError(interp, "%s: Lvalue argument '%s' is not a pointer or member at level %i in %s\r\n", argv[0], name,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Lvalue argument '%s' is not a pointer or member", argv[0], name);
     return nullptr;
   }
   return pointer;
@@ -501,8 +473,7 @@ bool setb_write_value(vexaVar *pointer, const std::string &value, int32_t radix,
 // ---- Memory commands ----
 
 int report_invalid_arguments(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s: %s argument(s) at level %i in %s\r\n", argv[0], "Invalid",
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: %s argument(s)", argv[0], "Invalid");
 }
 
 int memory_set(vexaInterp *interp, char **argv) {
@@ -520,8 +491,7 @@ int memory_set(vexaInterp *interp, char **argv) {
   int64_t reference = reference_of(argv[1]);
   VexaMemView view;
   if (reference <= 0 || !vexaMemResolveWrite(reference, count, &view)) {
-    vexaReportError(interp, "%s: Address %s not found at level %i in %s\r\n", argv[0], argv[1],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Address %s not found", argv[0], argv[1]);
     vexaSetResult(interp, "0", 1);
     return VEXA_ERROR;
   }
@@ -533,21 +503,19 @@ int memory_copy(vexaInterp *interp, int32_t argc, char **argv) {
   int64_t destination = reference_of(argv[1]);
   int64_t source = reference_of(argv[2]);
   int64_t length = read_int64(argv[3]);
-  bool terminate = has_word(argc, argv, 4, "-t");
+  bool terminate = vexaHasWord(argc, argv, 4, "-t");
   int64_t copied = terminate ? length - 1 : length;
   VexaMemView to, from;
   bool usable = destination != 0 && source != 0 && copied > 0 && vexaMemResolveWrite(destination, length, &to) &&
                 vexaMemResolve(source, copied, &from);
-  if (!usable)
-    return vexaReportError(interp, "%s: Error in arguments at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
-                           vexaProcName(interp));
+  if (!usable) return vexaReportErrorAt(interp, "%s: Error in arguments", argv[0]);
   memmove(to.bytes + to.offset, from.bytes + from.offset, (size_t)copied);
   if (terminate) to.bytes[to.offset + copied] = 0;
   return vexaSetIntResult(interp, length);
 }
 
 int memory_free(vexaInterp *interp, int32_t argc, char **argv) {
-  bool by_variable = has_word(argc, argv, 1, "-var");
+  bool by_variable = vexaHasWord(argc, argv, 1, "-var");
   int64_t reference = 0;
   if (by_variable) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
@@ -564,7 +532,7 @@ int memory_free(vexaInterp *interp, int32_t argc, char **argv) {
     vexaSetResult(interp, "1", 1);
     return VEXA_OK;
   }
-  vexaReportError(interp, "free: Bad argument at level %i in %s\r\n", vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "free: Bad argument");
   vexaSetResult(interp, "0", 1);
   return VEXA_ERROR;
 }
@@ -573,9 +541,7 @@ int memory_allocate(vexaInterp *interp, char **argv) {
   int64_t n = read_int64(argv[1]);
   if (n > 0 && n >= kVexaMemMaxBlock) return vexaRefuseBlock(interp, argv[0]);
   uint32_t reference = n > 0 ? vexaMemRegister(MEM_MALLOC_BLOCK, nullptr, n + 1) : 0;
-  if (!reference)
-    return vexaReportError(interp, "%s: %s argument '%s' at level %i in %s\r\n", argv[0], "Invalid", argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!reference) return vexaReportErrorAt(interp, "%s: %s argument '%s'", argv[0], "Invalid", argv[1]);
   return vexaSetIntResult(interp, reference);
 }
 
@@ -620,8 +586,7 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
   if (set_var(interp, root, decimal(reference).c_str(), nullptr) != VEXA_OK ||
       !(owner = shape_variable(interp, root, VAR_STRUCT, block_size, false))) {
     vexaMemRelease(reference);
-    vexaReportError(interp, "struct: Failed to create root struct var '%s' at level %i in %s\r\n", root,
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "struct: Failed to create root struct var '%s'", root);
     return 0;
   }
   vexaMemAdopt(reference, owner);
@@ -640,15 +605,13 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
     }
     std::string member = std::string(root) + "." + field;
     if (vexaGetVar(interp, member.c_str(), -1)) {
-      vexaReportError(interp, "struct create: Member variable '%s' already exists at level %i in %s\r\n",
-                      member.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "struct create: Member variable '%s' already exists", member.c_str());
       return 0;
     }
     vexaVar *record = nullptr;
     if (set_var(interp, member.c_str(), decimal(reference + offset).c_str(), nullptr) != VEXA_OK ||
         !(record = shape_variable(interp, member.c_str(), VAR_FIELD, size, true))) {
-      vexaReportError(interp, "struct: Failed to create member variable '%s->%s' at level %i in %s\r\n", root,
-                      field.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "struct: Failed to create member variable '%s->%s'", root, field.c_str());
       unset_quietly(interp, root);
       return 0;
     }
@@ -720,8 +683,7 @@ int vexaStructElements(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (!is_struct_with_block(var))
-    return vexaReportError(interp, "%s: Struct '%s' not found or not a struct at level %i in %s\r\n", "elements",
-                           argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Struct '%s' not found or not a struct", "elements", argv[1]);
   bool sizes = argc > 2 && strcmp(argv[2], "-size") == 0;
   bool values = argc > 2 && strcmp(argv[2], "-value") == 0;
   std::vector<vexaVar *> members = live_members(var);
@@ -778,19 +740,16 @@ static int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *)
   const char *template_name = argv[1];
   const char *name = argv[2];
   if (vexaVar *existing = vexaGetVar(interp, name, -1)) {
-    const char *format = existing->is_constant ? "%s: Constant '%s' already exists at level %i in %s\r\n"
-                                               : "%s: Variable '%s' already exists at level %i in %s\r\n";
-    return vexaReportError(interp, format, argv[0], name, vexaCurrentLevel(interp), vexaProcName(interp));
+    const char *format =
+        existing->is_constant ? "%s: Constant '%s' already exists" : "%s: Variable '%s' already exists";
+    return vexaReportErrorAt(interp, format, argv[0], name);
   }
   vexaVar *source = vexaGetVar(interp, template_name, -1);
   auto not_found = [&] {
-    return vexaReportError(interp, "%s: Source template '%s' not found at level %i in %s\r\n", argv[0],
-                           template_name, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Source template '%s' not found", argv[0], template_name);
   };
   if (!source || source->type != VAR_STRUCT) return not_found();
-  if (!source->list)
-    return vexaReportError(interp, "%s: %s source struct at level %i in %s\r\n", argv[0], "Invalid",
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!source->list) return vexaReportErrorAt(interp, "%s: %s source struct", argv[0], "Invalid");
   // Field texts from the template's members: name without the template's own
   // name and dot, and size; the block is exactly their sum.
   std::vector<std::string> fields;
@@ -817,24 +776,17 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[1];
   const char *dot = strchr(word, '.');
-  if (!dot)
-    return vexaReportError(interp, "struct %s: Member field '%s' is invalid (Requires .) at level %i in %s\r\n",
-                           argv[0], word, vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!dot) return vexaReportErrorAt(interp, "struct %s: Member field '%s' is invalid (Requires .)", argv[0], word);
   int64_t length = -1;
   if (argc > 3) {
     length = read_int64(argv[3]);
-    if (length < 1)
-      return vexaReportError(interp, "struct %s: Invalid struct member length '%s' at level %i in %s\r\n", argv[0],
-                             argv[3], vexaCurrentLevel(interp), vexaProcName(interp));
+    if (length < 1) return vexaReportErrorAt(interp, "struct %s: Invalid struct member length '%s'", argv[0], argv[3]);
   }
   std::string root(word, dot);
   vexaVar *var = vexaGetVar(interp, root.c_str(), -1);
-  if (!var)
-    return vexaReportError(interp, "struct put: Struct variable '%s' not found at level %i in %s\r\n", root.c_str(),
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
   if (!is_struct_with_block(var) || !var->list)
-    return vexaReportError(interp, "%s %s: Unexpected error at level %i in %s\r\n", argv[0], word,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
   const char *wanted = dot + 1;
   vexaVar *member = nullptr;
   for (vexaVar *candidate : live_members(var)) {
@@ -844,18 +796,13 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
       break;
     }
   }
-  if (!member)
-    return vexaReportError(interp, "struct put: Struct member '%s' not found at level %i in %s\r\n", wanted,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!member) return vexaReportErrorAt(interp, "struct put: Struct member '%s' not found", wanted);
   int64_t reference = reference_of(member->val);
   int64_t size = member->size;
   VexaMemView view;
   if (!vexaMemResolveWrite(reference, size > 0 ? size : 0, &view))
-    return vexaReportError(interp, "struct put: Invalid address at level %i in %s\r\n", vexaCurrentLevel(interp),
-                           vexaProcName(interp));
-  if (size <= 0)
-    return vexaReportError(interp, "struct put: Field size %li <= 0 at level %i in %s\r\n", static_cast<long>(size),
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct put: Invalid address");
+  if (size <= 0) return vexaReportErrorAt(interp, "struct put: Field size %li <= 0", static_cast<long>(size));
   // Never more than the text holds: a length beyond it copies nothing extra.
   int64_t n = (int64_t)strlen(argv[2]);
   if (length >= 0 && length < n) n = length;
@@ -875,8 +822,7 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
     if (!dot) {
       // A member variable known under a name of its own (an upvar link).
       if (read_member_variable(interp, word, &text)) return vexaSetTextResult(interp, text);
-      return vexaReportError(interp, "struct %s: Member field '%s' is invalid (Requires .) at level %i in %s\r\n",
-                             argv[0], word, vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "struct %s: Member field '%s' is invalid (Requires .)", argv[0], word);
     }
     std::string root(word, dot);
     std::string wanted = wanted_member(word);
@@ -884,11 +830,9 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
     if (found == MemberLookup::Found) return vexaSetTextResult(interp, text);
     if (found == MemberLookup::NoStruct) {
       if (read_member_variable(interp, word, &text)) return vexaSetTextResult(interp, text);
-      return vexaReportError(interp, "struct item: struct variable '%s' not found at level %i in %s\r\n",
-                             root.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "struct item: struct variable '%s' not found", root.c_str());
     }
-    return vexaReportError(interp, "struct item: struct member '%s' not found at level %i in %s\r\n", wanted.c_str(),
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "struct item: struct member '%s' not found", wanted.c_str());
   } catch (const std::bad_alloc &) {
     report_exception("vexaCommandStructItem", "Memory allocation");
     return VEXA_ERROR;
@@ -931,11 +875,8 @@ static int vexaCommandAddressOf(vexaInterp *interp, int32_t argc, char **argv, v
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   if (var && var->is_constant)
-    return vexaReportError(interp, "%s: Can't return the address of const '%s' at level %i in %s\r\n", argv[0],
-                           argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
-  if (!var)
-    return vexaReportError(interp, "%s: '%s' not found at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Can't return the address of const '%s'", argv[0], argv[1]);
+  if (!var) return vexaReportErrorAt(interp, "%s: '%s' not found", argv[0], argv[1]);
   uint32_t reference = vexaMemRegister(MEM_VAR_RECORD, vexaVarTarget(var), 0);
   if (!reference) return address_fault(interp, argv[0], "Heap or pointer exception");
   return vexaSetIntResult(interp, reference);
@@ -948,17 +889,14 @@ static int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, v
   int64_t length = 0;
   if (vexaVar *var = vexaGetVar(interp, argv[1], -1)) {
     if (is_aggregate(var))
-      return vexaReportError(interp, "%s: Can't dereference struct or array '%s' at level %i in %s\r\n", argv[0],
-                             argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Can't dereference struct or array '%s'", argv[0], argv[1]);
     reference = reference_of(var->val);
     byte_mode = var->is_pointer != 0;
     length = var->size;
   } else {
     reference = reference_of(argv[1]);
   }
-  if (reference <= 0)
-    return vexaReportError(interp, "%s: %s address '%" PRId64 "' at level %i in %s\r\n", argv[0], "Invalid",
-                           reference, vexaCurrentLevel(interp), vexaProcName(interp));
+  if (reference <= 0) return vexaReportErrorAt(interp, "%s: %s address '%" PRId64 "'", argv[0], "Invalid", reference);
   std::string text;
   if (byte_mode) {
     if (!read_text_at(reference, length, &text)) return address_fault(interp, argv[0], "dereferencing");
@@ -974,12 +912,9 @@ static int vexaCommandOfAddress(vexaInterp *interp, int32_t argc, char **argv, v
 static int vexaCommandAddressOfb(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var)
-    return vexaReportError(interp, "%s: '%s' not found or not handled at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: '%s' not found or not handled", argv[0], argv[1]);
   if (var->is_constant)
-    return vexaReportError(interp, "%s: Can't return the address of const '%s' at level %i in %s\r\n", argv[0],
-                           argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Can't return the address of const '%s'", argv[0], argv[1]);
   if (var->type == VAR_STRUCT || var->type == VAR_FIELD) return vexaSetTextResult(interp, var->val ? var->val : "");
   uint32_t reference = vexaMemRegister(MEM_VAR_VALUE, vexaVarTarget(var), 0);
   if (!reference) {
@@ -995,24 +930,17 @@ static int vexaCommandOfAddressb(vexaInterp *interp, int32_t argc, char **argv, 
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
   int64_t reference;
   if (var) {
-    if (var->is_constant)
-      return vexaReportError(interp, "%s: Can't dereference const '%s' at level %i in %s\r\n", argv[0], argv[1],
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (var->is_constant) return vexaReportErrorAt(interp, "%s: Can't dereference const '%s'", argv[0], argv[1]);
     if (is_aggregate(var))
-      return vexaReportError(interp,
-                             "%s: Can't dereference '%s' as struct member, variant or array element at level %i in %s\r\n",
-                             argv[0], argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Can't dereference '%s' as struct member, variant or array element", argv[0],
+                               argv[1]);
     reference = reference_of(var->val);
   } else {
     reference = reference_of(argv[1]);
-    if (reference == 0)
-      return vexaReportError(interp, "%s: '%s' resolves to NULL address at level %i in %s\r\n", argv[0], argv[1],
-                             vexaCurrentLevel(interp), vexaProcName(interp));
+    if (reference == 0) return vexaReportErrorAt(interp, "%s: '%s' resolves to NULL address", argv[0], argv[1]);
   }
   int64_t width = width_argument(argc, argv, 2);
-  if (reference < 0)
-    return vexaReportError(interp, "%s: %s address '%" PRId64 "' at level %i in %s\r\n", argv[0], "Invalid",
-                           reference, vexaCurrentLevel(interp), vexaProcName(interp));
+  if (reference < 0) return vexaReportErrorAt(interp, "%s: %s address '%" PRId64 "'", argv[0], "Invalid", reference);
   if (reference == 0) return vexaSetTextResult(interp, "");
   if (!var) {
     std::string text;
@@ -1033,7 +961,7 @@ static int vexaCommandSetb(vexaInterp *interp, int32_t argc, char **argv, void *
   if (!pointer) return VEXA_ERROR;
   vexaVar *source = vexaGetVar(interp, argv[2], -1);
   std::string value = source ? (source->val ? source->val : "") : argv[2];
-  bool value_mode = !source || has_word(argc, argv, 3, "-value");
+  bool value_mode = !source || vexaHasWord(argc, argv, 3, "-value");
   int64_t number = 0;
   int32_t literal_width = 0;
   int32_t radix = vexaParseTypedLiteral(value.c_str(), &number, &literal_width);
@@ -1072,8 +1000,7 @@ static int vexaCommandSizeof(vexaInterp *interp, int32_t argc, char **argv, void
 static int vexaCommandSysFree(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   if (vexaGetVar(interp, argv[1], -1)) return vexaSetTextResult(interp, "1");
-  vexaReportError(interp, "%s: Invalid variable name '%s' at level %i in %s\r\n", argv[0], argv[1],
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Invalid variable name '%s'", argv[0], argv[1]);
   vexaSetResult(interp, "0", 1);
   return VEXA_ERROR;
 }

@@ -102,8 +102,7 @@ Shown shown_of(vexaVar *var) {
 int refuse_unless_plain(vexaInterp *interp, const char *command, const char *name, vexaVar *var) {
   if (var->type == VAR_AUTO && !var->is_constant && !var->is_pointer) return VEXA_OK;
   const char *kind = var->is_constant ? "const" : var->is_pointer ? var_type_name(VAR_POINTER) : var_type_name(var->type);
-  return vexaReportError(interp, "%s: Can't change variable '%s' of type %s at level %i in %s\r\n", command, name, kind,
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Can't change variable '%s' of type %s", command, name, kind);
 }
 
 // Replaces a plain variable's text and passes it on to what it links to.
@@ -141,21 +140,18 @@ int static_unset(vexaInterp *interp, const char *command, const char *name, bool
   vexaVar *var = vexaGetVar(interp, name, -1);
   if (!var) {
     if (nocomplain) return VEXA_OK;
-    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", command, name,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' not found", command, name);
   }
   if (!var->is_protected) {
     if (nocomplain) return VEXA_OK;
-    return vexaReportError(interp, "%s: Can't unset non-static variable '%s' at level %i in %s\r\n", command, name,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Can't unset non-static variable '%s'", command, name);
   }
   // A link takes its flags from its target on every read: clear both.
   var->is_protected = 0;
   if (vexaVar *target = vexaVarTarget(var)) target->is_protected = 0;
   int status = var->type == VAR_STACK ? unset_stack(interp, name) : unset_quietly(interp, name);
   if (status == VEXA_OK || nocomplain) return VEXA_OK;
-  vexaReportError(interp, "%s: Failed to unset '%s' at level %i in %s\r\n", command, name, vexaCurrentLevel(interp),
-                  vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: Failed to unset '%s'", command, name);
   return status;
 }
 
@@ -247,10 +243,6 @@ std::string combined(const char *current, const std::string &value, bool add) {
   return format_fixed(add ? a + b : a - b, 6);
 }
 
-void let_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), (int32_t)text.size());
-}
-
 void let_element(LetState &let, const std::string &array, const std::string &subscript) {
   vexaInterp *interp = let.interp;
   char *element = nullptr;
@@ -267,7 +259,8 @@ void let_element(LetState &let, const std::string &array, const std::string &sub
   } else {
     value = let.right;
   }
-  if (vexaArraySet(interp, array.c_str(), subscript.c_str(), value.c_str(), 0, 0, 0) == VEXA_OK) let_result(interp, value);
+  if (vexaArraySet(interp, array.c_str(), subscript.c_str(), value.c_str(), 0, 0, 0) == VEXA_OK)
+    vexaSetTextResult(interp, value);
 }
 
 // Assigns a plain variable; a constant keeps its value.
@@ -275,7 +268,7 @@ int let_assign(LetState &let, const char *name, const std::string &value) {
   vexaVar *var = vexaGetVar(let.interp, name, -1);
   if (var && var->is_constant) return refuse_unless_plain(let.interp, let.argv[0], name, var);
   if (set_var(let.interp, name, value.c_str(), nullptr) != 0) return VEXA_ERROR;
-  let_result(let.interp, value);
+  vexaSetTextResult(let.interp, value);
   return VEXA_OK;
 }
 
@@ -465,8 +458,7 @@ static int vexaCommandGlobal(vexaInterp *interp, int32_t argc, char **argv, void
     vexaSetResult(interp, "1", 0);
     return VEXA_OK;
   }
-  vexaReportError(interp, "%s: %s setting variable '%s' at level %i in %s\r\n", argv[0], "Error", argv[1],
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: %s setting variable '%s'", argv[0], "Error", argv[1]);
   vexaSetResult(interp, "0", 0);
   return status;
 }
@@ -506,8 +498,8 @@ static int vexaCommandStatic(vexaInterp *interp, int32_t argc, char **argv, void
   } else if (value) {
     vexaVar *owner = vexaVarTarget(vexaGetVar(interp, lookup.c_str(), -1));
     if (owner && owner->type != VAR_AUTO && !nocomplain)
-      status = vexaReportError(interp, "%s: Can't assign to variable %s of type %s at level %i in %s\r\n", argv[0],
-                               name, var_type_name(owner->type), vexaCurrentLevel(interp), vexaProcName(interp));
+      status = vexaReportErrorAt(interp, "%s: Can't assign to variable %s of type %s", argv[0], name,
+                                 var_type_name(owner->type));
   }
   if (vexaVar *owner = vexaVarTarget(vexaGetVar(interp, lookup.c_str(), -1))) owner->is_protected = 1;
   return status;
@@ -589,14 +581,11 @@ static int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void
   }
 
   const char *close = strrchr(name, ')');
-  if (!close || close < open || close == open + 1)
-    return vexaReportError(interp, "%s: Exception at level %i in %s\r\n", argv[0], vexaCurrentLevel(interp),
-                           vexaProcName(interp));
+  if (!close || close < open || close == open + 1) return vexaReportErrorAt(interp, "%s: Exception", argv[0]);
   std::string array(name, (size_t)(open - name));
   vexaVar *var = vexaGetVar(interp, array.c_str(), -1);
   if (!var || (var->type != VAR_ARRAY && var->type != VAR_AUTO))
-    return vexaReportError(interp, "%s: Variable '%s' can't store an array at level %i in %s\r\n", argv[0],
-                           array.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' can't store an array", argv[0], array.c_str());
   std::string subscript = vexaCleanSubscript(std::string(open + 1, (size_t)(close - open - 1)));
   char *element = nullptr;
   if (!vexaArrayGet(interp, array.c_str(), subscript.c_str(), &element, 0)) return VEXA_ERROR;
@@ -619,9 +608,7 @@ static int vexaCommandSetAt(vexaInterp *interp, int32_t argc, char **argv, void 
     var = vexaGetVar(interp, name, -1);
     if (!var && set_var(interp, name, "", nullptr) == 0) var = vexaGetVar(interp, name, -1);
   }
-  if (!var)
-    return vexaReportError(interp, "%s: Variable '%s' not found at level %i in %s\r\n", argv[0], name,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: Variable '%s' not found", argv[0], name);
 
   const char *text = argv[2];
   int64_t length_of_text = (int64_t)strlen(text);
@@ -662,9 +649,7 @@ static int vexaCommandSwap(vexaInterp *interp, int32_t argc, char **argv, void *
 
 int nemboCommandClear(vexaInterp *interp, int32_t argc, char **argv, void *) {
   const char *command = argc > 0 && argv && argv[0] ? argv[0] : "clear";
-  if (vexaCurrentLevel(interp) != 0)
-    return vexaReportError(interp, "%s: Valid only at global level at level %i in %s\r\n", command,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (vexaCurrentLevel(interp) != 0) return vexaReportErrorAt(interp, "%s: Valid only at global level", command);
   bool listing = false;
   for (int32_t k = 1; k < argc; ++k)
     if (argv[k] && strcmp(argv[k], "-list") == 0) listing = true;
@@ -738,8 +723,7 @@ static int vexaCommandChain(vexaInterp *interp, int32_t argc, char **argv, void 
     vexaSetResult(interp, fallback, 0);
     return VEXA_OK;
   }
-  vexaReportError(interp, "%s: No intermediate variable '%s' at level %i in %s\r\n", argv[0], argv[1],
-                  vexaCurrentLevel(interp), vexaProcName(interp));
+  vexaReportErrorAt(interp, "%s: No intermediate variable '%s'", argv[0], argv[1]);
   vexaSetResult(interp, "", 0);
   return VEXA_ERROR;
 }

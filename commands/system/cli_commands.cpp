@@ -90,9 +90,7 @@ int load_program(vexaInterp *interp, int32_t argc, char **argv) {
   if (lacks_extension(path)) strcat(path, ".tcl");
   free_and_null(&loaded_program);
   if (read_file_data(path, &loaded_program, 0, "rb", 0) <= 0) free_and_null(&loaded_program);
-  if (!loaded_program)
-    return vexaReportError(interp, "%s: Error reading source file '%s' at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!loaded_program) return vexaReportErrorAt(interp, "%s: Error reading source file '%s'", argv[0], argv[1]);
 
   strcpy_n(script_path, path, path_limit);
   int16_t entry_escape = opt_escape;
@@ -105,10 +103,8 @@ int load_program(vexaInterp *interp, int32_t argc, char **argv) {
       console_set_attr(CONSOLE_PLAIN);
       opt_escape = entry_escape;
       if (answer == mpp_no_text)
-        return vexaReportError(interp, "%s: %s File '%s' is empty at level %i in %s\r\n", argv[0], "Error",
-                               argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
-      return vexaReportError(interp, "%s: %s preprocessing file '%s' at level %i in %s\r\n", argv[0], "Error",
-                             argv[1], vexaCurrentLevel(interp), vexaProcName(interp));
+        return vexaReportErrorAt(interp, "%s: %s File '%s' is empty", argv[0], "Error", argv[1]);
+      return vexaReportErrorAt(interp, "%s: %s preprocessing file '%s'", argv[0], "Error", argv[1]);
     }
     vexaConvertRadixLiterals(&loaded_program);
   }
@@ -168,9 +164,7 @@ int evaluate_program(vexaInterp *interp) {
 }  // namespace
 
 static int vexaCommandLoad(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (script_running)
-    return vexaReportError(interp, "%s: Command is only available from the CLI at level %i in %s\r\n", argv[0],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (script_running) return vexaReportErrorAt(interp, "%s: Command is only available from the CLI", argv[0]);
   if (argc < 2) {
     if (loaded_program)
       console_printf("%s - %s byte(s)\r\n", script_path,

@@ -31,8 +31,6 @@ namespace {
 uint64_t timer_value = 0;
 uint64_t ticks_value = 0;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 // strtoul in base 10 with a 32-bit unsigned long: a minus sign negates modulo
 // 2^32 ("-5" is 4294967291), a value beyond 32 bits gives 4294967295.
 uint32_t read_ulong32(const char *text) {
@@ -55,8 +53,6 @@ uint64_t update_counter(uint64_t *value, uint32_t reading) {
   *value = (upper << 32) | reading;
   return *value;
 }
-
-void set_result_text(vexaInterp *interp, const char *text) { vexaSetResult(interp, text, -1); }
 
 // ---- clock scan ----
 
@@ -149,26 +145,21 @@ int clock_format(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc > 2) t = str_icmp(argv[2], "now") == 0 ? clock_wall_seconds() : read_long_word(argv[2]);
   bool shaped = argc == 3 || (argc == 5 && str_icmp(argv[3], "-format") == 0);
   if (!shaped || t < 0)
-    return vexaReportError(
-        interp, "clock: clock format <seconds|now> -format \"%%Y-%%m-%%dT%%H:%%M:%%S\" at level %i in %s\r\n",
-        level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "clock: clock format <seconds|now> -format \"%%Y-%%m-%%dT%%H:%%M:%%S\"");
   char *text = vexaClockFormat(t, argc == 5 ? argv[4] : nullptr);
-  set_result_text(interp, text ? text : "");
+  vexaSetResult(interp, text ? text : "", 0);
   free_and_null(&text);
   return VEXA_OK;
 }
 
 int clock_scan(vexaInterp *interp, int32_t argc, char **argv) {
-  if (argc < 3)
-    return vexaReportError(interp, "clock scan: <date-string> at level %i in %s\r\n", level_of(interp),
-                           vexaProcName(interp));
+  if (argc < 3) return vexaReportErrorAt(interp, "clock scan: <date-string>");
   std::string text = argv[2];
   for (int32_t i = 3; i < argc; ++i) text += std::string(" ") + argv[i];
   int32_t code = CLOCK_SCAN_OK;
   int64_t t = vexaClockScan(text.c_str(), &code);
   if (code != CLOCK_SCAN_OK)
-    return vexaReportError(interp, "clock scan: Error %li in date %s' at level %i in %s\r\n", static_cast<long>(code),
-                           argv[2], level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "clock scan: Error %li in date %s'", static_cast<long>(code), argv[2]);
   vexaSetIntResult(interp, t);
   return VEXA_OK;
 }
@@ -183,18 +174,14 @@ int clock_milliseconds(vexaInterp *interp, int32_t, char **) {
   return VEXA_OK;
 }
 
-int split_error(vexaInterp *interp, char **argv) {
-  return vexaReportError(interp, "%s %s: Error at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                         vexaProcName(interp));
-}
+int split_error(vexaInterp *interp, char **argv) { return vexaReportErrorAt(interp, "%s %s: Error", argv[0], argv[1]); }
 
 // Makes one part's variable; a name beginning with "-" skips the part. Returns
 // the status, and counts a made variable in *made.
 int vexaClockSplitSetVar(vexaInterp *interp, const char *name, int32_t value, int32_t *made) {
   if (name[0] == '-') return VEXA_OK;
   if (vexaGetVar(interp, name, -1))
-    return vexaReportError(interp, "%s: Variable '%s' already exists at level %i in %s\r\n", "clock split", name,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' already exists", "clock split", name);
   char text[16];
   snprintf(text, sizeof text, "%li", static_cast<long>(value));
   int status = set_var(interp, name, text, nullptr);
@@ -232,8 +219,7 @@ const vexaSubcommand<ClockHandler> clock_subcommands[] = {
 int clock_dispatch(vexaInterp *interp, int32_t argc, char **argv) {
   auto run = [=](const vexaSubcommand<ClockHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(clock_subcommands, argv[1], argc, run, [interp](vexaSubcommandLookup) {
-    return vexaReportError(interp, "clock: clock clicks|seconds|milliseconds|format seconds at level %i in %s\r\n",
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "clock: clock clicks|seconds|milliseconds|format seconds");
   });
 }
 
@@ -332,7 +318,7 @@ static int vexaCommandTicks(vexaInterp *interp, int32_t, char **, void *) {
 static int vexaCommandSleep(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   clock_sleep_ms(read_ulong32(argv[1]));
-  set_result_text(interp, "1");
+  vexaSetResult(interp, "1", 0);
   return VEXA_OK;
 }
 

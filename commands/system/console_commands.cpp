@@ -26,10 +26,6 @@
 
 namespace {
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
-void set_result_text(vexaInterp *interp, const char *text) { vexaSetResult(interp, text, -1); }
-
 bool starts_with_dash(const char *word) { return word[0] == '-'; }
 
 // A colour word as a foreground (low four bits) or a background (bits 4-7).
@@ -74,7 +70,7 @@ int change_case(int code, bool lower, bool upper) {
 // Empties the key buffer for the "-flush" forms of inkey and waitkey.
 int flush_keys(vexaInterp *interp) {
   console_discard_keys();
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -217,9 +213,7 @@ int console_buffer(vexaInterp *interp, int32_t argc, char **argv) {
 
 // A terminal window is moved only; its size in pixels is the terminal's own.
 int console_move(vexaInterp *interp, int32_t argc, char **argv) {
-  if (argc < 3)
-    return vexaReportError(interp, "%s %s: Invalid command at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+  if (argc < 3) return vexaReportErrorAt(interp, "%s %s: Invalid command", argv[0], argv[1]);
   console_move_window(read_long_word(argv[2]), argc > 3 ? read_long_word(argv[3]) : 1);
   return answer(interp, 1);
 }
@@ -260,10 +254,10 @@ int console_scroll(vexaInterp *, int32_t argc, char **argv) {
 int console_title_get(vexaInterp *interp, int32_t, char **) {
   char title[257];
   if (console_get_title(title, sizeof title) == 0) {
-    set_result_text(interp, "");
+    vexaSetResult(interp, "", 0);
     return VEXA_ERROR;
   }
-  set_result_text(interp, title);
+  vexaSetResult(interp, title, 0);
   return VEXA_OK;
 }
 
@@ -294,9 +288,8 @@ int console_rows(vexaInterp *interp, int32_t, char **) { return answer(interp, c
 bool console_info_readable(vexaInterp *interp, char **argv, int *status) {
   console_text_info info{};
   if (console_get_text_info(&info)) return true;
-  *status = vexaReportError(interp, "%s %s: Failed at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                            vexaProcName(interp));
-  set_result_text(interp, "0");
+  *status = vexaReportErrorAt(interp, "%s %s: Failed", argv[0], argv[1]);
+  vexaSetResult(interp, "0", 0);
   return false;
 }
 
@@ -320,15 +313,14 @@ int console_cursor_row(vexaInterp *interp, int32_t, char **argv) {
 
 int console_get_text(vexaInterp *interp, int32_t, char **) {
   char *text = console_read_text(1);
-  set_result_text(interp, text ? text : "");
+  vexaSetResult(interp, text ? text : "", 0);
   free(text);
   return VEXA_OK;
 }
 
 int report_subcommand_failed(vexaInterp *interp, char **argv, const char *result) {
-  int status = vexaReportError(interp, "%s: '%s' failed at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                               vexaProcName(interp));
-  set_result_text(interp, result);
+  int status = vexaReportErrorAt(interp, "%s: '%s' failed", argv[0], argv[1]);
+  vexaSetResult(interp, result, 0);
   return status;
 }
 
@@ -349,7 +341,7 @@ int console_get_attributes(vexaInterp *interp, int32_t argc, char **argv) {
   free(attrs);
   char *text = nullptr;
   if (count > 0) EncodeString64(bytes.data(), &text, bytes.size(), width, 1);
-  set_result_text(interp, text ? text : "");
+  vexaSetResult(interp, text ? text : "", 0);
   free(text);
   return VEXA_OK;
 }
@@ -366,7 +358,7 @@ int console_set_attributes(vexaInterp *interp, int32_t argc, char **argv) {
   int32_t written = attrs.empty() ? 0 : console_write_attrs(attrs.data(), cells);
   char text[32];
   snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(written));
-  set_result_text(interp, text);
+  vexaSetResult(interp, text, 0);
   return VEXA_OK;
 }
 
@@ -410,7 +402,7 @@ const vexaSubcommand<ConsoleHandler> console_rows_table[] = {
 static int vexaCommandClreol(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 1) return vexaWrongArgs(interp, argc, argv);
   console_clear_to_eol(' ');
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -424,7 +416,7 @@ static int vexaCommandNewline(vexaInterp *interp, int32_t argc, char **argv, voi
     size_t pairs = static_cast<size_t>(left < 4096 ? left : 4096);
     if (!SafeWriteFile(block.data(), pairs * 2)) break;
   }
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -444,7 +436,7 @@ static int vexaCommandCls(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (argc > 3) return vexaWrongArgs(interp, argc, argv);
   char fill = argc > 1 && strcmp(argv[1], "-") != 0 ? argv[1][0] : ' ';
   console_clear(fill, argc > 2 ? console_colour_index(argv[2]) : 0);
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -463,7 +455,7 @@ static int vexaCommandTextcolor(vexaInterp *interp, int32_t argc, char **argv, v
     uint32_t bg = static_cast<uint32_t>(console_colour_index(argv[2]));
     console_set_attr(static_cast<int32_t>(fg + 16u * bg));
   }
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -472,7 +464,7 @@ static int vexaCommandGotoxy(vexaInterp *interp, int32_t argc, char **argv, void
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   int32_t column = read_long_word(argv[1]), row = read_long_word(argv[2]);
   console_gotoxy(column < 0 ? 0 : column, row < 0 ? 0 : row);
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -496,7 +488,7 @@ static int vexaCommandBox(vexaInterp *interp, int32_t argc, char **argv, void *)
   box.chars = solid ? solid_block : single ? single_lines : double_lines;
   console_set_attr(foreground + background);
   draw_box(box);
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 
@@ -509,7 +501,7 @@ static int vexaCommandInput(vexaInterp *interp, int32_t argc, char **argv, void 
   buffer.push_back('\0');
   console_set_attr(request.foreground + request.background);
   int end_key = console_read_line(buffer.data(), request.width, request.password ? 1 : 0, '*') & 0xFF;
-  if (end_key == 9 || end_key == 13 || end_key == 10) set_result_text(interp, buffer.data());
+  if (end_key == 9 || end_key == 13 || end_key == 10) vexaSetResult(interp, buffer.data(), 0);
   int status = VEXA_OK;
   if (request.variable) {
     char code[16];
@@ -546,7 +538,7 @@ static int vexaCommandGetkey(vexaInterp *interp, int32_t argc, char **argv, void
     vexaSetIntResult(interp, code);
   } else {
     char text[2] = {static_cast<char>(code), '\0'};  // the prefix 0 of a function key gives ""
-    set_result_text(interp, text);
+    vexaSetResult(interp, text, 0);
   }
   return VEXA_OK;
 }
@@ -563,7 +555,7 @@ static int vexaCommandWaitkey(vexaInterp *interp, int32_t argc, char **argv, voi
       return VEXA_OK;
     }
   }
-  set_result_text(interp, "0");
+  vexaSetResult(interp, "0", 0);
   return VEXA_OK;
 }
 
@@ -579,7 +571,7 @@ static int vexaCommandPause(vexaInterp *interp, int32_t argc, char **argv, void 
   } else {
     pause_prompt(argc > 1 ? argv[1] : "Press a key...");
   }
-  set_result_text(interp, "");
+  vexaSetResult(interp, "", 0);
   return VEXA_OK;
 }
 

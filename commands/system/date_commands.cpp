@@ -27,8 +27,6 @@
 
 namespace {
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int32_t clamp_long32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
@@ -38,15 +36,10 @@ int32_t clamp_long32(int64_t value) {
 // A double truncated to a 32-bit long, saturating instead of faulting.
 int32_t to_long32(double value) { return clamp_long32(trunc_to_int64(value)); }
 
-int set_text(vexaInterp *interp, const char *text) {
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 int set_fixed(vexaInterp *interp, const char *format, double value) {
   char text[64];
   snprintf(text, sizeof text, format, value);
-  return set_text(interp, text);
+  return vexaSetResult(interp, text, 0);
 }
 
 bool local_time_of(int64_t t, tm *record) { return clock_local_time(t, record); }
@@ -77,9 +70,8 @@ int fraction_to_clock(vexaInterp *interp, const char *word, double d, Clock *clo
   clock->minutes = static_cast<int32_t>(llabs((s / 60) % 60));
   clock->seconds = static_cast<int32_t>(llabs(s % 60));
   if (clock->hours <= 23) return VEXA_OK;
-  int status = vexaReportError(interp, "%s: Time value in '%f' -> %2.2i:%2.2i:%2.2i is out of range at level %i in %s\r\n",
-                               word, d, clock->hours, clock->minutes, clock->seconds, level_of(interp),
-                               vexaProcName(interp));
+  int status = vexaReportErrorAt(interp, "%s: Time value in '%f' -> %2.2i:%2.2i:%2.2i is out of range", word, d,
+                                 clock->hours, clock->minutes, clock->seconds);
   vexaSetResult(interp, "0.0", 0);
   return status;
 }
@@ -159,14 +151,12 @@ int current_time(vexaInterp *interp, const TimeOptions &o) {
   if (o.ctime) return vexaSetIntResult(interp, to_long32(static_cast<double>(now)));
   char pattern[16];
   snprintf(pattern, sizeof pattern, o.no_seconds ? "%%H%c%%M" : "%%H%c%%M%c%%S", o.separator, o.separator);
-  return set_text(interp, format_now(pattern).c_str());
+  return vexaSetResult(interp, format_now(pattern).c_str(), 0);
 }
 
 int time_of_number(vexaInterp *interp, const char *word, double d, bool ctime) {
   if (ctime) {
-    if (d < kEpochDayNumber)
-      return vexaReportError(interp, "time: Invalid C epoch time: %f < 25569 at level %i in %s\r\n", d,
-                             level_of(interp), vexaProcName(interp));
+    if (d < kEpochDayNumber) return vexaReportErrorAt(interp, "time: Invalid C epoch time: %f < 25569", d);
     return vexaSetIntResult(interp, to_long32((d + 0.000000002 - kEpochDayNumber) * 86400));
   }
   Clock clock;
@@ -174,7 +164,7 @@ int time_of_number(vexaInterp *interp, const char *word, double d, bool ctime) {
   if (status != VEXA_OK) return status;
   char text[48];
   snprintf(text, sizeof text, "%2.2i:%2.2i:%2.2i", clock.hours, clock.minutes, clock.seconds);
-  return set_text(interp, text);
+  return vexaSetResult(interp, text, 0);
 }
 
 // Runs the script count times while it succeeds; the result is the time per run
@@ -240,7 +230,7 @@ int today(vexaInterp *interp, const DateOptions &o) {
     snprintf(pattern, sizeof pattern, "%%Y%c%%m%c%%d", o.separator, o.separator);
   else
     snprintf(pattern, sizeof pattern, "%%Y%%m%%d");
-  return set_text(interp, format_now(pattern).c_str());
+  return vexaSetResult(interp, format_now(pattern).c_str(), 0);
 }
 
 std::string date_layout(const DateOptions &o, int32_t ymd, const Clock &c) {
@@ -294,17 +284,17 @@ int date_of_number(vexaInterp *interp, char **argv, const DateOptions &o) {
   if (status != VEXA_OK) return status;
   if (o.format) {
     tm record{};
-    if (!local_time_of(day_number_to_time_t(d), &record)) return set_text(interp, "");
-    return set_text(interp, format_tm_static(o.format, &record));
+    if (!local_time_of(day_number_to_time_t(d), &record)) return vexaSetResult(interp, "", 0);
+    return vexaSetResult(interp, format_tm_static(o.format, &record), 0);
   }
-  return set_text(interp, date_layout(o, ymd, clock).c_str());
+  return vexaSetResult(interp, date_layout(o, ymd, clock).c_str(), 0);
 }
 
 int date_now(vexaInterp *interp, const DateOptions &o) {
   if (o.format) {
     tm record{};
-    if (!local_time_of(clock_wall_seconds(), &record)) return set_text(interp, "");
-    return set_text(interp, format_tm_static(o.format, &record));
+    if (!local_time_of(clock_wall_seconds(), &record)) return vexaSetResult(interp, "", 0);
+    return vexaSetResult(interp, format_tm_static(o.format, &record), 0);
   }
   return set_fixed(interp, "%15.10f", now_day_number());
 }
@@ -325,7 +315,7 @@ int date_of_text(vexaInterp *interp, int32_t argc, char **argv) {
     if (strcmp(argv[a], "-ctime") == 0) ctime = true;
   if (const char *pattern = today_part_pattern(argc, argv)) {
     std::string part = format_now(pattern);
-    return set_text(interp, (strcmp(pattern, "%Y") == 0 ? part : without_leading_zeros(part)).c_str());
+    return vexaSetResult(interp, (strcmp(pattern, "%Y") == 0 ? part : without_leading_zeros(part)).c_str(), 0);
   }
   vexaSetResult(interp, "", 0);
   DateAndTime parts = split_date_and_time(argv[1], argc, argv);
@@ -334,8 +324,7 @@ int date_of_text(vexaInterp *interp, int32_t argc, char **argv) {
   if (parts.has_time) {
     double fraction = time_text_to_day_fraction(parts.time.c_str());
     if (fraction < 0)
-      return vexaReportError(interp, "%s: %s time value in '%s' at level %i in %s\r\n", argv[0], "Invalid",
-                             parts.time.c_str(), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s time value in '%s'", argv[0], "Invalid", parts.time.c_str());
     value = parts.has_date && value < 0 ? value - fraction : value + fraction;
   }
   if (ctime) return vexaSetIntResult(interp, to_long32((value - kEpochDayNumber) * 86400));
@@ -344,8 +333,7 @@ int date_of_text(vexaInterp *interp, int32_t argc, char **argv) {
 }
 
 int report_invalid_argument(vexaInterp *interp, const char *word, const char *text) {
-  return vexaReportError(interp, "%s: %s argument '%s' at level %i in %s\r\n", word, "Invalid", text, level_of(interp),
-                         vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: %s argument '%s'", word, "Invalid", text);
 }
 
 }  // namespace
@@ -357,8 +345,7 @@ static int vexaCommandTime(vexaInterp *interp, int32_t argc, char **argv, void *
   if (is_time_text(value)) {
     double fraction = time_text_to_day_fraction(value);
     if (fraction < 0) {
-      int status = vexaReportError(interp, "%s: Invalid time value '%s' at level %i in %s\r\n", argv[0], value,
-                                   level_of(interp), vexaProcName(interp));
+      int status = vexaReportErrorAt(interp, "%s: Invalid time value '%s'", argv[0], value);
       vexaSetResult(interp, "0", 0);
       return status;
     }
@@ -401,8 +388,7 @@ static int vexaCommandDateToCtime(vexaInterp *interp, int32_t argc, char **argv,
   record.tm_isdst = 0;
   int64_t t = mktime_32(&record);
   if (t == -1) {
-    int status = vexaReportError(interp, "%s: Error in date conversion at level %i in %s\r\n", argv[0],
-                                 level_of(interp), vexaProcName(interp));
+    int status = vexaReportErrorAt(interp, "%s: Error in date conversion", argv[0]);
     vexaSetResult(interp, "0", 0);
     return status;
   }
@@ -441,15 +427,14 @@ static int vexaCommandDateSerial(vexaInterp *interp, int32_t argc, char **argv, 
 
 static int vexaCommandIsLeapYear(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  return set_text(interp, is_leap_year(read_long_word(argv[1]), 1582) ? "1" : "0");
+  return vexaSetResult(interp, is_leap_year(read_long_word(argv[1]), 1582) ? "1" : "0", 0);
 }
 
 static int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   int32_t day = read_long_word(argv[1]), month = read_long_word(argv[2]), year = read_long_word(argv[3]);
   if (day <= 0 || month <= 0 || year < 1000 || year > 4099)
-    return vexaReportError(interp, "%s: Invalid argument at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid argument", argv[0]);
   // Only the day's remainder by seven matters; it keeps the weekday sum in range.
   return vexaSetIntResult(interp, day_of_week((day - 1) % 7, month - 1, year));
 }
@@ -457,21 +442,21 @@ static int vexaCommandDayOfWeek(vexaInterp *interp, int32_t argc, char **argv, v
 static int vexaCommandIsDst(vexaInterp *interp, int32_t argc, char **argv, void *) {
   clock_zone zone;
   clock_read_zone(&zone);
-  if (argc < 2) return set_text(interp, zone.daylight_in_force ? "1" : "0");
+  if (argc < 2) return vexaSetResult(interp, zone.daylight_in_force ? "1" : "0", 0);
   const char *option = argv[1];
   if (strcmp(option, "-bias") == 0) return vexaSetIntResult(interp, clamp_long32(-zone.offset_west / 60));
   if (strcmp(option, "-offset") == 0) return vexaSetIntResult(interp, -static_cast<int64_t>(zone.daylight_bias));
-  if (strcmp(option, "-standardname") == 0) return set_text(interp, zone.standard_name);
-  if (strcmp(option, "-daylightname") == 0) return set_text(interp, zone.daylight_name);
+  if (strcmp(option, "-standardname") == 0) return vexaSetResult(interp, zone.standard_name, 0);
+  if (strcmp(option, "-daylightname") == 0) return vexaSetResult(interp, zone.daylight_name, 0);
   return vexaWrongArgs(interp, argc, argv);
 }
 
 static int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (argc < 2 || !argv[1][0]) return set_text(interp, "0");
+  if (argc < 2 || !argv[1][0]) return vexaSetResult(interp, "0", 0);
   const char *value = argv[1];
   if (is_numeric_text(value)) {
     double d = read_decimal(value);
-    return set_text(interp, d >= -693959.0 && d <= kLastDayNumber ? "1" : "0");
+    return vexaSetResult(interp, d >= -693959.0 && d <= kLastDayNumber ? "1" : "0", 0);
   }
   DateAndTime parts = split_date_and_time(value, argc, argv);
   bool valid = false;
@@ -485,14 +470,14 @@ static int vexaCommandIsDate(vexaInterp *interp, int32_t argc, char **argv, void
   } else if (parts.has_time) {
     valid = fraction >= 0;
   }
-  return set_text(interp, valid ? "1" : "0");
+  return vexaSetResult(interp, valid ? "1" : "0", 0);
 }
 
 static int vexaCommandNow(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 1 && strcmp(argv[1], "-ctime") == 0) return vexaSetIntResult(interp, to_long32(static_cast<double>(clock_wall_seconds())));
   char text[kDouble15TextSize];
   format_double15(now_day_number(), text, sizeof text);
-  return set_text(interp, text);
+  return vexaSetResult(interp, text, 0);
 }
 
 // ---- The built-in words ----

@@ -51,10 +51,6 @@ std::string glyph(unsigned char byte) {
   return std::string(bytes, utf8_encode(cp437_to_unicode(byte), bytes));
 }
 
-void set_result(vexaInterp *interp, const std::string &text) {
-  vexaSetResult(interp, text.c_str(), static_cast<int32_t>(text.size()));
-}
-
 // ---------------------------------------------------------------- name lists
 
 // Removes the first entry equal to name, keeping the order of the others; an
@@ -123,7 +119,7 @@ int watch_trace(vexaInterp *interp, int32_t argc, char **argv) {
     if (o.halt) {
       console_printf(" (* Break *)\r\n");
       console_set_attr(CONSOLE_PLAIN);
-      set_result(interp, o.by_value ? std::string(value ? value : "") : name);
+      vexaSetTextResult(interp, o.by_value ? std::string(value ? value : "") : name);
       return VEXA_STOP;
     }
     console_printf("\r\n");
@@ -283,7 +279,7 @@ void print_link_chain(vexaVar *var) {
 int dump_program(vexaInterp *interp, bool echo, bool crlf) {
   if (!loaded_program) return vexaReportError(interp, "No script loaded\r\n");
   if (echo) {
-    set_result(interp, loaded_program);
+    vexaSetTextResult(interp, loaded_program);
     return VEXA_OK;
   }
   char **lines = nullptr;
@@ -298,9 +294,7 @@ int dump_variable(vexaInterp *interp, const char *command, const char *word) {
   size_t paren = name.find('(');
   if (paren != std::string::npos) name.erase(paren);
   vexaVar *var = vexaGetVar(interp, name.c_str(), -1);
-  if (!var)
-    return vexaReportError(interp, "%s: Variable '%-.60s' not found at level %i in %s\r\n", command, name.c_str(),
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+  if (!var) return vexaReportErrorAt(interp, "%s: Variable '%-.60s' not found", command, name.c_str());
   vexaVar *owner = vexaVarTarget(var);
   bool is_struct = var->type == VAR_STRUCT;
   const unsigned char *bytes = nullptr;
@@ -320,8 +314,8 @@ int dump_variable(vexaInterp *interp, const char *command, const char *word) {
     data_number = vexaMemRegister(MEM_VAR_VALUE, owner, 0);
   }
   if (!bytes)
-    return vexaReportError(interp, "%s: Struct '%-.60s' has NULL %saddress at level %i in %s\r\n", command,
-                           name.c_str(), is_struct ? "block-" : "", vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Struct '%-.60s' has NULL %saddress", command, name.c_str(),
+                             is_struct ? "block-" : "");
   uint32_t number = record_number(var);
   console_printf("\r\n %s '%s' level %i (0x%x) data @%lu (0x%x)\n %s\t%li byte(s)", kind_word(var), name.c_str(),
                  static_cast<int>(var->level), number, static_cast<unsigned long>(data_number), data_number,
@@ -405,8 +399,7 @@ static int vexaCommandTrace(vexaInterp *interp, int32_t argc, char **argv, void 
     if (is(name, "enabled")) trace_to_log = 1;
     if (is(name, "disabled")) trace_to_log = 0;
   } else {
-    vexaReportError(interp, "%s: Use trace add or trace remove at level %i in %s\r\n", argv[0],
-                    vexaCurrentLevel(interp), vexaProcName(interp));
+    vexaReportErrorAt(interp, "%s: Use trace add or trace remove", argv[0]);
   }
   return VEXA_OK;
 }
@@ -481,21 +474,21 @@ static int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void
     console_printf("assert trace: setting var '%.40s'... to lvalue\r\n", o.var_name);
   }
   if (vexaVar *existing = vexaGetVar(interp, o.var_name, -1))
-    return vexaReportError(interp, existing->is_constant ? "%s: Local constant '%s' already exists at level %i in %s\r\n"
-                                                         : "%s: Local variable '%s' already exists at level %i in %s\r\n",
-                           argv[0], o.var_name, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(
+        interp,
+        existing->is_constant ? "%s: Local constant '%s' already exists" : "%s: Local variable '%s' already exists",
+        argv[0], o.var_name);
   if (set_var(interp, o.var_name, value.c_str(), nullptr) != VEXA_OK)
-    return vexaReportError(interp, "%s: Failed to set local variable '%s' at level %i in %s\r\n", argv[0], o.var_name,
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Failed to set local variable '%s'", argv[0], o.var_name);
   if (o.trace) console_printf("assert trace: rvalue '%.40s'...\r\n", condition.c_str());
   int status = run_word_command(interp, vexaCommandEval, {"eval", condition});
   std::string answer = vexaResultText(interp);
   if (o.crlf) console_printf("\r\n");
   if (run_word_command(interp, vexaCommandUnset, {"unset", o.var_name, "-nocomplain"}) != VEXA_OK)
-    return vexaReportError(interp,
-                           status != VEXA_OK ? "assert: Failed to unset temporary variable '%s' at level %i in %s\r\n"
-                                             : "assert: Failed to unset temporary var '%s' at level %i in %s\r\n",
-                           o.var_name, vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp,
+                             status != VEXA_OK ? "assert: Failed to unset temporary variable '%s'"
+                                               : "assert: Failed to unset temporary var '%s'",
+                             o.var_name);
   if (status != VEXA_OK) {
     std::string message = "assert: Failed to evaluate '" + condition + "'";
     if (o.has_line) message += " at line " + std::to_string(o.line);
@@ -510,7 +503,7 @@ static int vexaCommandAssert(vexaInterp *interp, int32_t argc, char **argv, void
       console_printf("PASS '%s'\r\n", condition.c_str());
       console_set_attr(CONSOLE_PLAIN);
     }
-    set_result(interp, "1");
+    vexaSetTextResult(interp, "1");
     return VEXA_OK;
   }
   console_set_attr(CONSOLE_RED);
@@ -535,10 +528,10 @@ static int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, voi
   int32_t precedence = vexaApplyOperatorPrecedence(&text);
   if (precedence != 0) {
     free_and_null(&text);
-    return vexaReportError(interp,
-                           precedence == 1 ? "%s: Improper combination of + or - in '%s' at level %i in %s\r\n"
-                                           : "%s: Failed to decompose expression '%s' at level %i in %s\r\n",
-                           argv[0], joined.c_str(), vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(
+        interp,
+        precedence == 1 ? "%s: Improper combination of + or - in '%s'" : "%s: Failed to decompose expression '%s'",
+        argv[0], joined.c_str());
   }
   KeyValueList constants;
   constants.setstr("True", "1");
@@ -553,7 +546,7 @@ static int vexaCommandExplain(vexaInterp *interp, int32_t argc, char **argv, voi
     free_and_null(&translation);
     return VEXA_ERROR;
   }
-  set_result(interp, translation ? translation : "");
+  vexaSetTextResult(interp, translation ? translation : "");
   free_and_null(&translation);
   return VEXA_OK;
 }
@@ -581,8 +574,7 @@ static int vexaCommandDumpMem(vexaInterp *interp, int32_t argc, char **argv, voi
   int64_t shown = count > kVexaMemMaxBlock ? -1 : (count + 7) / 8 * 8;
   VexaMemView view;
   if (shown < 0 || !vexaMemResolve(address, shown, &view) || !view.bytes)
-    return vexaReportError(interp, "\n%s: Invalid memory access at %s at level %i in %s\r\n", argv[0], argv[1],
-                           vexaCurrentLevel(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "\n%s: Invalid memory access at %s", argv[0], argv[1]);
   std::vector<unsigned char> bytes(view.bytes + view.offset, view.bytes + view.offset + shown);
   std::string rule(32, '-');
   console_printf("%s\r\n-- Memory Dump at @0x%x --\r\n%s\r\n", rule.c_str(), static_cast<unsigned>(address),
@@ -618,18 +610,18 @@ static int vexaCommandDummy(vexaInterp *interp, int32_t argc, char **argv, void 
       if (!is(argv[k], "-return")) text += argv[k];
       if (k + 1 < argc) text += ' ';
     }
-    set_result(interp, text);
+    vexaSetTextResult(interp, text);
     return VEXA_OK;
   }
   if (list_form) {
     char *list = vexaJoinList(argv + 1, argc - 1, 0);
-    set_result(interp, list ? list : "");
+    vexaSetTextResult(interp, list ? list : "");
     free(list);
     return VEXA_OK;
   }
   console_printf("Enter: [%s] argc == %i\r\n", argc > 0 ? argv[0] : "", static_cast<int>(argc));
   for (int32_t k = 0; k < argc; ++k) console_printf("\t%i='%s'\r\n", static_cast<int>(k), argv[k]);
-  set_result(interp, std::to_string(argc));
+  vexaSetTextResult(interp, std::to_string(argc));
   return interp->last_code;
 }
 

@@ -39,8 +39,6 @@ constexpr int32_t kDefaultBoxFlags = 0x10040;
 constexpr int32_t kDefaultBeepHz = 700;
 constexpr int32_t kDefaultBeepMs = 200;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 // The integer of a word's leading sign and digits (0 without digits), as the
 // 32-bit atol reads it.
 int32_t word_number(const char *word) {
@@ -205,8 +203,7 @@ static int vexaCommandInputBox(vexaInterp *interp, int32_t argc, char **argv, vo
     } else if (place && i + 1 < argc) {
       *place = not_negative(word_number(argv[++i]));
     } else if (word[0] == '-') {
-      return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], word, level_of(interp),
-                             vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Unknown option '%s'", argv[0], word);
     } else if (filled < 3) {
       texts[filled++] = word;
     }
@@ -290,15 +287,12 @@ static int vexaCommandPlayWav(vexaInterp *interp, int32_t argc, char **argv, voi
   }
   if (!variable) return answer_flag(interp, play_wav(argv[1], loop, 1) != 0);
   vexaVar *var = vexaGetVar(interp, variable, -1);
-  if (!var || var->type != VAR_AUTO)
-    return vexaReportError(interp, "%s: Invalid variable '%s' at level %i in %s\r\n", argv[0], variable,
-                           level_of(interp), vexaProcName(interp));
+  if (!var || var->type != VAR_AUTO) return vexaReportErrorAt(interp, "%s: Invalid variable '%s'", argv[0], variable);
   unsigned char *image = nullptr;
   size_t size = var->val && *var->val ? DecodeString64(var->val, &image) : 0;
   if (size == 0) {
     free(image);
-    return vexaReportError(interp, "%s: Invalid variable contents '%s' at level %i in %s\r\n", argv[0], variable,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid variable contents '%s'", argv[0], variable);
   }
   // The sound service keeps its own copy, so the image can go at once.
   int16_t started = play_wav(reinterpret_cast<const char *>(image), loop, 0, size);

@@ -13,6 +13,7 @@
 #include "commands/system/files_and_directories.h"
 #include "commands/system/option_commands.h"
 #include "commands/system/streams.h"
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/files.h"
 #include "incw/number_text.h"
@@ -25,10 +26,6 @@
 #include "platform/directory.h"
 
 namespace {
-
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
-int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
 
 std::string decimal(int64_t value) {
   char text[32];
@@ -47,17 +44,9 @@ std::string full_or_empty(const char *path) {
   return full_path(path, full) ? full : "";
 }
 
-bool has_word(int32_t argc, char **argv, int32_t from, const char *word) {
-  for (int32_t i = from; i < argc; i++)
-    if (strcmp(argv[i], word) == 0) return true;
-  return false;
-}
-
 std::string braced_if_blank(const std::string &text) {
   return text.find_first_of(" \t") != std::string::npos ? "{" + text + "}" : text;
 }
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // argv[0] is "file", argv[1] the subcommand, argv[2] the path (when needed).
 typedef int (*file_subcommand)(vexaInterp *interp, int32_t argc, char **argv);
@@ -107,7 +96,7 @@ int file_executable(vexaInterp *interp, int32_t, char **argv) {
   path_get_ext(argv[2], ext);
   bool program = str_icmp(ext, ".com") == 0 || str_icmp(ext, ".exe") == 0 || str_icmp(ext, ".bat") == 0 ||
                  str_icmp(ext, ".cmd") == 0;
-  return set_flag(interp, program);
+  return vexaSetFlagResult(interp, program);
 }
 
 int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
@@ -115,7 +104,7 @@ int file_exists_sub(vexaInterp *interp, int32_t argc, char **argv) {
   vexaUnescapeIfOn(argv[2]);
   std::string path = argv[2];
   while (path.size() > 1 && is_path_separator(path.back())) path.pop_back();
-  return set_flag(interp, file_exists(path.c_str()) != 0);
+  return vexaSetFlagResult(interp, file_exists(path.c_str()) != 0);
 }
 
 int file_extension(vexaInterp *interp, int32_t, char **argv) {
@@ -128,9 +117,9 @@ int file_isroot(vexaInterp *interp, int32_t, char **argv) {
   const char *p = argv[2];
   size_t n = strlen(p);
   bool root = (n == 1 && is_path_separator(p[0])) ||
-              (n == 3 && is_letter(p[0]) && p[1] == ':' && is_path_separator(p[2])) ||
-              (n == 4 && is_letter(p[0]) && p[1] == ':' && p[2] == '\\' && p[3] == '\\');
-  return set_flag(interp, root);
+              (n == 3 && vexaIsLetter(p[0]) && p[1] == ':' && is_path_separator(p[2])) ||
+              (n == 4 && vexaIsLetter(p[0]) && p[1] == ':' && p[2] == '\\' && p[3] == '\\');
+  return vexaSetFlagResult(interp, root);
 }
 
 int file_name(vexaInterp *interp, int32_t, char **argv) {
@@ -145,10 +134,12 @@ int file_normalize(vexaInterp *interp, int32_t, char **argv) {
 
 int file_readable(vexaInterp *interp, int32_t, char **argv) {
   vexaUnescapeIfOn(argv[2]);
-  return set_flag(interp, fs_access(argv[2], 0) != 0);
+  return vexaSetFlagResult(interp, fs_access(argv[2], 0) != 0);
 }
 
-int file_writeable(vexaInterp *interp, int32_t, char **argv) { return set_flag(interp, fs_access(argv[2], 1) != 0); }
+int file_writeable(vexaInterp *interp, int32_t, char **argv) {
+  return vexaSetFlagResult(interp, fs_access(argv[2], 1) != 0);
+}
 
 // Drive, folder, file name and extension, as the standard path splitter cuts them.
 int file_split(vexaInterp *interp, int32_t, char **argv) {
@@ -171,8 +162,7 @@ int file_stat(vexaInterp *interp, int32_t argc, char **argv) {
   if (argc < 4) return vexaWrongArgs(interp, argc, argv);
   const char *name = argv[3];
   if (vexaGetVar(interp, name, -1))
-    return vexaReportError(interp, "%s %s: Variable '%s' already exists at level %i in %s\r\n", "file", "stat", name,
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Variable '%s' already exists", "file", "stat", name);
   fs_status st;
   if (!fs_file_status(argv[2], &st)) return vexaSetTextResult(interp, "0");
   // There are no drive letters, so "drive" is empty.
@@ -220,11 +210,9 @@ int file_crc(vexaInterp *interp, int32_t, char **argv) {
 }
 
 int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
-  if (!file_exists(argv[2]))
-    return vexaReportError(interp, "%s %s: Error checking file at level %i in %s\r\n", "file", "runtype",
-                           level_of(interp), vexaProcName(interp));
+  if (!file_exists(argv[2])) return vexaReportErrorAt(interp, "%s %s: Error checking file", "file", "runtype");
   int32_t type = fs_binary_type(argv[2]);
-  if (!has_word(argc, argv, 3, "-v")) return vexaSetIntResult(interp, type);
+  if (!vexaHasWord(argc, argv, 3, "-v")) return vexaSetIntResult(interp, type);
   static const char *const names[] = {"32bit", "dos", "wow", "pif", "posix", "os216", "64bit"};
   return vexaSetTextResult(interp, type >= 0 && type <= 6 ? names[type] : "unknown");
 }
@@ -233,7 +221,7 @@ int file_runtype(vexaInterp *interp, int32_t argc, char **argv) {
 int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
   int64_t levels = argc > 3 ? read_int64(argv[3]) : 0;
   if (levels < 0) levels = 0;
-  bool unix_form = has_word(argc, argv, 4, "-unix");
+  bool unix_form = vexaHasWord(argc, argv, 4, "-unix");
   std::string text = argv[2];
   for (size_t pair = text.find("\\\\"); pair != std::string::npos; pair = text.find("\\\\", pair))
     text.replace(pair, 2, "/");
@@ -249,8 +237,8 @@ int file_pathstrip(vexaInterp *interp, int32_t argc, char **argv) {
 }
 
 int file_resolve(vexaInterp *interp, int32_t argc, char **argv) {
-  bool add_slash = has_word(argc, argv, 3, "-addslash");
-  bool unix_form = has_word(argc, argv, 3, "-unix");
+  bool add_slash = vexaHasWord(argc, argv, 3, "-addslash");
+  bool unix_form = vexaHasWord(argc, argv, 3, "-unix");
   const char *name = nullptr;
   if (argc > 3 && argv[3][0] && strcmp(argv[3], "-") != 0 && strcmp(argv[3], "-addslash") != 0 &&
       strcmp(argv[3], "-unix") != 0)
@@ -319,8 +307,7 @@ static int vexaCommandFile(vexaInterp *interp, int32_t argc, char **argv, void *
   return vexaDispatchSubcommand(subcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
     // Short of a path, even an unknown word is a wrong count.
     if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-    return vexaReportError(interp, "%s: Invalid command '%s' at level %i in %s\r\n", "file", argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid command '%s'", "file", argv[1]);
   });
 }
 

@@ -33,10 +33,6 @@ constexpr uint32_t files_mask = 0x27;
 constexpr uint32_t folders_mask = FS_ATTR_DIRECTORY;
 constexpr uint32_t deletable_attributes = 0x01 | 0x02 | 0x04 | 0x20 | 0x80 | 0x100 | 0x800;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
-int set_flag(vexaInterp *interp, bool value) { return vexaSetTextResult(interp, value ? "1" : "0"); }
-
 std::string decimal(int64_t value) {
   char text[32];
   snprintf(text, sizeof text, "%" PRId64, value);
@@ -116,22 +112,22 @@ std::string vexaWithSlashes(std::string text) {
 int vexaCommandRen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   // Renaming never replaces an existing name, as the system's rename does not.
-  return set_flag(interp, fs_move_no_replace(argv[1], argv[2]) != 0);
+  return vexaSetFlagResult(interp, fs_move_no_replace(argv[1], argv[2]) != 0);
 }
 
 int vexaCommandMkdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_flag(interp, fs_make_dir(argv[1]) != 0);
+  return vexaSetFlagResult(interp, fs_make_dir(argv[1]) != 0);
 }
 
 static int vexaCommandMkdirs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_flag(interp, make_dirs(argv[1]) > 0);
+  return vexaSetFlagResult(interp, make_dirs(argv[1]) > 0);
 }
 
 static int vexaCommandRmdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
-  return set_flag(interp, fs_remove_dir(argv[1]) != 0);
+  return vexaSetFlagResult(interp, fs_remove_dir(argv[1]) != 0);
 }
 
 int vexaCommandNormalPath(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -150,8 +146,7 @@ int vexaCommandFileSize(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   if (file_exists(argv[1])) return vexaSetIntResult(interp, file_size64(argv[1]));
   vexaSetTextResult(interp, "0");
-  return vexaReportError(interp, "%s: %s accessing file '%s' at level %i in %s\r\n", argv[0], "Error", argv[1],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: %s accessing file '%s'", argv[0], "Error", argv[1]);
 }
 
 // getcwd and pwd.
@@ -174,7 +169,7 @@ static int vexaCommandGetCwd(vexaInterp *interp, int32_t argc, char **argv, void
 
 // cd and chdir (and "cd.." when registered under that word).
 static int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void *) {
-  if (strcmp(argv[0], "cd..") == 0) return set_flag(interp, fs_change_dir("..") != 0);
+  if (strcmp(argv[0], "cd..") == 0) return vexaSetFlagResult(interp, fs_change_dir("..") != 0);
   if (argc < 2) return VEXA_OK;
   char path[PATH_BUFFER];
   strcpy_n(path, argv[1], PATH_LIMIT);
@@ -182,7 +177,7 @@ static int vexaCommandChdir(vexaInterp *interp, int32_t argc, char **argv, void 
   std::string folder = vexaWithSlashes(path);
   // Trailing separators go, but the root stays itself.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  return set_flag(interp, fs_change_dir(folder.c_str()) != 0);
+  return vexaSetFlagResult(interp, fs_change_dir(folder.c_str()) != 0);
 }
 
 static int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -190,8 +185,7 @@ static int vexaCommandMktemp(vexaInterp *interp, int32_t argc, char **argv, void
   const char *folder = argc > 2 ? argv[2] : nullptr;
   const char *name = make_temp_name(folder, extension, 8, 1, 1);
   if (name) return vexaSetTextResult(interp, name);
-  return vexaReportError(interp, "%s: Failed to create temp file or folder at level %i in %s\r\n", argv[0],
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Failed to create temp file or folder", argv[0]);
 }
 
 // ---------------------------------------------------------------- writing, copying, moving
@@ -224,7 +218,7 @@ static int vexaCommandWriteFile(vexaInterp *interp, int32_t argc, char **argv, v
   if (unescape) vexaUnescape(text);
   size_t whole = strlen(text);
   size_t count = length <= 0 || static_cast<uint64_t>(length) > whole ? whole : static_cast<size_t>(length);
-  return set_flag(interp, write_file_data(argv[1], text, count, append ? 0 : 1) != 0);
+  return vexaSetFlagResult(interp, write_file_data(argv[1], text, count, append ? 0 : 1) != 0);
 }
 
 namespace {
@@ -284,11 +278,9 @@ static int vexaCommandMoveFile(vexaInterp *interp, int32_t argc, char **argv, vo
     case 1:
       return vexaSetTextResult(interp, "1");
     case -1:
-      return vexaReportError(interp, "%s: Source file %s not found at level %i in %s\r\n", argv[0], argv[1],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Source file %s not found", argv[0], argv[1]);
     case -2:
-      return vexaReportError(interp, "%s: %s already exists. User -overwrite at level %i in %s\r\n", argv[0], argv[2],
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s already exists. User -overwrite", argv[0], argv[2]);
     default:
       return vexaSetTextResult(interp, "0");
   }
@@ -304,8 +296,7 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
   vexaUnescapeIfOn(argv[1]);
   if (strstr(argv[1], "*.*") || strcmp(argv[1], "*") == 0) {
     vexaSetTextResult(interp, "");
-    return vexaReportError(interp, "%s: Wildcard *.* or * is not allowed at level %i in %s\r\n", argv[0],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Wildcard *.* or * is not allowed", argv[0]);
   }
   std::string pattern = full_or_empty(argv[1]);
   std::string folder = folder_with_slash(pattern);
@@ -324,13 +315,11 @@ int vexaCommandUnlink(vexaInterp *interp, int32_t argc, char **argv, void *) {
       if (quiet) continue;
       if (verbose) {
         char *reason = last_error_text(0);
-        vexaReportError(interp, "%s: Unlink '%s' failed (%s) at level %i in %s\r\n", argv[0], argv[1],
-                        reason ? reason : "0", level_of(interp), vexaProcName(interp));
+        vexaReportErrorAt(interp, "%s: Unlink '%s' failed (%s)", argv[0], argv[1], reason ? reason : "0");
         free(reason);
         vexaSetTextResult(interp, "0");
       }
-      return vexaReportError(interp, "%s: %s not found at level %i in %s\r\n", argv[0], path.c_str(),
-                             level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: %s not found", argv[0], path.c_str());
     }
     if (is_folder(entry) && !quiet)
       console_printf("%s: %s is a directory (0x%x)\r\n", argv[0], entry.name, static_cast<unsigned>(entry.attributes));
@@ -499,8 +488,7 @@ std::string flat_entry_text(const ls_request &request, const std::string &folder
 static int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ls_request request = read_ls_arguments(argc, argv);
   if (request.output == ls_output::array && vexaGetVar(interp, request.target.c_str(), -1))
-    return vexaReportError(interp, "%s: Variable '%s' exists at level %i in %s\r\n", argv[0], request.target.c_str(),
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Variable '%s' exists", argv[0], request.target.c_str());
   std::string pattern = vexaWithSlashes(request.pattern.substr(0, PATH_LIMIT));
   rtrim_line_ends(pattern);
   if (!has_wildcards(pattern.c_str()) && is_directory(pattern.c_str())) pattern = join_path(pattern, "*.*");
@@ -557,9 +545,7 @@ static int vexaCommandLs(vexaInterp *interp, int32_t argc, char **argv, void *) 
 
 static int vexaCommandReadFile(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  if (!file_exists(argv[1]))
-    return vexaReportError(interp, "%s: File '%s' not found at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+  if (!file_exists(argv[1])) return vexaReportErrorAt(interp, "%s: File '%s' not found", argv[0], argv[1]);
   bool array_mode = false, skip_blank = false;
   int64_t most = 0;
   const char *name = nullptr;

@@ -26,8 +26,6 @@ constexpr size_t kHostMax = 256;
 constexpr size_t kReceiveMax = 32767;  // a received block always fits the buffer with its terminator
 constexpr int32_t kDefaultTimeout = 30;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int32_t read_int32(const char *text) {
   int64_t value = read_int64(text);
   if (value > INT32_MAX) return INT32_MAX;
@@ -282,15 +280,12 @@ static int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   HttpOptions o = scan_options(argc, argv);
   const char *word = argv[0];
-  int level = level_of(interp);
-  const char *proc = vexaProcName(interp);
   const char *url = argv[1];
   if (str_nicmp(url, "http://", 7) == 0) {
     url += 7;
   } else if (str_nicmp(url, "https://", 8) == 0 || str_nicmp(url, "ftp://", 6) == 0) {
     if (o.complain)
-      vexaReportError(interp, "%s: %s is not supported at level %i in %s\r\n", word,
-                      url[0] == 'h' || url[0] == 'H' ? "https" : "ftp", level, proc);
+      vexaReportErrorAt(interp, "%s: %s is not supported", word, url[0] == 'h' || url[0] == 'H' ? "https" : "ftp");
     return VEXA_ERROR;
   }
   Request request = build_request(url, o);
@@ -300,34 +295,28 @@ static int vexaCommandHttp(vexaInterp *interp, int32_t argc, char **argv, void *
     case NET_CONNECTED:
       break;
     case NET_RESOLVE_FAILED:
-      if (o.complain)
-        vexaReportError(interp, "http: Connect failed with socket error %d at level %i in %s\r\n", detail, level, proc);
+      if (o.complain) vexaReportErrorAt(interp, "http: Connect failed with socket error %d", detail);
       return VEXA_ERROR;
     case NET_SOCKET_FAILED:
-      if (o.complain)
-        vexaReportError(interp, "%s: Socket failed with error %ld at level %i in %s\r\n", word,
-                        static_cast<long>(detail), level, proc);
+      if (o.complain) vexaReportErrorAt(interp, "%s: Socket failed with error %ld", word, static_cast<long>(detail));
       return VEXA_ERROR;
     case NET_NONBLOCK_FAILED:
       return VEXA_ERROR;
     case NET_NO_CONNECTION:
-      if (o.complain)
-        vexaReportError(interp, "%s: Unable to connect to server '%s' at level %i in %s\r\n", word,
-                        request.host.c_str(), level, proc);
+      if (o.complain) vexaReportErrorAt(interp, "%s: Unable to connect to server '%s'", word, request.host.c_str());
       return VEXA_ERROR;
   }
   int32_t send_error = net_send_all(fd, request.text.data(), request.text.size());
   if (send_error != 0) {
     net_close(fd);
-    if (o.complain)
-      vexaReportError(interp, "%s: Send failed. error %d at level %i in %s\r\n", word, send_error, level, proc);
+    if (o.complain) vexaReportErrorAt(interp, "%s: Send failed. error %d", word, send_error);
     return VEXA_ERROR;
   }
   vexaHttpReply reply = vexaHttpReceiveResponse(fd, o.http10, o.head, o.timeout);
   net_close(fd);
   const std::string &response = reply.text;
   if (response.empty() || reply.broken) {
-    if (o.complain) vexaReportError(interp, "%s: Unknown %s at level %i in %s\r\n", word, "Error", level, proc);
+    if (o.complain) vexaReportErrorAt(interp, "%s: Unknown %s", word, "Error");
     return VEXA_ERROR;
   }
   if (o.variable) {

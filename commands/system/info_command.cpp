@@ -37,17 +37,8 @@ constexpr const char *kTclVersion = "1.27";
 
 typedef int (*InfoHandler)(vexaInterp *interp, int32_t argc, char **argv);
 
-int32_t level_of(vexaInterp *interp) { return vexaCurrentLevel(interp); }
-
-// Takes over a dynamic string as the result ("" for null).
-int set_owned(vexaInterp *interp, char *text) {
-  vexaSetResult(interp, text ? text : "", 0);
-  free(text);
-  return VEXA_OK;
-}
-
 // Escaped with vexaEscapeString.
-int set_escaped(vexaInterp *interp, const char *text) { return set_owned(interp, vexaEscapeString(text)); }
+int set_escaped(vexaInterp *interp, const char *text) { return vexaSetOwnedResult(interp, vexaEscapeString(text)); }
 
 bool same_word(const char *a, const char *b) { return str_icmp(a, b) == 0; }
 
@@ -112,7 +103,7 @@ int list_variables(vexaInterp *interp, vexaCallFrame *frame, const char *pattern
     add_name(text, var->name, " \t");
   }
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  return set_owned(interp, vexaSortList(text.c_str(), 1, 1, 0, 0));
+  return vexaSetOwnedResult(interp, vexaSortList(text.c_str(), 1, 1, 0, 0));
 }
 
 vexaCallFrame *frame_of_word(vexaInterp *interp, const char *word) {
@@ -129,12 +120,8 @@ vexaProc *proc_of(vexaInterp *interp, const char *name, bool *exists) {
 int info_args_or_body(vexaInterp *interp, int32_t, char **argv) {
   bool exists = false;
   vexaProc *proc = proc_of(interp, argv[2], &exists);
-  if (!exists)
-    return vexaReportError(interp, "proc '%s' not defined at level %i in %s\r\n", argv[2], level_of(interp),
-                           vexaProcName(interp));
-  if (!proc)
-    return vexaReportError(interp, "proc '%s' data is empty at level %i in %s\r\n", argv[2], level_of(interp),
-                           vexaProcName(interp));
+  if (!exists) return vexaReportErrorAt(interp, "proc '%s' not defined", argv[2]);
+  if (!proc) return vexaReportErrorAt(interp, "proc '%s' data is empty", argv[2]);
   if (same_word(argv[1], "body")) return vexaSetTextResult(interp, proc->body ? proc->body : "");
   std::string text;
   for (int32_t k = 0; k < proc->argc; ++k) add_name(text, proc->args[k].name ? proc->args[k].name : "", " ");
@@ -152,19 +139,14 @@ int info_default(vexaInterp *interp, int32_t argc, char **argv) {
     if (arg.name && arg.default_text && strcmp(arg.name, argv[3]) == 0) found = arg.default_text;
   }
   if (set_var(interp, argv[4], found ? found : "", nullptr) != 0)
-    return vexaReportError(interp, "%s %s: Failed to set '%s' at level %i in %s\r\n", argv[0], argv[1], argv[4],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Failed to set '%s'", argv[0], argv[1], argv[4]);
   return vexaSetTextResult(interp, found ? "1" : "0");
 }
 
 int info_argcount(vexaInterp *interp, int32_t, char **argv) {
   vexaVar *var = vexaGetVar(interp, argv[2], -1);
-  if (!var || var->type != VAR_ARRAY)
-    return vexaReportError(interp, "%s: '%s' is not an array at level %i in %s\r\n", argv[0], argv[2],
-                           level_of(interp), vexaProcName(interp));
-  if (!var->table)
-    return vexaReportError(interp, "%s: Array '%s' does not exist at level %i in %s\r\n", argv[0], argv[2],
-                           level_of(interp), vexaProcName(interp));
+  if (!var || var->type != VAR_ARRAY) return vexaReportErrorAt(interp, "%s: '%s' is not an array", argv[0], argv[2]);
+  if (!var->table) return vexaReportErrorAt(interp, "%s: Array '%s' does not exist", argv[0], argv[2]);
   int64_t count = 0;
   hash_node **buckets = var->table->buckets();
   for (int32_t b = 0; buckets && b < var->table->bucket_count; ++b)
@@ -186,22 +168,20 @@ int info_vars_filtered(vexaInterp *interp, int32_t argc, char **argv) {
 
 // "info level n": the words of the call that entered level n.
 int info_level_words(vexaInterp *interp, int32_t, char **argv) {
-  int32_t current = level_of(interp);
+  int32_t current = vexaCurrentLevel(interp);
   int64_t n = vexaListReadLong(argv[2]);
   if (n < 1) n += current;
   int64_t wanted = n - 1 < 0 ? 0 : n - 1;
   if (wanted > current)
-    return vexaReportError(interp, "%s %s: Invalid callframe reference %li at level %i in %s\r\n", argv[0], argv[1],
-                           static_cast<long>(n), current, vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Invalid callframe reference %li", argv[0], argv[1], static_cast<long>(n));
   for (vexaCallFrame *frame = interp->callframe; frame; frame = frame->parent) {
     if (frame->level != wanted) continue;
     char *text = frame->argc > 0 && frame->argv ? vexaJoinList(frame->argv, frame->argc, 0) : nullptr;
-    if (text && *text) return set_owned(interp, text);
+    if (text && *text) return vexaSetOwnedResult(interp, text);
     free(text);
     break;
   }
-  return vexaReportError(interp, "%s %s: Failed to locate level %s at level %i in %s\r\n", argv[0], argv[1], argv[2],
-                         current, vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s %s: Failed to locate level %s", argv[0], argv[1], argv[2]);
 }
 
 // ---- Drives: there are no drive letters; every path lies on the root ----
@@ -241,7 +221,7 @@ int info_zero(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(i
 int info_cmdcount(vexaInterp *interp, int32_t, char **) {
   return vexaSetIntResult(interp, static_cast<uint32_t>(interp->exec_count));
 }
-int info_level(vexaInterp *interp, int32_t, char **) { return vexaSetIntResult(interp, level_of(interp)); }
+int info_level(vexaInterp *interp, int32_t, char **) { return vexaSetIntResult(interp, vexaCurrentLevel(interp)); }
 int info_is_elevated(vexaInterp *interp, int32_t, char **) { return vexaSetTextResult(interp, is_elevated() ? "1" : "0"); }
 int info_is_networked(vexaInterp *interp, int32_t, char **) {
   return vexaSetTextResult(interp, machine_network_present() ? "1" : "0");
@@ -252,7 +232,9 @@ int info_lib(vexaInterp *interp, int32_t, char **) {
   free(folder);
   return vexaSetTextResult(interp, text + "/lib");
 }
-int info_winver_plain(vexaInterp *interp, int32_t, char **) { return set_owned(interp, windows_version_text(0, 0, 0)); }
+int info_winver_plain(vexaInterp *interp, int32_t, char **) {
+  return vexaSetOwnedResult(interp, windows_version_text(0, 0, 0));
+}
 int info_username(vexaInterp *interp, int32_t, char **argv) {
   return vexaCommandUsername(interp, 1, argv + 1, nullptr);
 }
@@ -274,7 +256,7 @@ int info_procname(vexaInterp *interp, int32_t, char **) {
   vexaCallFrame *frame = interp->callframe;
   return vexaSetTextResult(interp, frame && frame->level > 0 && frame->proc_name ? frame->proc_name : "");
 }
-int info_guid(vexaInterp *interp, int32_t, char **) { return set_owned(interp, guid_text()); }
+int info_guid(vexaInterp *interp, int32_t, char **) { return vexaSetOwnedResult(interp, guid_text()); }
 int info_hostname(vexaInterp *interp, int32_t, char **argv) {
   return vexaCommandHostname(interp, 1, argv + 1, nullptr);
 }
@@ -391,11 +373,8 @@ static int vexaCommandInfo(vexaInterp *interp, int32_t argc, char **argv, void *
   if (argc < 2) return info_summary(interp);
   auto run = [=](const vexaSubcommand<InfoHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
-    if (argc == 2)
-      return vexaReportError(interp, "%s: Unknown argument '%s' at level %i in %s\r\n", argv[0], argv[1],
-                             level_of(interp), vexaProcName(interp));
-    return vexaReportError(interp, "%s: Bad argument '%s' at level %i in %s\r\n", argv[0], argv[1], level_of(interp),
-                           vexaProcName(interp));
+    if (argc == 2) return vexaReportErrorAt(interp, "%s: Unknown argument '%s'", argv[0], argv[1]);
+    return vexaReportErrorAt(interp, "%s: Bad argument '%s'", argv[0], argv[1]);
   });
 }
 
@@ -455,7 +434,7 @@ int vexaInfoWinver(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[k], "-vernum") == 0) vernum = 1;
     if (strcmp(argv[k], "-truever") == 0) truever = 1;
   }
-  return set_owned(interp, windows_version_text(list, vernum, truever));
+  return vexaSetOwnedResult(interp, windows_version_text(list, vernum, truever));
 }
 
 char *guid_text() {
@@ -510,15 +489,14 @@ static int vexaCommandHostname(vexaInterp *interp, int32_t argc, char **argv, vo
   int32_t adapter = argc > 1 ? vexaListReadLong(argv[1]) : 0;
   if (adapter > count) adapter = count;
   if (same_word(key, "adapter_count")) return vexaSetIntResult(interp, count);
-  return vexaReportError(interp, "info %s: Failed for adapter #%i at level %i in %s\r\n", key, adapter + 1,
-                         level_of(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "info %s: Failed for adapter #%i", key, adapter + 1);
 }
 
 // "username"
 static int vexaCommandUsername(vexaInterp *interp, int32_t, char **, void *) {
   char *name = user_name_bstr();
   if (!name) return VEXA_ERROR;
-  return set_owned(interp, name);
+  return vexaSetOwnedResult(interp, name);
 }
 
 // ---- The built-in words ----

@@ -64,19 +64,17 @@ struct LibCall {
   LibOptions opt;
   std::string file;    // the library file name
   std::string module;  // its stem
-  int level() const { return static_cast<int>(vexaCurrentLevel(interp)); }
-  const char *proc() const { return vexaProcName(interp); }
 };
 
-// Reports a failure and answers the status: nothing and 0 with "-nocomplain".
+// Reports a failure with its location and answers the status: nothing and 0 with
+// "-nocomplain".
 __attribute__((format(printf, 2, 3))) int fail(const LibCall &call, const char *format, ...) {
   if (!call.opt.complain) return VEXA_OK;
-  char message[1024];
   va_list args;
   va_start(args, format);
-  vsnprintf(message, sizeof message, format, args);
+  int status = vexaReportErrorAtV(call.interp, format, args);
   va_end(args);
-  return vexaReportError(call.interp, "%s", message);
+  return status;
 }
 
 unsigned long handle_number(void *handle) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(handle)); }
@@ -193,8 +191,7 @@ void explain_on_stderr(const LibCall &call, int status, const char *path, const 
 }
 
 int report_failed_link(const LibCall &call) {
-  return fail(call, "%s: Failed to link to library %s at level %i in %s\r\n", call.word, call.file.c_str(),
-              call.level(), call.proc());
+  return fail(call, "%s: Failed to link to library %s", call.word, call.file.c_str());
 }
 
 // A library that could not be loaded: damaged, or refused by the loader.
@@ -207,8 +204,7 @@ int refuse_library(const LibCall &call) {
   std::string path = library_last_path();
   std::string reason = *library_last_error() ? library_last_error() : "the loader gave no reason";
   int status = library_last_fault() == LIBRARY_FAULT_DAMAGED
-                   ? fail(call, "%s: Library %s is damaged at level %i in %s\r\n", call.word, call.file.c_str(),
-                          call.level(), call.proc())
+                   ? fail(call, "%s: Library %s is damaged", call.word, call.file.c_str())
                    : report_failed_link(call);
   explain_on_stderr(call, status, path.c_str(), reason.c_str());
   return status;
@@ -282,9 +278,7 @@ int answer_commands(LibCall &call, void *handle) {
   auto commands = export_of<vexaNameListExport>(handle, VEXA_EXPORT_COMMAND_LIST);
   auto count = export_of<vexaCountExport>(handle, VEXA_EXPORT_COUNT);
   const char *const *names = commands && count ? commands() : nullptr;
-  if (!names)
-    return fail(call, "%s: Failed to link to exports in '%s' at level %i in %s\r\n", call.word, call.module.c_str(),
-                call.level(), call.proc());
+  if (!names) return fail(call, "%s: Failed to link to exports in '%s'", call.word, call.module.c_str());
   std::string text = join_names(names, count());
   vexaSetResult(call.interp, text.c_str(), 0);
   return VEXA_OK;
@@ -308,7 +302,7 @@ int32_t register_commands(LibCall &call, void *handle, const Exports &e, std::st
   const char *const *commands = e.commands();
   const char *const *functions = commands ? e.functions() : nullptr;
   if (!commands || !functions) {
-    fail(call, "%s: No exported functions found at level %i in %s\r\n", call.word, call.level(), call.proc());
+    fail(call, "%s: No exported functions found", call.word);
     return 0;
   }
   int32_t done = 0;
@@ -317,8 +311,7 @@ int32_t register_commands(LibCall &call, void *handle, const Exports &e, std::st
     const char *function = text_or_empty(functions[i]);
     auto entry = export_of<vexaCmdFunc>(handle, function);
     if (!entry) {
-      fail(call, "%s: No exported DLL function '%s' in library %s at level %i in %s\r\n", call.word, function,
-           call.file.c_str(), call.level(), call.proc());
+      fail(call, "%s: No exported DLL function '%s' in library %s", call.word, function, call.file.c_str());
       continue;
     }
     if (call.opt.unload) {
@@ -330,10 +323,9 @@ int32_t register_commands(LibCall &call, void *handle, const Exports &e, std::st
     if (call.opt.replace && vexaGetCommand(call.interp, name)) vexaUnregisterCommand(call.interp, name);
     int status = vexaRegisterCommand(call.interp, name, entry, nullptr, 0);
     if (status == VEXA_DEFINED) {
-      fail(call, "lib: Command '%s' already defined at level %i in %s\r\n", name, call.level(), call.proc());
+      fail(call, "lib: Command '%s' already defined", name);
     } else if (status != VEXA_OK) {
-      fail(call, "%s: Failed to register command '%s' -> '%s' at level %i in %s\r\n", call.word, name, function,
-           call.level(), call.proc());
+      fail(call, "%s: Failed to register command '%s' -> '%s'", call.word, name, function);
     } else {
       if (call.opt.verbose || debug_flag) console_printf("%s: Loaded command '%s'\r\n", call.word, name);
       if (call.opt.list) listed.append(name).append(" ");
@@ -374,26 +366,19 @@ int load_or_query(LibCall &call) {
   if (index >= 0 && opt.verbose && !opt.unload) console_printf("lib: Module %s already loaded\r\n", module);
 
   if (opt.unload) {
-    if (index < 0)
-      return fail(call, "%s: Module '%s' is not loaded at level %i in %s\r\n", call.word, module, call.level(),
-                  call.proc());
+    if (index < 0) return fail(call, "%s: Module '%s' is not loaded", call.word, module);
     auto cleanup = export_of<vexaCleanupExport>(handle, VEXA_EXPORT_CLEANUP);
     if (cleanup && cleanup(0) == kBusy) {
       vexaSetResult(call.interp, "0", 0);
-      return fail(call, "%s: Module %s is busy. Can't be unloaded at level %i in %s\r\n", call.word, module,
-                  call.level(), call.proc());
+      return fail(call, "%s: Module %s is busy. Can't be unloaded", call.word, module);
     }
   }
   if (opt.commands || opt.info) {
-    if (index < 0)
-      return fail(call, "%s: Module '%s' is not loaded at level %i in %s\r\n", call.word, module, call.level(),
-                  call.proc());
+    if (index < 0) return fail(call, "%s: Module '%s' is not loaded", call.word, module);
     return opt.commands ? answer_commands(call, handle) : answer_info(call, handle);
   }
   if (!opt.unload && !opt.replace && index >= 0) {
-    if (!opt.description)
-      return fail(call, "%s: Library '%s' already loaded at level %i in %s\r\n", call.word, module, call.level(),
-                  call.proc());
+    if (!opt.description) return fail(call, "%s: Library '%s' already loaded", call.word, module);
     auto comment = export_of<vexaTextExport>(handle, VEXA_EXPORT_COMMENT);
     vexaSetResult(call.interp, comment ? text_or_empty(comment()) : "", 0);
     return VEXA_OK;
@@ -410,11 +395,9 @@ int load_or_query(LibCall &call) {
     }
   }
   if (bad_handle(handle)) {
-    if (opt.unload)
-      return fail(call, "%s: Can't find or unload library '%s' at level %i in %s\r\n", call.word, call.file.c_str(),
-                  call.level(), call.proc());
-    return fail(call, "%s: Can't load library '%s' (Bad handle 0x%lx) at level %i in %s\r\n", call.word,
-                call.file.c_str(), handle_number(handle), call.level(), call.proc());
+    if (opt.unload) return fail(call, "%s: Can't find or unload library '%s'", call.word, call.file.c_str());
+    return fail(call, "%s: Can't load library '%s' (Bad handle 0x%lx)", call.word, call.file.c_str(),
+                handle_number(handle));
   }
 
   Exports e = look_up_exports(handle);
@@ -446,16 +429,17 @@ int load_or_query(LibCall &call) {
   if (opt.unload) return VEXA_OK;
 
   if (!e.routines) return VEXA_OK;
-  if (bad_handle(handle))
-    return fail(call, "lib: Bad DLL handle 0x%lx. Check library version at level %i in %s\r\n", handle_number(handle),
-                call.level(), call.proc());
+  if (bad_handle(handle)) return fail(call, "lib: Bad DLL handle 0x%lx. Check library version", handle_number(handle));
   int32_t answer = hand_over_routines(e);
   if (answer == kHandedOver) return VEXA_OK;
   unregister_loaded(call.interp, handle, e);
   library_close(handle);
   remove_module(index);
-  return fail(call, "lib: Error exporting common functions for '%s'. Check library version (%li export(s))\r\n", module,
-              static_cast<long>(answer));
+  // This report names no location.
+  if (!call.opt.complain) return VEXA_OK;
+  return vexaReportError(call.interp,
+                         "lib: Error exporting common functions for '%s'. Check library version (%li export(s))\r\n",
+                         module, static_cast<long>(answer));
 }
 
 }  // namespace

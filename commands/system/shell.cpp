@@ -241,8 +241,7 @@ int vexaCommandResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
   int32_t code = interp->last_code;
   if (argc < 2) {
     if (code < 0 || code > 8) {
-      vexaReportError(interp, "%s: Unknown error code %li at level %i in %s\r\n", argv[0], (long)code,
-                      vexaCurrentLevel(interp), vexaProcName(interp));
+      vexaReportErrorAt(interp, "%s: Unknown error code %li", argv[0], (long)code);
       vexaSetResult(interp, "", 0);
       return VEXA_ERROR;
     }
@@ -255,8 +254,7 @@ int vexaCommandResult(vexaInterp *interp, int32_t argc, char **argv, void *) {
     vexaSetResult(interp, number, 0);
     return VEXA_OK;
   }
-  return vexaReportError(interp, "%s: Unknown option '%s' at level %i in %s\r\n", argv[0], argv[1],
-                         vexaCurrentLevel(interp), vexaProcName(interp));
+  return vexaReportErrorAt(interp, "%s: Unknown option '%s'", argv[0], argv[1]);
 }
 
 int64_t vexaRunShell(vexaInterp *interp) { return vexaInteractiveShell(interp, shell_host_text, prompt_template); }

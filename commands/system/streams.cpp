@@ -35,8 +35,6 @@ constexpr int32_t max_open_retries = 100;
 constexpr int32_t max_csv_retries = 200;
 constexpr int64_t max_read_length = 2147483646;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
 int64_t handle_value(const char *text) { return read_int64(text); }
 
 int invalid_handle(const char *word) {
@@ -80,14 +78,12 @@ int vexaCommandOpen(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   int status;
   if (errno == EACCES)
-    status = vexaReportError(interp, "%s: Access denied opening '%s' for %s access at level %i in %s\r\n", argv[0],
-                             argv[1], mode, level_of(interp), vexaProcName(interp));
+    status = vexaReportErrorAt(interp, "%s: Access denied opening '%s' for %s access", argv[0], argv[1], mode);
   else if (retries == 0)
-    status = vexaReportError(interp, "%s: Failed to open '%s' (%s) at level %i in %s\r\n", argv[0], argv[1], mode,
-                             level_of(interp), vexaProcName(interp));
+    status = vexaReportErrorAt(interp, "%s: Failed to open '%s' (%s)", argv[0], argv[1], mode);
   else
-    status = vexaReportError(interp, "%s: Failed to open '%s' (%s) after %li retries at level %i in %s\r\n", argv[0],
-                             argv[1], mode, static_cast<long>(retries), level_of(interp), vexaProcName(interp));
+    status = vexaReportErrorAt(interp, "%s: Failed to open '%s' (%s) after %li retries", argv[0], argv[1], mode,
+                               static_cast<long>(retries));
   vexaSetResult(interp, "0", -1);
   return status;
 }
@@ -101,8 +97,7 @@ int vexaCommandClose(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   int64_t handle = handle_value(argv[1]);
   if (handle == 0) {
-    int status = vexaReportError(interp, "%s: %s handle at level %i in %s\r\n", argv[0], "Invalid", level_of(interp),
-                                 vexaProcName(interp));
+    int status = vexaReportErrorAt(interp, "%s: %s handle", argv[0], "Invalid");
     vexaSetResult(interp, "0", -1);
     return status;
   }
@@ -201,9 +196,7 @@ int vexaCommandGets(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[i], "-length") == 0) length = read_int64(argv[i + 1]);
   if (length < 1) length = 1;
   if (handle) {
-    if (handle_value(handle) == 0)
-      return vexaReportError(interp, "%s: Exception. Check file handle at level %i in %s\r\n", argv[0],
-                             level_of(interp), vexaProcName(interp));
+    if (handle_value(handle) == 0) return vexaReportErrorAt(interp, "%s: Exception. Check file handle", argv[0]);
     stream = vexaStreamFromHandle(handle);
     if (!stream) return invalid_handle(argv[0]);
   }
@@ -236,10 +229,8 @@ static int vexaCommandRead(vexaInterp *interp, int32_t argc, char **argv, void *
   if (length >= 1 && allowed) buffer = static_cast<char *>(calloc(static_cast<size_t>(length) + 1, 1));
   if (!buffer) {
     vexaSetResult(interp, "", -1);
-    int status = line_mode ? vexaReportError(interp, "%s -line: Error reading file at level %i in %s\r\n", argv[0],
-                                             level_of(interp), vexaProcName(interp))
-                           : vexaReportError(interp, "%s: Error reading file at level %i in %s\r\n", argv[0],
-                                             level_of(interp), vexaProcName(interp));
+    int status = line_mode ? vexaReportErrorAt(interp, "%s -line: Error reading file", argv[0])
+                           : vexaReportErrorAt(interp, "%s: Error reading file", argv[0]);
     vexaSetResult(interp, "", -1);
     return status;
   }
@@ -324,9 +315,7 @@ static int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *
     words++;
     count--;
   }
-  if (count > 3)
-    return vexaReportError(interp, "%s: Too many arguments (%li) at level %i in %s\r\n", argv[0],
-                           static_cast<long>(argc - 1), level_of(interp), vexaProcName(interp));
+  if (count > 3) return vexaReportErrorAt(interp, "%s: Too many arguments (%li)", argv[0], static_cast<long>(argc - 1));
   if (count < 1) return VEXA_OK;
   FILE *stream = stdout;
   char *text = words[0];
@@ -339,8 +328,8 @@ static int vexaCommandPuts(vexaInterp *interp, int32_t argc, char **argv, void *
       else if (strcmp(name, "stdin") == 0)
         stream = stdin;
     } else if (!(stream = vexaStreamFromHandle(name))) {
-      return vexaReportError(interp, "%s: Invalid stream handle '%li' at level %i in %s\r\n", argv[0],
-                             static_cast<long>(handle_value(name)), level_of(interp), vexaProcName(interp));
+      return vexaReportErrorAt(interp, "%s: Invalid stream handle '%li'", argv[0],
+                               static_cast<long>(handle_value(name)));
     }
   }
   if (opt_escape) vexaUnescape(text);
@@ -362,9 +351,7 @@ static int vexaCommandEcho(vexaInterp *interp, int32_t argc, char **argv, void *
   std::string value = argv[1];
   if (by_name) {
     vexaVar *var = vexaGetVar(interp, argv[1], -1);
-    if (!var)
-      return vexaReportError(interp, "%s: Syntax is puts ?stream? string ?-nonewline? at level %i in %s\r\n", argv[0],
-                             level_of(interp), vexaProcName(interp));
+    if (!var) return vexaReportErrorAt(interp, "%s: Syntax is puts ?stream? string ?-nonewline?", argv[0]);
     value = var->val ? var->val : "";
   }
   std::string out;
@@ -436,9 +423,7 @@ int csv_into_array(vexaInterp *interp, char **argv, const csv_options &o) {
   char **lines = nullptr;
   int32_t error = 0;
   int32_t count = read_file_lines(argv[1], &lines, &error, "rb", nullptr, 0, o.retries);
-  if (count == 0)
-    return vexaReportError(interp, "%s: Failed to read file '%s' at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+  if (count == 0) return vexaReportErrorAt(interp, "%s: Failed to read file '%s'", argv[0], argv[1]);
   int status = VEXA_OK;
   for (int32_t i = 0; i < count && status == VEXA_OK; i++) {
     char *list = nullptr;
@@ -448,8 +433,7 @@ int csv_into_array(vexaInterp *interp, char **argv, const csv_options &o) {
       const char *index = o.reverse ? list : number;
       const char *value = o.reverse ? number : list;
       if (vexaArraySet(interp, o.array, index, value, 0, 0, 0) != VEXA_OK)
-        status = vexaReportError(interp, "%s: Failed to set array %s(%s)=%s at level %i in %s\r\n", argv[0], o.array,
-                                 number, list, level_of(interp), vexaProcName(interp));
+        status = vexaReportErrorAt(interp, "%s: Failed to set array %s(%s)=%s", argv[0], o.array, number, list);
     }
     free_and_null(&list);
   }

@@ -29,13 +29,6 @@ namespace {
 // Longest "name=value" text that setenv hands on.
 constexpr size_t kEnvironmentTextMax = 256;
 
-int level_of(vexaInterp *interp) { return static_cast<int>(vexaCurrentLevel(interp)); }
-
-int set_text(vexaInterp *interp, const char *text) {
-  vexaSetResult(interp, text, 0);
-  return VEXA_OK;
-}
-
 // "X:" for the argument's first character, upper-cased when asked.
 std::string drive_text(const char *argument, bool upper) {
   char letter = argument[0];
@@ -86,8 +79,7 @@ static int vexaCommandScreen(vexaInterp *interp, int32_t argc, char **argv, void
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   auto run = [=](const vexaSubcommand<ScreenHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kScreenSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup) {
-    return vexaReportError(interp, "%s %s: Invalid subcommand at level %i in %s\r\n", argv[0], argv[1],
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s %s: Invalid subcommand", argv[0], argv[1]);
   });
 }
 
@@ -105,17 +97,16 @@ static int vexaCommandDiskStat(vexaInterp *interp, int32_t argc, char **argv, vo
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   std::string drive = drive_text(argv[1], true);
   if (drive[0] < 'A' || drive[0] > 'Z')
-    return vexaReportError(interp, "%s: Invalid drive %s at level %i in %s\r\n", argv[0], drive.c_str(),
-                           level_of(interp), vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Invalid drive %s", argv[0], drive.c_str());
   bool name_form = false;
   for (int32_t k = 2; k < argc; ++k)
     if (strcmp(argv[k], "-name") == 0) name_form = true;
   // No drive has a remote name: the name form answers the drive text, and a drive
   // that is not local counts as "not connected".
-  if (name_form) return set_text(interp, drive.c_str());
+  if (name_form) return vexaSetResult(interp, drive.c_str(), 0);
   int32_t type = drive_type(drive.c_str());
   bool local = type != DRIVE_UNKNOWN && type != DRIVE_NO_ROOT && type != DRIVE_REMOTE;
-  return set_text(interp, local ? "1" : "0");
+  return vexaSetResult(interp, local ? "1" : "0", 0);
 }
 
 static int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -123,10 +114,9 @@ static int vexaCommandGetSid(vexaInterp *interp, int32_t argc, char **argv, void
   char *sid = account_sid_text(argv[1]);
   if (!sid) {
     vexaSetResult(interp, "", 0);
-    return vexaReportError(interp, "%s: Failed at level %i in %s\r\n", argv[0], level_of(interp),
-                           vexaProcName(interp));
+    return vexaReportErrorAt(interp, "%s: Failed", argv[0]);
   }
-  set_text(interp, sid);
+  vexaSetResult(interp, sid, 0);
   free_and_null(&sid);
   return VEXA_OK;
 }
@@ -147,20 +137,20 @@ static int vexaCommandSetEnv(vexaInterp *interp, int32_t argc, char **argv, void
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   std::string text = std::string(argv[1]) + "=" + argv[2];
   // A longer text is refused rather than cut into a different value.
-  if (text.size() > kEnvironmentTextMax) return set_text(interp, "0");
+  if (text.size() > kEnvironmentTextMax) return vexaSetResult(interp, "0", 0);
   size_t equals = text.find('=');
   std::string name = text.substr(0, equals), value = text.substr(equals + 1);
-  if (name.empty()) return set_text(interp, "0");
+  if (name.empty()) return vexaSetResult(interp, "0", 0);
   int failed = value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
-  return set_text(interp, failed ? "0" : "1");
+  return vexaSetResult(interp, failed ? "0" : "1", 0);
 }
 
 static int vexaCommandGetEnv(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *value = find_environment(argv[1]);
-  if (!value) return set_text(interp, "");
+  if (!value) return vexaSetResult(interp, "", 0);
   char *escaped = vexaEscapeString(value);
-  set_text(interp, escaped ? escaped : "");
+  vexaSetResult(interp, escaped ? escaped : "", 0);
   free_and_null(&escaped);
   return VEXA_OK;
 }
@@ -176,7 +166,7 @@ static int vexaCommandWinError(vexaInterp *interp, int32_t argc, char **argv, vo
     return VEXA_OK;
   }
   char *text = last_error_text(read_long_word(argv[1]));
-  set_text(interp, text ? text : "");
+  vexaSetResult(interp, text ? text : "", 0);
   free_and_null(&text);
   return VEXA_OK;
 }

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 
 inline void release_test_interp(vexaInterp *interp) {
+  vexaCheckConsistency(interp);
   bool was_global = _pglobal_interp == interp;
   vexaFreeInterp(interp);
   if (was_global) _pglobal_interp = nullptr;

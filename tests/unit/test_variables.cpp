@@ -39,6 +39,7 @@ struct VariableStore : ::testing::Test {
     term_capture_begin(&out);
   }
   void TearDown() override {
+    vexaCheckConsistency(&interp);
     term_capture_end();
     vexaVarReleaseHook = nullptr;
     while (interp.callframe) vexaDropCallFrame(&interp);  // the global frame too
@@ -130,6 +131,32 @@ TEST_F(VariableStore, LinkReadsTheTargetsCurrentValueAndWritesThrough) {
   vexaDropCallFrame(&interp);
   EXPECT_EQ("edited", read("x"));
 }
+
+#ifdef VEXA_CHECKS
+// The walk the fixtures run at close stops the test at a link that its target's
+// book does not know, and at a frame whose level does not follow its parent's.
+TEST_F(VariableStore, ConsistencyWalkStopsAtAnUnbookedLinkOrAMisnumberedFrame) {
+  ASSERT_EQ(0, set_var(&interp, "x", "1", nullptr));
+  ASSERT_EQ(0, set_var(&interp, "y", "2", nullptr));
+  push();
+  vexaVar *x_link = link("x", global(), "x");
+  ASSERT_NE(nullptr, x_link);
+  vexaCheckConsistency(&interp);  // sound: nothing happens
+  EXPECT_DEATH(
+      {
+        x_link->parent = vexaGetVar(&interp, "::y", -1);
+        vexaCheckConsistency(&interp);
+      },
+      "VEXA_ASSERT failed: booked_under");
+  EXPECT_DEATH(
+      {
+        interp.callframe->level = 5;
+        vexaCheckConsistency(&interp);
+      },
+      "VEXA_ASSERT failed: frame->parent");
+  vexaDropCallFrame(&interp);
+}
+#endif
 
 TEST_F(VariableStore, LinkToALinkNamesTheFinalRecord) {
   ASSERT_EQ(0, set_var(&interp, "x", "1", nullptr));

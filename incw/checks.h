@@ -1,0 +1,13 @@
+// VEXA_ASSERT: checks of what the code promises about its own state (records,
+// links, arenas). Active in the checked builds (Debug, or with the sanitizers)
+// and compiled out of a plain release build, where the argument is not evaluated.
+#pragma once
+
+#ifdef VEXA_CHECKS
+#define VEXA_ASSERT(condition) ((condition) ? (void)0 : vexaAssertFailed(#condition, __FILE__, __LINE__))
+#else
+#define VEXA_ASSERT(condition) ((void)0)
+#endif
+
+// Prints the broken condition and where it stands, then aborts.
+[[noreturn]] void vexaAssertFailed(const char *condition, const char *file, int line);
