@@ -217,10 +217,72 @@ void release_owned(vexaVar *owner) {
   vexaValueChanged(owner);
 }
 
+// Records and frames of ended calls are kept for the next ones, so that a
+// procedure call does not allocate and free them each time. A kept record keeps
+// its name block too: a procedure's arguments come back under the same names.
+// Only memory is reused here; nothing of a kept record is ever read as a value.
+constexpr int32_t kKeptRecords = 64;
+constexpr int32_t kKeptFrames = 32;
+vexaVar *kept_records[kKeptRecords];
+int32_t kept_record_count = 0;
+vexaCallFrame *kept_frames[kKeptFrames];
+int32_t kept_frame_count = 0;
+
+// A value block shorter than this goes back with its record for the next value.
+constexpr size_t kKeptValue = 64;
+
+// A record's value block when it is short enough to be kept with the record;
+// the record then no longer holds it.
+char *take_small_value(vexaVar *record) {
+  char *value = record->val;
+  if (!value || strnlen(value, kKeptValue) >= kKeptValue) return nullptr;
+  record->val = nullptr;
+  return value;
+}
+
+// Releases a record out of every frame and book; its val is either null or a
+// block that take_small_value gave.
 void free_record(vexaVar *record) {
-  free(record->name);
   free(record->subscript);
+  if (kept_record_count < kKeptRecords) {
+    char *name = record->name;
+    char *value = record->val;
+    memset(record, 0, sizeof *record);
+    record->name = name;
+    record->val = value;
+    kept_records[kept_record_count++] = record;
+    return;
+  }
+  free(record->val);
+  free(record->name);
   free(record);
+}
+
+// Copies text (none is "") into *slot, reusing the block there when it is long enough.
+bool reuse_or_copy(char **slot, const char *text) {
+  if (!text) text = "";
+  size_t n = strlen(text);
+  if (*slot && strlen(*slot) >= n) {
+    memcpy(*slot, text, n + 1);
+    return true;
+  }
+  char *copy = copy_or_null(text);
+  if (!copy) return false;
+  free(*slot);
+  *slot = copy;
+  return true;
+}
+
+// A zeroed record named name (copied); null when memory runs out.
+vexaVar *new_record(const char *name) {
+  vexaVar *record = kept_record_count > 0 ? kept_records[--kept_record_count]
+                                          : static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
+  if (!record) return nullptr;
+  if (!reuse_or_copy(&record->name, name)) {
+    free_record(record);
+    return nullptr;
+  }
+  return record;
 }
 
 void free_hollow(vexaVar *record) {
@@ -395,6 +457,7 @@ void settle_link(vexaVar *link) {
 void dispose_record(vexaVar *record, vexaCallFrame *home) {
   if (vexaVarReleaseHook) vexaVarReleaseHook(record);
   vexaValueChanged(record);
+  char *small_value = take_small_value(record);
   if (record->parent) {
     unregister_link(record);
     free_and_null(&record->val);
@@ -404,9 +467,11 @@ void dispose_record(vexaVar *record, vexaCallFrame *home) {
   record->next = nullptr;
   auto entry = link_book.find(record);
   if (entry == link_book.end()) {
+    record->val = small_value;
     free_record(record);
     return;
   }
+  free(small_value);
   entry->second.home = home;
   record->type = kRemoved;
   record->size = 0;
@@ -656,12 +721,9 @@ vexaVar *vexaNewVar(vexaCallFrame *frame, const char *name, const char *value) {
   for (vexaVar *hollow : hollow_records)
     if (hollow_home(hollow) == frame && strcmp(hollow->name, name) == 0)
       return revive(hollow, frame, value) ? hollow : nullptr;
-  vexaVar *var = static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
+  vexaVar *var = new_record(name);
   if (!var) return nullptr;
-  var->name = copy_or_null(name);
-  var->val = copy_or_null(value);
-  if (!var->name || !var->val) {
-    free(var->val);
+  if (!reuse_or_copy(&var->val, value)) {
     free_record(var);
     return nullptr;
   }
@@ -680,20 +742,17 @@ vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, con
     target = chain_end(target);
     if (!target) return nullptr;
   }
-  vexaVar *link = static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
+  vexaVar *link = new_record(local);
   if (!link) return nullptr;
-  link->name = copy_or_null(local);
-  link->val = copy_or_null("");
+  bool made = reuse_or_copy(&link->val, "");
   link->subscript = subscript ? copy_or_null(subscript) : nullptr;
-  if (!link->name || !link->val || (subscript && !link->subscript)) {
-    free(link->val);
+  if (!made || (subscript && !link->subscript)) {
     free_record(link);
     return nullptr;
   }
   try {
     register_link(link, target);
   } catch (const std::bad_alloc &) {
-    free(link->val);
     free_record(link);
     return nullptr;
   }
@@ -930,17 +989,33 @@ void vexaCheckConsistency(const vexaInterp *interp) {
 void vexaCheckConsistency(const vexaInterp *) {}
 #endif
 
+namespace {
+
+// A frame whose variables are gone, with the name block it may still hold.
+void release_frame(vexaCallFrame *frame) {
+  char *name_block = frame->proc_name;
+  if (kept_frame_count < kKeptFrames) {
+    memset(frame, 0, sizeof *frame);
+    frame->proc_name = name_block;
+    kept_frames[kept_frame_count++] = frame;
+    return;
+  }
+  free(name_block);
+  free(frame);
+}
+
+}  // namespace
+
 vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
   if (!interp) return nullptr;
-  vexaCallFrame *frame = static_cast<vexaCallFrame *>(calloc(1, sizeof(vexaCallFrame)));
+  vexaCallFrame *frame = kept_frame_count > 0 ? kept_frames[--kept_frame_count]
+                                              : static_cast<vexaCallFrame *>(calloc(1, sizeof(vexaCallFrame)));
   if (!frame) return nullptr;
-  if (proc_name) {
-    frame->proc_name = copy_or_null(proc_name);
-    if (!frame->proc_name) {
-      free(frame);
-      return nullptr;
-    }
+  if (proc_name && !reuse_or_copy(&frame->proc_name, proc_name)) {
+    release_frame(frame);
+    return nullptr;
   }
+  if (!proc_name) free_and_null(&frame->proc_name);
   frame->level = interp->callframe ? interp->callframe->level + 1 : 0;
   frame->parent = interp->callframe;
   interp->callframe = frame;
@@ -950,7 +1025,10 @@ vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
 void vexaDropCallFrame(vexaInterp *interp) {
   if (!interp || !interp->callframe) return;
   vexaCallFrame *frame = interp->callframe;
-  free_and_null(&frame->proc_name);
+  // The name block goes back with the frame; the frame is nobody's while its
+  // variables are released.
+  char *name_block = frame->proc_name;
+  frame->proc_name = nullptr;
   // Structs with members first, so that their members go with them.
   for (bool again = true; again;) {
     again = false;
@@ -976,5 +1054,6 @@ void vexaDropCallFrame(vexaInterp *interp) {
     var = next;
   }
   interp->callframe = frame->parent;
-  free(frame);
+  frame->proc_name = name_block;
+  release_frame(frame);
 }
