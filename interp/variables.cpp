@@ -465,7 +465,8 @@ void dispose_record(vexaVar *record, vexaCallFrame *home) {
     release_owned(record);
   }
   record->next = nullptr;
-  auto entry = link_book.find(record);
+  // Most scripts make no links: then the book is empty and not searched.
+  auto entry = link_book.empty() ? link_book.end() : link_book.find(record);
   if (entry == link_book.end()) {
     record->val = small_value;
     free_record(record);
