@@ -36,11 +36,6 @@ namespace {
 constexpr int32_t kStackCapacity = 1000;
 constexpr int32_t kPreparedBlock = 1000;
 
-char *copy_text(const char *text) {
-  char *copy = strdup(text ? text : "");
-  if (!copy) throw std::bad_alloc();
-  return copy;
-}
 
 // Nesting of stack evaluations (parentheses, function arguments, and expressions
 // reached again through operator commands), bounded by vexaLimits.expr_nesting.
@@ -97,7 +92,7 @@ int substitute_command(vexaInterp *interp, const std::string &part, Buffer &copy
 // results, each followed by a blank. Null with *status set when a bracketed
 // command failed.
 char *prepare_text(vexaInterp *interp, const char *text, int *status) {
-  if (!strpbrk(text, "{[")) return copy_text(text);  // nothing to open or run
+  if (!strpbrk(text, "{[")) return vexaCopyText(text);  // nothing to open or run
   Buffer copy(kPreparedBlock);
   char previous = 0;
   const char *p = text;
@@ -137,7 +132,7 @@ char *prepare_text(vexaInterp *interp, const char *text, int *status) {
     ++p;
   }
   char *prepared = copy.detach();
-  return prepared ? prepared : copy_text("");
+  return prepared ? prepared : vexaCopyText("");
 }
 
 // ---- Operators ----
@@ -388,14 +383,14 @@ struct InfixState {
     if (stack.empty()) return nullptr;
     if (recording) {
       if (stack.size() > 1) record(ProgramStep{ProgramStep::kJoin, -1, -1, stack.size(), {-1, -1}});
-      return copy_text(kMarkerText);
+      return vexaCopyText(kMarkerText);
     }
     std::string text;
     for (int32_t k = 0; k < stack.size(); ++k) {
       if (k) text += ' ';
       text += stack.peek(k);
     }
-    return copy_text(text.c_str());
+    return vexaCopyText(text.c_str());
   }
 };
 
@@ -428,7 +423,7 @@ char *run_ternary(InfixState &state, const char **at) {
   if (status == VEXA_RETURN) status = VEXA_OK;
   *state.error = status;
   *at = p + strlen(p);
-  return copy_text(vexaResultText(interp));
+  return vexaCopyText(vexaResultText(interp));
 }
 
 // The end of the text: the last operand goes on the stack and the pending operator
@@ -753,7 +748,7 @@ bool zeros_are_runs(const char *text, int32_t runs) {
 // function call, or any form the evaluation reports.
 std::unique_ptr<ExprProgram> compile_expression(const char *shape, int32_t runs, bool precedence) {
   if (strchr(shape, '[') || strchr(shape, kMarker)) return nullptr;
-  char *source = copy_text(shape);
+  char *source = vexaCopyText(shape);
   if (precedence && vexaApplyOperatorPrecedence(&source) != 0) {
     free(source);
     return nullptr;
