@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "incw/buffer.h"
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -722,8 +723,6 @@ bool is_builtin_operator(vexaCmdFunc handler) {
   return vexa_hooks.is_operator && vexa_hooks.is_operator(handler);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 int32_t count_zeros(const std::string &text) {
   int32_t zeros = 0;
   for (char c : text) zeros += c == '0';
@@ -735,8 +734,8 @@ int32_t count_zeros(const std::string &text) {
 bool zeros_are_runs(const char *text, int32_t runs) {
   int32_t zeros = 0;
   for (const char *p = text; *p; ++p) {
-    if (!is_digit(*p)) continue;
-    if (*p != '0' || is_digit(p[1])) return false;
+    if (!vexaIsDigit(*p)) continue;
+    if (*p != '0' || vexaIsDigit(p[1])) return false;
     ++zeros;
   }
   return zeros == runs;
@@ -895,10 +894,10 @@ struct TextShape {
     for (const char *p = word; *p;) {
       if (length >= kMaxShape) return false;
       char c = *p;
-      if (is_digit(c)) {
+      if (vexaIsDigit(c)) {
         if (run_count >= kMaxRuns) return false;
         const char *from = p;
-        while (is_digit(*p)) ++p;
+        while (vexaIsDigit(*p)) ++p;
         runs[run_count++] = DigitRun{from, static_cast<size_t>(p - from)};
         c = '0';
       } else {
