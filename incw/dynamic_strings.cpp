@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/cp437.h"
+
 void fatal_exit(const char* message, int32_t code) {
     if (message != nullptr && message[0] != '\0') printf("%s", message);
     fflush(stdout);
@@ -184,30 +186,6 @@ int32_t free_string_array(char*** slot, int32_t count) {
     return 0;
 }
 
-// Appends the UTF-8 form of one code point; returns the byte count.
-static size_t put_utf8(char* out, uint32_t cp) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
 char* wide_to_ansi(const char16_t* text) {
     if (text == nullptr) return nullptr;
     size_t units = 0;
@@ -225,7 +203,7 @@ char* wide_to_ansi(const char16_t* text) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        len += put_utf8(out + len, cp);
+        len += utf8_encode(cp, out + len);
     }
     out[len] = '\0';
     out[len + 1] = '\0';
@@ -244,6 +222,10 @@ int32_t str_nicmp(const char* a, const char* b, size_t n) {
         if (ca == 0) return 0;
     }
     return 0;
+}
+
+bool vexaStartsNoCase(const char* text, const char* prefix) {
+    return str_nicmp(text, prefix, strlen(prefix)) == 0;
 }
 
 int32_t str_icmp(const char* a, const char* b) {

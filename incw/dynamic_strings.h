@@ -64,3 +64,5 @@ char* wide_to_ansi(const char16_t* text);
 // with strcmp's sign convention on unsigned bytes.
 int32_t str_icmp(const char* a, const char* b);
 int32_t str_nicmp(const char* a, const char* b, size_t n);
+// True when text begins with prefix, ASCII case-blind.
+bool vexaStartsNoCase(const char* text, const char* prefix);

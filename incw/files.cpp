@@ -252,7 +252,7 @@ struct line_collector {
 
 bool skipped(const char *line, const char *prefix, int32_t keep_empty) {
   if (!*line) return !keep_empty;
-  return prefix && *prefix && str_nicmp(line, prefix, strlen(prefix)) == 0;
+  return prefix && *prefix && vexaStartsNoCase(line, prefix);
 }
 
 }  // namespace

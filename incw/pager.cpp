@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
+#include "incw/string_search.h"
 #include "platform/cp437.h"
 
 int16_t hl_in_string = 0;
@@ -32,8 +34,6 @@ pager_key_reader key_reader = nullptr;
 
 bool is_alnum(int c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_word_char(int c) { return is_alnum(c) || c == '_'; }
-bool in_set(const char *set, char c) { return c != '\0' && strchr(set, c) != nullptr; }
-char fold(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // The characters of one colour, written when the colour changes or the line ends.
 struct ColourWriter {
@@ -62,9 +62,9 @@ struct ColourWriter {
 bool keyword_matches(const char *text, const char *word, size_t length, bool ignore_case) {
   for (size_t k = 0; k < length; ++k) {
     if (text[k] == '\0') return false;
-    if (ignore_case ? fold(text[k]) != fold(word[k]) : text[k] != word[k]) return false;
+    if (ignore_case ? downcase_char(text[k]) != downcase_char(word[k]) : text[k] != word[k]) return false;
   }
-  if (in_set("+-/*%!~&|^<>?=", word[0])) return true;
+  if (vexaInSet("+-/*%!~&|^<>?=", word[0])) return true;
   char next = text[length];
   return !(is_word_char(static_cast<unsigned char>(next)) || next == '.');
 }
@@ -121,7 +121,7 @@ struct LineHighlighter {
 
   void number() {
     out.colour(kNumberColour);
-    while (at < length && in_set("0123456789abcdefABCDEF.xob", text[at])) out.put(text[at++]);
+    while (at < length && vexaInSet("0123456789abcdefABCDEF.xob", text[at])) out.put(text[at++]);
     out.reset();
   }
 
@@ -137,7 +137,7 @@ struct LineHighlighter {
         --depth;
       } else if (c == '{') {
         ++depth;
-      } else if (depth == 0 && !is_alnum(static_cast<unsigned char>(c)) && !in_set("$:_.", c)) {
+      } else if (depth == 0 && !is_alnum(static_cast<unsigned char>(c)) && !vexaInSet("$:_.", c)) {
         break;
       }
       out.put(c);
@@ -206,9 +206,9 @@ struct LineHighlighter {
         inside_block_comment();
       } else if (!hl_in_string && c == '/' && here(1) == '*') {
         block_comment();
-      } else if (!is_word_char(prev) && !hl_in_string && !in_variable && in_set("01234567890.", c)) {
+      } else if (!is_word_char(prev) && !hl_in_string && !in_variable && vexaInSet("01234567890.", c)) {
         number();
-      } else if (!hl_in_string && !in_variable && in_set("[]{}();", c)) {
+      } else if (!hl_in_string && !in_variable && vexaInSet("[]{}();", c)) {
         single(kBracketColour);
       } else if (in_variable) {
         if (is_alnum(static_cast<unsigned char>(c)) || c == ':' || c == '_' || c == '.') {
@@ -228,7 +228,7 @@ struct LineHighlighter {
         } else {
           plain(c);
         }
-      } else if (in_set("+-*/%^~!<>=?", c)) {
+      } else if (vexaInSet("+-*/%^~!<>=?", c)) {
         single(bits | kOperatorColour);
       } else if (is_word_char(prev) || !keyword()) {
         plain(c);

@@ -43,10 +43,6 @@ int32_t store_fields(char*** slot, const field_list& fields) {
     return count;
 }
 
-bool in_set(const char* set, char c, bool nocase) {
-    return (nocase ? chripos(set, c) : chrpos(set, c)) > 0;
-}
-
 int32_t split_by_text_with(const char* text, char*** slot, const char* separator, bool keep_empty,
                            int32_t (*find)(const char*, const char*)) {
     if (text == nullptr || slot == nullptr || separator == nullptr) return 0;
@@ -84,7 +80,7 @@ int32_t split_by_char_set(const char* text, char*** slot, const char* set, int16
             fields.push_back({point, static_cast<size_t>(found - 1), false});
         }
         point += found - 1;
-        while (*point != '\0' && in_set(set, *point, nocase)) point++;
+        while (*point != '\0' && vexaInSet(set, *point, nocase)) point++;
     }
     if (*point != '\0') fields.push_back({point, strlen(point), false});
     return store_fields(slot, fields);
@@ -99,7 +95,7 @@ int32_t split_by_char_set_keep_empty(const char* text, char*** slot, const char*
     }
     const char* start = text;
     for (const char* point = text;; point++) {
-        if (*point == '\0' || in_set(set, *point, false)) {
+        if (*point == '\0' || vexaInSet(set, *point, false)) {
             size_t length = static_cast<size_t>(point - start);
             fields.push_back({start, length, length == 0});
             if (*point == '\0') break;

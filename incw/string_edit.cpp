@@ -11,14 +11,10 @@
 #include "incw/source_line.h"
 #include "incw/string_search.h"
 
-static bool in_set(const char* set, char c) {
-    return set != nullptr && chrpos(set, c) != 0;
-}
-
 char* ltrim_set(char* text, const char* set) {
     if (text == nullptr || *text == '\0' || set == nullptr || *set == '\0') return text;
     size_t skip = 0;
-    while (text[skip] != '\0' && in_set(set, text[skip])) skip++;
+    while (text[skip] != '\0' && vexaInSet(set, text[skip])) skip++;
     if (skip > 0) memmove(text, text + skip, strlen(text + skip) + 1);
     return text;
 }
@@ -26,7 +22,7 @@ char* ltrim_set(char* text, const char* set) {
 char* rtrim_set(char* text, const char* set) {
     if (text == nullptr || set == nullptr) return text;
     size_t len = strlen(text);
-    while (len > 0 && in_set(set, text[len - 1])) len--;
+    while (len > 0 && vexaInSet(set, text[len - 1])) len--;
     text[len] = '\0';
     return text;
 }
@@ -53,7 +49,7 @@ char* rtrim_char(char* text, char c) {
 }
 
 char* drop_first_in_set(char* text, const char* set) {
-    if (text == nullptr || *text == '\0' || !in_set(set, text[0])) return text;
+    if (text == nullptr || *text == '\0' || !vexaInSet(set, text[0])) return text;
     memmove(text, text + 1, strlen(text));
     return text;
 }
@@ -61,7 +57,7 @@ char* drop_first_in_set(char* text, const char* set) {
 char* drop_last_in_set(char* text, const char* set) {
     if (text == nullptr || *text == '\0') return text;
     size_t len = strlen(text);
-    if (in_set(set, text[len - 1])) text[len - 1] = '\0';
+    if (vexaInSet(set, text[len - 1])) text[len - 1] = '\0';
     return text;
 }
 
@@ -109,7 +105,7 @@ char* replace_set_chars(char* text, const char* set, char c) {
     if (text == nullptr || *text == '\0' || set == nullptr || *set == '\0') return text;
     char* out = text;
     for (const char* in = text; *in != '\0'; in++) {
-        if (!in_set(set, *in)) *out++ = *in;
+        if (!vexaInSet(set, *in)) *out++ = *in;
         else if (c != '\0') *out++ = c;
     }
     *out = '\0';
@@ -120,7 +116,7 @@ char* copy_until_set(char* dest, const char* src, const char* set, int32_t n) {
     if (dest == nullptr) return nullptr;
     size_t i = 0;
     if (src != nullptr && n >= 0) {
-        while (src[i] != '\0' && !in_set(set, src[i]) && (n == 0 || i < static_cast<size_t>(n))) {
+        while (src[i] != '\0' && !vexaInSet(set, src[i]) && (n == 0 || i < static_cast<size_t>(n))) {
             dest[i] = src[i];
             i++;
         }

@@ -5,16 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-char upcase_char(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-}
-
-char downcase_char(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
 int32_t is_space_char(char c) {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+    return vexaIsWhite(c);
 }
 
 int32_t is_all_alnum(const char* text) {
@@ -68,6 +60,8 @@ static int32_t find_char(const char* text, char c, bool nocase) {
 
 int32_t chrpos(const char* text, char c) { return find_char(text, c, false); }
 int32_t chripos(const char* text, char c) { return find_char(text, c, true); }
+
+bool vexaInSet(const char* set, char c, bool nocase) { return find_char(set, c, nocase) > 0; }
 
 int32_t chrrpos(const char* text, char c) {
     if (text == nullptr) return 0;

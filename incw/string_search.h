@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-char upcase_char(char c);
-char downcase_char(char c);
+#include "incw/char_class.h"
+
 int32_t is_space_char(char c);  // TAB, LF, CR, space
 int32_t is_all_alnum(const char* text);  // "" gives 1
 int32_t is_all_alpha(const char* text);
@@ -22,6 +22,9 @@ int32_t strripos(const char* text, const char* sub);
 // character, chrrpos answers the terminator's position (length + 1).
 int32_t chrpos(const char* text, char c);
 int32_t chripos(const char* text, char c);
+// True when c (not the terminator) is one of the set's characters; a null set
+// holds none.
+bool vexaInSet(const char* set, char c, bool nocase = false);
 int32_t chrrpos(const char* text, char c);
 
 // First or last character of the text that is a member of the set.

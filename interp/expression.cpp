@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "incw/buffer.h"
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -36,11 +37,6 @@ namespace {
 constexpr int32_t kStackCapacity = 1000;
 constexpr int32_t kPreparedBlock = 1000;
 
-char *copy_text(const char *text) {
-  char *copy = strdup(text ? text : "");
-  if (!copy) throw std::bad_alloc();
-  return copy;
-}
 
 // Nesting of stack evaluations (parentheses, function arguments, and expressions
 // reached again through operator commands), bounded by vexaLimits.expr_nesting.
@@ -97,7 +93,7 @@ int substitute_command(vexaInterp *interp, const std::string &part, Buffer &copy
 // results, each followed by a blank. Null with *status set when a bracketed
 // command failed.
 char *prepare_text(vexaInterp *interp, const char *text, int *status) {
-  if (!strpbrk(text, "{[")) return copy_text(text);  // nothing to open or run
+  if (!strpbrk(text, "{[")) return vexaCopyText(text);  // nothing to open or run
   Buffer copy(kPreparedBlock);
   char previous = 0;
   const char *p = text;
@@ -137,7 +133,7 @@ char *prepare_text(vexaInterp *interp, const char *text, int *status) {
     ++p;
   }
   char *prepared = copy.detach();
-  return prepared ? prepared : copy_text("");
+  return prepared ? prepared : vexaCopyText("");
 }
 
 // ---- Operators ----
@@ -388,14 +384,14 @@ struct InfixState {
     if (stack.empty()) return nullptr;
     if (recording) {
       if (stack.size() > 1) record(ProgramStep{ProgramStep::kJoin, -1, -1, stack.size(), {-1, -1}});
-      return copy_text(kMarkerText);
+      return vexaCopyText(kMarkerText);
     }
     std::string text;
     for (int32_t k = 0; k < stack.size(); ++k) {
       if (k) text += ' ';
       text += stack.peek(k);
     }
-    return copy_text(text.c_str());
+    return vexaCopyText(text.c_str());
   }
 };
 
@@ -428,7 +424,7 @@ char *run_ternary(InfixState &state, const char **at) {
   if (status == VEXA_RETURN) status = VEXA_OK;
   *state.error = status;
   *at = p + strlen(p);
-  return copy_text(vexaResultText(interp));
+  return vexaCopyText(vexaResultText(interp));
 }
 
 // The end of the text: the last operand goes on the stack and the pending operator
@@ -727,8 +723,6 @@ bool is_builtin_operator(vexaCmdFunc handler) {
   return vexa_hooks.is_operator && vexa_hooks.is_operator(handler);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 int32_t count_zeros(const std::string &text) {
   int32_t zeros = 0;
   for (char c : text) zeros += c == '0';
@@ -740,8 +734,8 @@ int32_t count_zeros(const std::string &text) {
 bool zeros_are_runs(const char *text, int32_t runs) {
   int32_t zeros = 0;
   for (const char *p = text; *p; ++p) {
-    if (!is_digit(*p)) continue;
-    if (*p != '0' || is_digit(p[1])) return false;
+    if (!vexaIsDigit(*p)) continue;
+    if (*p != '0' || vexaIsDigit(p[1])) return false;
     ++zeros;
   }
   return zeros == runs;
@@ -753,7 +747,7 @@ bool zeros_are_runs(const char *text, int32_t runs) {
 // function call, or any form the evaluation reports.
 std::unique_ptr<ExprProgram> compile_expression(const char *shape, int32_t runs, bool precedence) {
   if (strchr(shape, '[') || strchr(shape, kMarker)) return nullptr;
-  char *source = copy_text(shape);
+  char *source = vexaCopyText(shape);
   if (precedence && vexaApplyOperatorPrecedence(&source) != 0) {
     free(source);
     return nullptr;
@@ -900,10 +894,10 @@ struct TextShape {
     for (const char *p = word; *p;) {
       if (length >= kMaxShape) return false;
       char c = *p;
-      if (is_digit(c)) {
+      if (vexaIsDigit(c)) {
         if (run_count >= kMaxRuns) return false;
         const char *from = p;
-        while (is_digit(*p)) ++p;
+        while (vexaIsDigit(*p)) ++p;
         runs[run_count++] = DigitRun{from, static_cast<size_t>(p - from)};
         c = '0';
       } else {

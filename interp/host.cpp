@@ -74,15 +74,6 @@ const char *const type_names[] = {"auto",    "const",      "array", "struct",  "
   exit(0);
 }
 
-bool equals_nocase(const char *a, const char *b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-    char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 void define_constant(vexaInterp *interp, const char *name, const char *value) {
   vexaCreateConst(interp, name, value, 1, 0);
 }
@@ -189,7 +180,7 @@ int run_host(void *p) {
 bool vexaHostCheckArguments(int argc, char **argv) {
   bool echo = false;
   for (int k = 1; k < argc; ++k)
-    if (equals_nocase(argv[k], "/echo")) echo = true;
+    if (str_icmp(argv[k], "/echo") == 0) echo = true;
   int positional = 0;
   for (int k = 1; k < argc; ++k) {
     const char *word = argv[k];

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/identity.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-inline char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void set_console_title(const char *script_name) {
 int parse_int_prefixed(vexaInterp *, const char *text, int64_t *result) {
   *result = 0;
   if (!text) return 0;
-  char first = text[0], second = first ? lower(text[1]) : 0;
+  char first = text[0], second = first ? downcase_char(text[1]) : 0;
   if (first == '0' && second == 'x') {
     *result = hex_text_to_int64(text);
   } else if (first == '0' && second == 'b') {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "incw/buffer.h"
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "interp/subst.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr int32_t kChunkSize = 1024;
 
 inline bool is_line_char(char c) { return c == '\r' || c == '\n'; }
-inline bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // One element being collected, through a fixed chunk flushed into a growing text.
 // Only the first fill characters of the chunk are ever read.
@@ -122,19 +122,6 @@ struct ElementList {
 // A caller must hand an empty slot unless it only counts.
 bool usable_slot(char ***slot, int16_t count_only) { return count_only ? !slot || !*slot : slot && !*slot; }
 
-// The matching closer of the opener at text[0] (nesting counted); null when unclosed.
-const char *matching(const char *text, char open, char close) {
-  int32_t depth = 0;
-  for (const char *p = text; *p; ++p) {
-    if (*p == open) {
-      ++depth;
-    } else if (*p == close && --depth == 0) {
-      return p;
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *) {
@@ -142,7 +129,7 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
   ElementList out(slot, count_only);
   ElementText current;
   const char *p = list;
-  while (is_white(*p)) ++p;
+  while (vexaIsWhite(*p)) ++p;
   bool quoted = false;
   bool after_closing_quote = false;  // the character after a closing quote skips the quote rule
   while (*p) {
@@ -180,7 +167,7 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
       continue;
     }
     if (c == '{') {
-      const char *close = matching(p, '{', '}');
+      const char *close = vexaMatchingCloser(p, '{', '}');
       const char *stop = close ? close : p + strlen(p);
       current.add(p + 1, stop);
       out.store(current.take());  // even empty: a null item
@@ -189,7 +176,7 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
       continue;
     }
     if (c == '[') {
-      if (const char *close = matching(p, '[', ']')) {
+      if (const char *close = vexaMatchingCloser(p, '[', ']')) {
         ElementText section;
         section.add('{');
         section.add(p, close + 1);
@@ -205,7 +192,7 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
     }
     // A bare word up to white space; a backslash pair keeps an escaped blank in it.
     bool stop = false;
-    while (*p && !is_white(*p)) {
+    while (*p && !vexaIsWhite(*p)) {
       if (*p == '\\') {
         if (!p[1]) {
           stop = true;
@@ -229,9 +216,9 @@ int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int1
   if (line_end) *line_end = 0;
   if (!list || !usable_slot(slot, count_only)) return 0;
   const char *p = list;
-  while (is_white(*p)) ++p;
+  while (vexaIsWhite(*p)) ++p;
   const char *end = p + strlen(p);
-  while (end > p && is_white(end[-1])) --end;
+  while (end > p && vexaIsWhite(end[-1])) --end;
 
   ElementList out(slot, count_only);
   ElementText current;

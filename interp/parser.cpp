@@ -3,9 +3,10 @@
 // No escape is applied here; the scanners consult the previous token's type.
 #include "interp/vexa.h"
 
+#include "incw/char_class.h"
+
 namespace {
 
-inline bool is_space_or_eol(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 inline bool is_name_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
@@ -18,7 +19,7 @@ inline void advance(vexaParser *p, int32_t n = 1) {
 // A run of blanks, tabs, line ends and ";" ends a command.
 int parse_eol(vexaParser *p) {
   p->start = p->p;
-  while (p->len > 0 && (is_space_or_eol(*p->p) || *p->p == ';')) advance(p);
+  while (p->len > 0 && (vexaIsWhite(*p->p) || *p->p == ';')) advance(p);
   p->end = p->p - 1;
   p->type = PT_EOL;
   return 0;
@@ -27,7 +28,7 @@ int parse_eol(vexaParser *p) {
 int parse_separator(vexaParser *p, int prev_type) {
   p->start = p->p;
   bool line_end = prev_type == PT_EOL;
-  while (p->len > 0 && is_space_or_eol(*p->p)) {
+  while (p->len > 0 && vexaIsWhite(*p->p)) {
     if (*p->p == '\n' || *p->p == '\r') line_end = true;
     advance(p);
   }
@@ -205,7 +206,7 @@ int parse_string(vexaParser *p, int prev_type) {
       }
     } else if ((c == '$' || c == '[') && !(p->len >= 2 && p->p[1] == '"')) {
       break;
-    } else if (!p->insidequote && (is_space_or_eol(c) || c == ';')) {
+    } else if (!p->insidequote && (vexaIsWhite(c) || c == ';')) {
       break;
     } else if (c == '"') {
       if (p->insidequote) {

@@ -58,7 +58,6 @@ bool html_header_sent = false;
 
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool starts_nocase(const char *text, const char *word) { return str_nicmp(text, word, strlen(word)) == 0; }
 
 // The inline word the text begins with, compared exactly; null for none.
 const char *exact_inline_word(const char *text) {
@@ -659,27 +658,27 @@ void list_definitions(const FirstPass &ps) {
 void directive(FirstPass &ps) {
   const char *s = ps.text + ps.p;
   if (s[1] == '#' || vexaIsBlank(s[1])) return end_of_line(ps);
-  if (starts_nocase(s, "#__LINE__")) {
+  if (vexaStartsNoCase(s, "#__LINE__")) {
     ps.directive_line = ps.line + 1;
     ps.out.add(std::to_string(ps.line + 1).c_str());
     ps.p += kInlineWordLength;
     return;
   }
-  if (starts_nocase(s, "#undef") && vexaIsBlank(s[6])) return undefine_macro(ps);
-  if (starts_nocase(s, "#define") && vexaIsBlank(s[7])) return define_macro(ps);
-  if (starts_nocase(s, "#ifdef") && vexaIsBlank(s[6])) return conditional_name(ps, 6, true);
-  if (starts_nocase(s, "#ifndef") && vexaIsBlank(s[7])) return conditional_name(ps, 7, false);
-  if (starts_nocase(s, "#exit")) {
+  if (vexaStartsNoCase(s, "#undef") && vexaIsBlank(s[6])) return undefine_macro(ps);
+  if (vexaStartsNoCase(s, "#define") && vexaIsBlank(s[7])) return define_macro(ps);
+  if (vexaStartsNoCase(s, "#ifdef") && vexaIsBlank(s[6])) return conditional_name(ps, 6, true);
+  if (vexaStartsNoCase(s, "#ifndef") && vexaIsBlank(s[7])) return conditional_name(ps, 7, false);
+  if (vexaStartsNoCase(s, "#exit")) {
     ps.failure = kExitFailure;
     ps.stopped = true;
     return;
   }
-  if (starts_nocase(s, "#echo") && (vexaIsBlank(s[5]) || s[5] == '\r')) return echo_message(ps);
-  if (starts_nocase(s, "#if") && vexaIsBlank(s[3])) {
+  if (vexaStartsNoCase(s, "#echo") && (vexaIsBlank(s[5]) || s[5] == '\r')) return echo_message(ps);
+  if (vexaStartsNoCase(s, "#if") && vexaIsBlank(s[3])) {
     ps.depth++;
     return evaluate_directive(ps, true);
   }
-  if (starts_nocase(s, "#exec") && vexaIsBlank(s[5])) return evaluate_directive(ps, false);
+  if (vexaStartsNoCase(s, "#exec") && vexaIsBlank(s[5])) return evaluate_directive(ps, false);
   if (const char *word = inline_word_nocase(s)) {
     ps.directive_line = ps.line + 1;
     std::string text = inline_word_text(ps, word);
@@ -688,7 +687,7 @@ void directive(FirstPass &ps) {
     ps.p += kInlineWordLength;
     return;
   }
-  if (starts_nocase(s, "#deflist")) {
+  if (vexaStartsNoCase(s, "#deflist")) {
     list_definitions(ps);
     ps.p += 8;
     return;
@@ -699,10 +698,10 @@ void directive(FirstPass &ps) {
 // "#else" and "#endif", met anywhere outside double quotes. False when the pass ends.
 bool else_or_endif(FirstPass &ps) {
   const char *s = ps.text + ps.p;
-  if (starts_nocase(s, "#else")) {
+  if (vexaStartsNoCase(s, "#else")) {
     ps.skipping = !ps.skipping;
     ps.directive_line = ps.line + 1;
-  } else if (starts_nocase(s, "#endif")) {
+  } else if (vexaStartsNoCase(s, "#endif")) {
     ps.depth--;
     ps.skipping = false;
     ps.directive_line = ps.line + 1;

@@ -20,11 +20,6 @@
 
 namespace {
 
-char *copy_or_throw(const char *text) {
-  char *copy = strdup(text ? text : "");
-  if (!copy) throw std::bad_alloc();
-  return copy;
-}
 
 // The remaining words as one list text: words holding a blank or tab in braces.
 std::string join_rest(int32_t argc, char **argv, int32_t from) {
@@ -102,7 +97,7 @@ int run_procedure(vexaInterp *interp, vexaProc *proc, int32_t argc, char **argv)
   pushed.frame = vexaPushCallFrame(interp, argv[0]);
   if (!pushed.frame) throw std::bad_alloc();
   if (bind_arguments(interp, proc, argc, argv) != VEXA_OK) return VEXA_ERROR;
-  if (!pushed.frame->proc_name) pushed.frame->proc_name = copy_or_throw(argv[0]);
+  if (!pushed.frame->proc_name) pushed.frame->proc_name = vexaCopyText(argv[0]);
   if (!proc->body) return VEXA_ERROR;
   vexaSetResult(interp, "", 0);  // an empty body gives ""
   int status = vexaEval(interp, proc->body, 0, 0, nullptr);

@@ -31,19 +31,6 @@ char *copy_range(const char *from, const char *to) {
   return copy;
 }
 
-// The closer matching the opener at text[0] (nesting counted); null when unclosed.
-const char *matching(const char *text, char open, char close) {
-  int32_t depth = 0;
-  for (const char *p = text; *p; ++p) {
-    if (*p == open) {
-      ++depth;
-    } else if (*p == close && --depth == 0) {
-      return p;
-    }
-  }
-  return nullptr;
-}
-
 char *escape_text(const char *text) {
   if (!text) text = "";
   size_t extra = 0;
@@ -167,7 +154,7 @@ char *subst_vars(vexaInterp *interp, const char *ref, int nesting) {
   const char *p = ref;
   while (*p) {
     if (*p == '{') {
-      const char *close = matching(p, '{', '}');
+      const char *close = vexaMatchingCloser(p, '{', '}');
       const char *stop = close ? close : p + strlen(p);
       HeapText inner(subst_part(interp, p + 1, stop, nesting));
       if (!inner.text) return nullptr;
@@ -184,7 +171,7 @@ char *subst_vars(vexaInterp *interp, const char *ref, int nesting) {
       break;  // the rest belonged to the name
     }
     if (p[0] == '$' && p[1] == '{') {
-      const char *close = matching(p + 1, '{', '}');
+      const char *close = vexaMatchingCloser(p + 1, '{', '}');
       if (!close) {
         p += 2;  // an unclosed "${" is dropped
         continue;
@@ -292,6 +279,18 @@ void strip_all_braces(char *word) {
 
 }  // namespace
 
+const char *vexaMatchingCloser(const char *text, char open, char close) {
+  int32_t depth = 0;
+  for (const char *p = text; *p; ++p) {
+    if (*p == open) {
+      ++depth;
+    } else if (*p == close && --depth == 0) {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
 // ---- Escaping ----
 
 char *vexaEscapeString(const char *text) { return escape_text(text); }
@@ -329,7 +328,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
     char c = *p;
     if (c == '$' && vars) {
       if (p[1] == '{') {
-        const char *close = matching(p + 1, '{', '}');
+        const char *close = vexaMatchingCloser(p + 1, '{', '}');
         if (!close || close == p + 2) {
           p += 2;  // an empty or unclosed "${" is dropped
           continue;
@@ -364,7 +363,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
       continue;
     }
     if (c == '[' && cmds && (p == text || p[-1] != '\\')) {
-      const char *close = matching(p, '[', ']');
+      const char *close = vexaMatchingCloser(p, '[', ']');
       if (!close) {
         ++p;  // an unclosed "[" is dropped
         continue;

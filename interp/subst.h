@@ -27,6 +27,9 @@ char *vexaSubstDeref(vexaInterp *interp, const char *ref);
 // one name to another): the interpreter result text itself, or null.
 const char *vexaResolveValue(vexaInterp *interp, const char *name);
 
+// The closer matching the opener at text[0] (nesting counted); null when unclosed.
+const char *vexaMatchingCloser(const char *text, char open, char close);
+
 // ---- Classification and joining ----
 int is_array_ref(const char *text);
 // Writes the kind of value ("empty", "float", "hexint", "binary", "octal",

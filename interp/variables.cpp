@@ -62,14 +62,13 @@ bool replace_text(char **slot, const char *text) {
   return true;
 }
 
-inline bool is_global_name(const char *name) { return name[0] == ':' && name[1] == ':'; }
 inline bool is_hollow(const vexaVar *var) { return var->type == kRemoved; }
 
 vexaCallFrame *global_frame(vexaInterp *interp) { return vexaFrameAtLevel(interp, 0); }
 
 // The frame a name refers to, and the name without its "::".
 vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare) {
-  if (is_global_name(name)) {
+  if (vexaIsGlobalName(name)) {
     *bare = name + 2;
     return global_frame(interp);
   }
@@ -554,7 +553,7 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
   }
   if (!name || !*name) return nullptr;
   vexaCallFrame *frame = interp->callframe;
-  if (is_global_name(name)) {
+  if (vexaIsGlobalName(name)) {
     name += 2;
     frame = global_frame(interp);
   } else if (level != -1) {
@@ -573,7 +572,7 @@ vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_
   }
   if (!pattern || !*pattern) return nullptr;
   bool global = level != -1 || strstr(pattern, "::") != nullptr;
-  if (is_global_name(pattern)) pattern += 2;
+  if (vexaIsGlobalName(pattern)) pattern += 2;
   vexaCallFrame *frame = global ? global_frame(interp) : interp->callframe;
   for (vexaVar *var = frame->vars; var; var = var->next) {
     if (!var->name || !wildcard_match(var->name, pattern, ignore_case)) continue;

@@ -55,6 +55,8 @@ vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name);
 // it to release what they registered for the record.
 extern void (*vexaVarReleaseHook)(vexaVar *var);
 
+// True for a name written "::name", which always means the global frame.
+inline bool vexaIsGlobalName(const char *name) { return name[0] == ':' && name[1] == ':'; }
 // The current frame's level (0 without a frame).
 int32_t vexaCurrentLevel(const vexaInterp *interp);
 // The first record of that name in the frame (the newest), links whose target

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands/system/option_commands.h"
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -38,11 +39,6 @@ struct OwnedText {
   ~OwnedText() { free(text); }
 };
 
-char *copy_or_throw(const char *text) {
-  char *copy = strdup(text);
-  if (!copy) throw std::bad_alloc();
-  return copy;
-}
 
 int run(vexaInterp *interp, const char *script) { return vexaEval(interp, script, 0, 0, nullptr); }
 int run(vexaInterp *interp, vexaHeldScript &script) { return vexaEvalHeld(interp, script); }
@@ -117,7 +113,7 @@ int if_first_condition(vexaInterp *interp, char *cond, bool *truth) {
   int status = vexaEval(interp, cond, 1, 0, nullptr);
   if (status != VEXA_OK || !*vexaResultText(interp)) return status;  // empty text: false, no engine
   OwnedText substituted, value;
-  substituted.text = copy_or_throw(vexaResultText(interp));
+  substituted.text = vexaCopyText(vexaResultText(interp));
   status = run_engine(interp, substituted.text, &value.text);
   *truth = real_is_true(value.text);
   return status;
@@ -208,7 +204,6 @@ int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *val
   return vexaReportErrorAt(interp, "switch: No matching case for '%s'", value);
 }
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Index of the character closing the group that opens at text[0], or the
 // length of the text when it never closes.
@@ -301,7 +296,7 @@ int32_t vexaSplitArgs(const char *text, char ***slot) {
   if (!text || !slot) return 0;
   const char *p = text;
   for (;;) {
-    while (*p && is_separator(*p)) ++p;
+    while (*p && vexaIsWhite(*p)) ++p;
     if (!*p) break;
     std::string word;
     if (*p == '{') {
@@ -313,7 +308,7 @@ int32_t vexaSplitArgs(const char *text, char ***slot) {
       while (*q && !(*q == '"' && q[-1] != '\\')) ++q;
       word.assign(p + 1, (size_t)(q - p - 1));
       p = *q ? q + 1 : q;
-      for (; *p && !is_separator(*p); ++p) {
+      for (; *p && !vexaIsWhite(*p); ++p) {
         if (*p == '"' && (p[1] == 0 || p[1] == ' ' || p[1] == '\t')) continue;
         word += *p;
       }
@@ -321,9 +316,9 @@ int32_t vexaSplitArgs(const char *text, char ***slot) {
       size_t close = group_end(p, '[', ']');
       size_t length = p[close] ? close + 1 : close;
       word.assign(p, length);
-      for (p += length; *p && !is_separator(*p); ++p) word += *p;
+      for (p += length; *p && !vexaIsWhite(*p); ++p) word += *p;
     } else {
-      for (; *p && !is_separator(*p); ++p) word += *p;
+      for (; *p && !vexaIsWhite(*p); ++p) word += *p;
     }
     if (word.empty()) word = "{}";  // only a braced or quoted word can be empty here
     const char *item = word.c_str();

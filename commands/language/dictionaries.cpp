@@ -569,13 +569,6 @@ int dict_map(const Call &call) {
   return give(call, table_text(table.get()), true);
 }
 
-// Runs unset with the words "unset", name, "-nocomplain"; its status.
-int unset_quietly(vexaInterp *interp, const char *name) {
-  std::string words[] = {"unset", name, "-nocomplain"};
-  char *argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
-  return vexaCommandUnset(interp, 3, argv, nullptr);
-}
-
 int dict_with(const Call &call) {
   bool unset_after = false;
   const char *body = "";
@@ -602,7 +595,7 @@ int dict_with(const Call &call) {
   int status = vexaEval(call.interp, body, 0, 0, nullptr);
   if (!unset_after) return status;
   for (int32_t k = 0; k + 1 < items.count; k += 2) {
-    if (unset_quietly(call.interp, items.at(k)) != VEXA_OK)
+    if (vexaUnsetQuietly(call.interp, items.at(k)) != VEXA_OK)
       return vexaReportErrorAt(call.interp, "%s %s: Failed to unset '%s'", call.cmd(), call.sub(), items.at(k));
   }
   return VEXA_OK;

@@ -33,7 +33,6 @@ namespace {
 // can make one conversion's output unbounded.
 constexpr int32_t kMaxField = 1000000;
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // A decimal text as a 32-bit integer; out-of-range values saturate as the
 // platform's 32-bit atol does.
@@ -129,10 +128,10 @@ bool read_format_spec(const char *&p, FormatArgs &args, FormatSpec &spec) {
     if (precision > kMaxField) return false;
     spec.precision = precision < 0 ? -1 : static_cast<int32_t>(precision);  // negative: none, as in C
   }
-  if (lower_ascii(p[0]) == 'l' && lower_ascii(p[1]) == 'l') {
+  if (downcase_char(p[0]) == 'l' && downcase_char(p[1]) == 'l') {
     spec.wide = true;
     p += 2;
-  } else if (lower_ascii(p[0]) == 'i' && p[1] == '6' && p[2] == '4') {
+  } else if (downcase_char(p[0]) == 'i' && p[1] == '6' && p[2] == '4') {
     spec.wide = true;
     p += 3;
   } else if (p[0] == 'l') {
@@ -380,7 +379,7 @@ ScanRead read_scan_integer(const ScanSpec &spec, const char *in, int32_t width) 
     ++pos;
   }
   int32_t base = spec.conversion == 'o' ? 8 : spec.conversion == 'i' ? 0 : 16;
-  const bool hex_prefix = base != 8 && pos + 2 < limit && in[pos] == '0' && lower_ascii(in[pos + 1]) == 'x' &&
+  const bool hex_prefix = base != 8 && pos + 2 < limit && in[pos] == '0' && downcase_char(in[pos + 1]) == 'x' &&
                           hex_digit_value(static_cast<unsigned char>(in[pos + 2])) >= 0;
   if (hex_prefix) {
     pos += 2;

@@ -16,6 +16,7 @@
 
 #include "commands/language/number_commands.h"
 #include "incw/calendar.h"
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "incw/radix.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int64_t low32_signed(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
@@ -35,7 +35,7 @@ int64_t low32_signed(int64_t value) { return static_cast<int32_t>(static_cast<ui
 // "0b"/"&b" binary and "0o" (exact case) octal keep their low 32 bits,
 // sign-extended; anything else is a 64-bit decimal.
 int64_t read_radix_input(const char *text) {
-  char first = text[0], second = first ? lower(text[1]) : 0;
+  char first = text[0], second = first ? downcase_char(text[1]) : 0;
   if ((first == '0' && second == 'x') || (first == '&' && second == 'h')) return low32_signed(hex_text_to_int64(text));
   if ((first == '0' || first == '&') && second == 'b') return low32_signed(binary_text_to_int64(text));
   if (first == '0' && text[1] == 'o') return low32_signed(octal_text_to_int64(text));
@@ -95,7 +95,7 @@ static int vexaCommandIntToHex(vexaInterp *interp, int32_t argc, char **argv, vo
 static int vexaCommandBinToInt(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
-  if (text[0] == '0' && lower(text[1]) == 'b') text += 2;
+  if (text[0] == '0' && downcase_char(text[1]) == 'b') text += 2;
   return vexaSetUnsignedResult(interp, static_cast<uint64_t>(binary_text_to_int64(text)));
 }
 
@@ -133,7 +133,7 @@ static int vexaCommandBaseConv(vexaInterp *interp, int32_t argc, char **argv, vo
     return VEXA_ERROR;
   }
   if (!vexaHasWord(argc, argv, 3, "-ucase"))
-    for (char *c = text; *c; ++c) *c = lower(*c);
+    for (char *c = text; *c; ++c) *c = downcase_char(*c);
   vexaSetResult(interp, text, 0);
   free(text);
   return VEXA_OK;
@@ -157,7 +157,7 @@ static int vexaCommandToHex(vexaInterp *interp, int32_t argc, char **argv, void 
 static int vexaCommandFromHex(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
-  if (text[0] == '0' && lower(text[1]) == 'x') text += 2;
+  if (text[0] == '0' && downcase_char(text[1]) == 'x') text += 2;
   size_t length = strlen(text);
   if (length < 2) return VEXA_ERROR;
   std::vector<uint8_t> bytes((length + 1) / 2 + 1, 0);
@@ -505,7 +505,7 @@ static int vexaCommandChr(vexaInterp *interp, int32_t argc, char **argv, void *)
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
   const char *text = argv[1];
   int64_t code = 0;
-  char prefix = text[0] == '0' ? lower(text[1]) : 0;
+  char prefix = text[0] == '0' ? downcase_char(text[1]) : 0;
   if (prefix == 'x')
     code = hex_text_to_int32(text);
   else if (prefix == 'b')

@@ -47,11 +47,6 @@ struct ProcHolder {
   }
 };
 
-char *copy_or_throw(const char *text) {
-  char *copy = strdup(text ? text : "");
-  if (!copy) throw std::bad_alloc();
-  return copy;
-}
 
 // Removes one pair of enclosing double quotes, in place.
 void strip_quotes(char *text) {
@@ -66,13 +61,13 @@ void strip_quotes(char *text) {
 char *default_value(vexaInterp *interp, const char *written) {
   std::string text = written;
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  if (text.empty() || text == "{}" || text == "\"\"") return copy_or_throw("");
+  if (text.empty() || text == "{}" || text == "\"\"") return vexaCopyText("");
   // A bracketed default reaches us wrapped in the braces the tokenizer adds
   // around a "[...]" section; without them it is substituted as written.
   if (text.size() >= 4 && text.compare(0, 2, "{[") == 0 && text.compare(text.size() - 2, 2, "]}") == 0)
     text = text.substr(1, text.size() - 2);
   char *substituted = vexaSubstText(interp, text.c_str(), 0, 1, 1);
-  return substituted ? substituted : copy_or_throw(text.c_str());
+  return substituted ? substituted : vexaCopyText(text.c_str());
 }
 
 // Fills one formal argument from its item of the argument list; VEXA_OK or VEXA_ERROR.
@@ -88,7 +83,7 @@ int make_formal(vexaInterp *interp, const char *command, const char *item, vexaP
   }
   formal->words = words.n;
   if (words.n == 0) return VEXA_OK;
-  formal->name = copy_or_throw(words.at(0));
+  formal->name = vexaCopyText(words.at(0));
   strip_quotes(formal->name);
   if (words.n == 2) formal->default_text = default_value(interp, words.at(1));
   return VEXA_OK;
@@ -230,8 +225,8 @@ int vexaCommandProc(vexaInterp *interp, int32_t argc, char **argv, void *) {
   }
   for (int32_t k = 0; k < items.n; ++k)
     if (make_formal(interp, argv[0], items.v[k], &proc->args[k]) != VEXA_OK) return VEXA_ERROR;
-  proc->arglist = copy_or_throw(arglist);
-  proc->body = copy_or_throw(argv[3]);
+  proc->arglist = vexaCopyText(arglist);
+  proc->body = vexaCopyText(argv[3]);
   int registered = vexaRegisterCommand(interp, name, vexaCallProc, proc, 1);
   if (registered == VEXA_DEFINED) {
     vexaReportErrorAt(interp, "%s: '%s' is already defined", argv[0], name);
@@ -301,7 +296,7 @@ static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void
       done = remove_command(interp, old_name) != 0;
     } else {
       free(cmd->name);
-      cmd->name = copy_or_throw(new_name);
+      cmd->name = vexaCopyText(new_name);
       interp->cmd_sorted = 0;
       qsort(interp->cmd_table, (size_t)interp->cmd_count, sizeof(vexaCmd), compare_command_names);
       interp->cmd_sorted = 1;

@@ -27,8 +27,7 @@ namespace {
 
 const char *const kRule = "----------------------------------------------------------------------";  // 70
 
-inline bool is_global_name(const char *name) { return name[0] == ':' && name[1] == ':'; }
-inline const char *without_global(const char *name) { return is_global_name(name) ? name + 2 : name; }
+inline const char *without_global(const char *name) { return vexaIsGlobalName(name) ? name + 2 : name; }
 
 // Makes another frame current for a while; the old one comes back on every way out.
 struct FrameSwitch {
@@ -57,8 +56,6 @@ vexaCallFrame *frame_of_level(vexaInterp *interp, int32_t level) {
   while (frame && frame->level > level && frame->parent) frame = frame->parent;
   return frame && frame->level == level ? frame : nullptr;
 }
-
-vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) { return vexaFindInFrame(frame, name); }
 
 // The type a record shows now; a link whose target is gone counts as plain.
 int32_t current_type(vexaVar *var) {
@@ -184,7 +181,7 @@ int unset_element(vexaInterp *interp, char **argv, const std::string &name, cons
 }
 
 void unset_glob(vexaInterp *interp, char **argv, const char *word, UnsetState &state) {
-  vexaCallFrame *frame = is_global_name(word) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
+  vexaCallFrame *frame = vexaIsGlobalName(word) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
   const char *pattern = without_global(word);
   vexaVar *next = nullptr;
   for (vexaVar *var = frame ? frame->vars : nullptr; var; var = next) {
@@ -227,8 +224,8 @@ bool unset_array(vexaInterp *interp, vexaCallFrame *frame, vexaVar *var, const c
 }
 
 void unset_name(vexaInterp *interp, char **argv, const char *word, const char *name, UnsetState &state) {
-  vexaCallFrame *frame = is_global_name(name) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
-  vexaVar *var = find_in_frame(frame, without_global(name));
+  vexaCallFrame *frame = vexaIsGlobalName(name) ? vexaFrameAtLevel(interp, 0) : interp->callframe;
+  vexaVar *var = vexaFindInFrame(frame, without_global(name));
   if (!var) {
     if (state.complain) state.fail(vexaReportErrorAt(interp, "%s: '%s' not found", argv[0], word));
     return;
@@ -300,7 +297,7 @@ int upvar_element(vexaInterp *interp, char **argv, const char *other, const char
   if (!made) return vexaReportErrorAt(interp, "%s: Can't create new parent var '%s'", argv[0], other);
   std::string array, subscript;
   vexaSplitSetElement(other, array, subscript);
-  vexaVar *holder = find_in_frame(is_global_name(other) ? vexaFrameAtLevel(interp, 0) : frame,
+  vexaVar *holder = vexaFindInFrame(vexaIsGlobalName(other) ? vexaFrameAtLevel(interp, 0) : frame,
                                   without_global(array.c_str()));
   vexaVar *owner = holder ? vexaVarTarget(holder) : nullptr;
   char *element = nullptr;
@@ -364,6 +361,12 @@ int vexaCommandUnset(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return finish_unset(interp, state);
 }
 
+int vexaUnsetQuietly(vexaInterp *interp, const char *name) {
+  std::string words[] = {"unset", name, "-nocomplain"};
+  char *argv[] = {words[0].data(), words[1].data(), words[2].data(), nullptr};
+  return vexaCommandUnset(interp, 3, argv, nullptr);
+}
+
 int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   UpvarWords words;
   for (int32_t k = 1; k < argc; ++k) {
@@ -391,14 +394,14 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   } else {
     other = words.names[0];
     local = n == 2 ? words.names[1] : nullptr;
-    if (is_global_name(other)) target = 0;
+    if (vexaIsGlobalName(other)) target = 0;
   }
   if (strchr(other, '(')) return upvar_element(interp, argv, other, local, target);
   const char *target_name = without_global(other);
   const char *link_name = local ? local : target_name;
-  if (find_in_frame(interp->callframe, link_name))
+  if (vexaFindInFrame(interp->callframe, link_name))
     return vexaReportErrorAt(interp, "%s: '%s' already exists", argv[0], link_name);
-  if (is_global_name(other) && level_form && requested > 0)
+  if (vexaIsGlobalName(other) && level_form && requested > 0)
     return vexaReportErrorAt(interp, "%s: Conflict between requested level %i and global var prefix '%s'", argv[0],
                              (int)requested, other);
   vexaCallFrame *frame = frame_of_level(interp, target);
@@ -407,7 +410,7 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return vexaReportError(interp, "%s: Variable '%s' not found at uplevel %i in %s\r\n", argv[0], other, (int)target,
                            vexaProcName(interp));
   }
-  vexaVar *target_var = find_in_frame(frame, target_name);
+  vexaVar *target_var = vexaFindInFrame(frame, target_name);
   if (!target_var) target_var = vexaNewVar(frame, target_name, "");
   if (!target_var || !vexaLinkVar(interp, link_name, target_var, nullptr)) return VEXA_ERROR;
   return VEXA_OK;

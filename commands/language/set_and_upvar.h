@@ -8,6 +8,8 @@
 int vexaCommandSet(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "unset": name ?name ...? ?-glob? ?-nocomplain? ?-const? ?-nocase?
 int vexaCommandUnset(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// Runs "unset name -nocomplain"; its status.
+int vexaUnsetQuietly(vexaInterp *interp, const char *name);
 // "upvar": ?level|@absolute? other ?local? ?-nocomplain?
 int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 // "inspect": name ?note?

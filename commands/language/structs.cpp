@@ -262,12 +262,6 @@ vexaVar *shape_variable(vexaInterp *interp, const char *name, int32_t type, int6
   return owner;
 }
 
-int unset_quietly(vexaInterp *interp, const char *name) {
-  std::string word_unset = "unset", word_name = name, word_quiet = "-nocomplain";
-  char *words[] = {word_unset.data(), word_name.data(), word_quiet.data(), nullptr};
-  return vexaCommandUnset(interp, 3, words, nullptr);
-}
-
 // ---- struct subcommands ----
 
 int struct_unset(vexaInterp *interp, int32_t argc, char **argv) {
@@ -612,7 +606,7 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
     if (set_var(interp, member.c_str(), decimal(reference + offset).c_str(), nullptr) != VEXA_OK ||
         !(record = shape_variable(interp, member.c_str(), VAR_FIELD, size, true))) {
       vexaReportErrorAt(interp, "struct: Failed to create member variable '%s->%s'", root, field.c_str());
-      unset_quietly(interp, root);
+      vexaUnsetQuietly(interp, root);
       return 0;
     }
     owner->list->addptr(record);

@@ -33,10 +33,9 @@ namespace {
 
 const char *const kRule75 = "---------------------------------------------------------------------------";
 
-inline bool is_global_name(const char *name) { return name[0] == ':' && name[1] == ':'; }
 
 // The name with a leading "::", so that lookups always go to the global frame.
-std::string global_ref(const char *name) { return is_global_name(name) ? std::string(name) : "::" + std::string(name); }
+std::string global_ref(const char *name) { return vexaIsGlobalName(name) ? std::string(name) : "::" + std::string(name); }
 
 // Runs a handler with the given words as its argument vector; its status.
 int run_words(vexaInterp *interp, vexaCmdFunc handler, void *privdata, std::initializer_list<const char *> words) {
@@ -54,12 +53,6 @@ int unset_stack(vexaInterp *interp, const char *name) {
   if (!stack) return vexaRemoveVar(interp, name) ? VEXA_OK : VEXA_ERROR;
   return run_words(interp, stack->handler, stack->privdata, {"stack", "unset", name, "-nocomplain"});
 }
-
-int unset_quietly(vexaInterp *interp, const char *name) {
-  return run_words(interp, vexaCommandUnset, nullptr, {"unset", name, "-nocomplain"});
-}
-
-vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) { return vexaFindInFrame(frame, name); }
 
 bool in_frame(const vexaCallFrame *frame, const vexaVar *record) {
   for (const vexaVar *var = frame->vars; var; var = var->next)
@@ -149,7 +142,7 @@ int static_unset(vexaInterp *interp, const char *command, const char *name, bool
   // A link takes its flags from its target on every read: clear both.
   var->is_protected = 0;
   if (vexaVar *target = vexaVarTarget(var)) target->is_protected = 0;
-  int status = var->type == VAR_STACK ? unset_stack(interp, name) : unset_quietly(interp, name);
+  int status = var->type == VAR_STACK ? unset_stack(interp, name) : vexaUnsetQuietly(interp, name);
   if (status == VEXA_OK || nocomplain) return VEXA_OK;
   vexaReportErrorAt(interp, "%s: Failed to unset '%s'", command, name);
   return status;
@@ -312,7 +305,7 @@ int clear_one(vexaInterp *interp, vexaCallFrame *frame, vexaVar *var, const std:
   else if (shown.type == VAR_STACK)
     status = unset_stack(interp, name.c_str());
   else
-    status = unset_quietly(interp, name.c_str());
+    status = vexaUnsetQuietly(interp, name.c_str());
   return status == VEXA_OK && !in_frame(frame, var) ? VEXA_OK : VEXA_ERROR;
 }
 
@@ -633,7 +626,7 @@ static int vexaCommandSwap(vexaInterp *interp, int32_t argc, char **argv, void *
   if (argc != 3) return vexaWrongArgs(interp, argc, argv);
   vexaVar *vars[2] = {nullptr, nullptr};
   for (int k = 0; k < 2; ++k) {
-    vexaVar *var = find_in_frame(interp->callframe, argv[k + 1]);
+    vexaVar *var = vexaFindInFrame(interp->callframe, argv[k + 1]);
     // A link whose target was removed reads as missing.
     if (!var || (var->parent && !vexaVarTarget(var)))
       return vexaReportError(interp, "%s: Variable '%s' not found at level %i in '%s'\r\n", argv[0], argv[k + 1],
@@ -797,7 +790,7 @@ static int vexaCommandType(vexaInterp *interp, int32_t argc, char **argv, void *
 // "varname": name
 static int vexaCommandVarName(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  const char *name = is_global_name(argv[1]) ? argv[1] + 2 : argv[1];
+  const char *name = vexaIsGlobalName(argv[1]) ? argv[1] + 2 : argv[1];
   const char *open = strchr(name, '(');
   std::string bare = open ? std::string(name, (size_t)(open - name)) : std::string(name);
   vexaSetResult(interp, bare.c_str(), (int32_t)bare.size());

@@ -60,7 +60,6 @@ const char *const summary_lines[] = {
     "",
 };
 
-bool starts_nocase(const char *text, const char *prefix) { return str_nicmp(text, prefix, strlen(prefix)) == 0; }
 bool equals_nocase(const char *a, const char *b) { return str_icmp(a, b) == 0; }
 
 void trim_trailing(std::string &text, const char *set) {
@@ -133,7 +132,7 @@ struct HelpReader {
       open_section(true);
     } else if (equals_nocase(line, "..code") || equals_nocase(line, "..asm") || equals_nocase(line, "..html")) {
       open_section(false);
-    } else if (starts_nocase(line, "..url")) {
+    } else if (vexaStartsNoCase(line, "..url")) {
       console_set_attr(CONSOLE_BLUE);
       colour_open = true;
     } else if (equals_nocase(line, "..end")) {
@@ -148,7 +147,7 @@ struct HelpReader {
       } else if (!search && found) {
         finished = true;
       }
-    } else if (starts_nocase(line, "..link") || starts_nocase(line, "..a")) {
+    } else if (vexaStartsNoCase(line, "..link") || vexaStartsNoCase(line, "..a")) {
       link_pending = true;
     }
   }
