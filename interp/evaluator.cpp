@@ -411,6 +411,21 @@ int fault_status(vexaInterp *interp, const char *message) {
   return VEXA_ERROR;
 }
 
+}  // namespace
+
+int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char **argv, void *privdata) {
+  try {
+    CallDepthGuard depth;
+    return handler(interp, argc, argv, privdata);
+  } catch (const VexaFault &fault) {
+    return fault_status(interp, fault.message);
+  } catch (const std::bad_alloc &) {
+    return fault_status(interp, "Memory allocation");
+  }
+}
+
+namespace {
+
 // Calls a found command with the evaluator's hooks around it.
 int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag, bool is_set) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
@@ -432,15 +447,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
   }
   interp->result_type = is_set ? value_tag : 0;
   if (words.lender) vexaLendValue(argv[1], words.lender);
-  int status;
-  try {
-    CallDepthGuard depth;
-    status = handler(interp, argc, argv, privdata);
-  } catch (const VexaFault &fault) {
-    status = fault_status(interp, fault.message);
-  } catch (const std::bad_alloc &) {
-    status = fault_status(interp, "Memory allocation");
-  }
+  int status = vexaCallHandler(interp, handler, argc, argv, privdata);
   if (words.lender) vexaLendValue(nullptr, nullptr);
   if (pushed) vexaTracePop();
   if (traced && !trace_to_log) vexaTraceReturn(interp, argc, argv);

@@ -11,6 +11,10 @@
 // Runs one command made of count words (copies of the texts are made) exactly as
 // vexaEval runs a script of that single command line whose parse gives these
 // words: same lookup, hooks, status rules and result.
+// Runs a handler with the call depth counted; a fault or exhausted memory in it
+// becomes the evaluator's report and VEXA_ERROR, as for any command it calls.
+int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char **argv, void *privdata);
+
 int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, const size_t *lengths);
 
 // A script that one caller runs again and again while its text stays as it is

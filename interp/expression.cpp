@@ -830,16 +830,7 @@ int call_operator(vexaInterp *interp, const vexaCmd &cmd, int32_t count, const c
   interp->callframe->argc = count;
   interp->callframe->argv = argv;
   interp->result_type = 0;
-  int status;
-  ++_call_depth;
-  try {
-    status = cmd.handler(interp, count, argv, cmd.privdata);
-  } catch (const std::bad_alloc &) {
-    report_exception("vexaEval", "Memory allocation");
-    vexaSetResult(interp, "Memory allocation", 0);
-    status = VEXA_ERROR;
-  }
-  --_call_depth;
+  const int status = vexaCallHandler(interp, cmd.handler, count, argv, cmd.privdata);
   --interp->eval_depth;
   return status;
 }
