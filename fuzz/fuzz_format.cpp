@@ -9,6 +9,7 @@
 
 #include "commands/language/format.h"
 #include "fuzz/input_words.h"
+#include "interp/lifecycle.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
 #include "tests/unit/interp_fixture.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   vexaInterpInit(&interp);
   command.handler(&interp, static_cast<int32_t>(words.size()), argv.data(), nullptr);
   release_test_interp(&interp);
+  vexaReleaseProcessTables();  // the frames and records it kept for reuse go too
   term_capture_end();
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "commands/system/option_commands.h"
 #include "fuzz/sandbox.h"
+#include "interp/lifecycle.h"
 #include "interp/preprocessor.h"
 #include "interp/vexa.h"
 #include "platform/console.h"
@@ -43,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   rewrite_radix(text);
   term_capture_end();
   vexaOptionsResetForTests();
+  vexaReleaseProcessTables();  // the next input finds no cache or kept record of this one
   return 0;
 }

@@ -32,7 +32,9 @@ struct offscreen_state {
   cairo_surface_t *surface = nullptr;
 };
 
-offscreen_state screen;
+// Never destroyed: the plug-in closes its window layer from its own exit handler,
+// after this file's objects would be gone.
+offscreen_state &screen = *new offscreen_state;
 
 cairo_surface_t *surface() {
   if (!screen.surface) screen.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSurfaceWidth, kSurfaceHeight);
@@ -109,7 +111,7 @@ const char *x11_connect_failure() { return ""; }
 void x11_shutdown() {
   screen.window_made = screen.destroyed = false;
   screen.cursor_count = 0;
-  screen.messages.clear();
+  std::deque<win_msg>().swap(screen.messages);  // a fresh queue: clear() keeps where the last one stood
   if (screen.surface) cairo_surface_destroy(screen.surface);
   screen.surface = nullptr;
 }

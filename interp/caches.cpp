@@ -13,5 +13,6 @@ bool vexaCachesEnabled() {
 void vexaDropCaches() {
   vexaDropPlanCache();
   vexaDropShapeCache();
+  vexaDropProgramCache();
   vexaDropListCache();
 }

@@ -13,4 +13,5 @@ bool vexaCachesEnabled();
 void vexaDropCaches();
 void vexaDropPlanCache();   // plans of scripts seen again and command places (evaluator)
 void vexaDropShapeCache();  // rewritten expression shapes (calc)
+void vexaDropProgramCache();  // compiled expression programs
 void vexaDropListCache();   // list element vectors and lappend's result mirror

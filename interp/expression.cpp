@@ -1080,6 +1080,17 @@ ProgramSlot *program_slot(const TextShape &shape, bool precedence) {
   return &slot;
 }
 
+}  // namespace
+
+void vexaDropProgramCache() {
+  for (ProgramSlot &slot : program_slots)
+    if (!slot.running) slot = ProgramSlot{};  // a running program finishes first
+  memset(program_seen, 0, sizeof program_seen);
+  if (!shared_items_busy) std::vector<RunItem>().swap(shared_items);
+}
+
+namespace {
+
 // Evaluates the text of the shape through its program. False when there is none
 // that may run now (the caller evaluates the text); otherwise *value and *error
 // are what the stack evaluation of the prepared text leaves.

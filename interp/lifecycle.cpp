@@ -49,4 +49,5 @@ void vexaReleaseProcessTables() {
   vexaTraceRelease();
   if (vexa_hooks.release_shared_tables) vexa_hooks.release_shared_tables();
   vexaDropCaches();
+  vexaReleaseKeptRecords();
 }

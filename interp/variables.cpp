@@ -1006,6 +1006,20 @@ void release_frame(vexaCallFrame *frame) {
 
 }  // namespace
 
+void vexaReleaseKeptRecords() {
+  while (kept_record_count > 0) {
+    vexaVar *record = kept_records[--kept_record_count];
+    free(record->val);
+    free(record->name);
+    free(record);
+  }
+  while (kept_frame_count > 0) {
+    vexaCallFrame *frame = kept_frames[--kept_frame_count];
+    free(frame->proc_name);
+    free(frame);
+  }
+}
+
 vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
   if (!interp) return nullptr;
   vexaCallFrame *frame = kept_frame_count > 0 ? kept_frames[--kept_frame_count]

@@ -48,6 +48,10 @@ void vexaCheckConsistency(const vexaInterp *interp);
 // current; proc_name (copied) may be null. Null when memory runs out.
 vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name);
 
+// Frees the records and frames kept for reuse by later calls (between unrelated
+// runs and at process exit).
+void vexaReleaseKeptRecords();
+
 // ---- Shared with the variable, array, dictionary, struct and stack commands ----
 
 // Called once for every variable record before what it owns is released (a
