@@ -558,7 +558,11 @@ void vexaInterpInit(vexaInterp *interp) {
   (void)release_at_exit;
 }
 
-int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
+namespace {
+
+// vexaSetResult's every other case: no text, a block too small or too large,
+// no block yet, or lappend's block shown as the result.
+__attribute__((noinline)) int set_result_slowly(vexaInterp *interp, const char *text, int32_t len) {
   vexaResultLeaving(interp);  // lappend's block goes back to it
   if (!text) {
     free(interp->result);
@@ -596,6 +600,22 @@ int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
   interp->result_cap = cap;
   interp->result_len = stored;
   return 0;
+}
+
+}  // namespace
+
+int vexaSetResult(vexaInterp *interp, const char *text, int32_t len) {
+  // The frequent case, kept small: a short text into the block already there.
+  if (text && interp->result && interp->result_cap <= 4096 && vexaMirrorShownBy != interp) {
+    size_t length = len < 1 ? (text[0] ? strlen(text) : 0) : (size_t)len;
+    if (length < (size_t)interp->result_cap) {
+      if (length) memmove(interp->result, text, length);  // the new text may lie inside the old result
+      interp->result[length] = 0;
+      interp->result_len = (int32_t)length;
+      return 0;
+    }
+  }
+  return set_result_slowly(interp, text, len);
 }
 
 const char *vexaProcName(vexaInterp *interp) {

@@ -90,7 +90,9 @@ int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
 
 int set_core_write(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
   vexaVar *var = vexaFindVar(interp, name);
-  if (var) vexaPrepareWrite(var);
+  // A plain text variable needs no readying (the store marks it changed), and
+  // its block's size, known until then, lets the store reuse the block.
+  if (var && (var->parent || var->type != VAR_AUTO)) vexaPrepareWrite(var);
   if (!var) {
     if (set_var(interp, name, value, nullptr) != 0) {
       return complain ? report_unexpected(interp) : VEXA_ERROR;
@@ -105,7 +107,9 @@ int set_core_write(vexaInterp *interp, const char *name, const char *value, int1
   if (var->type == VAR_DICTIONARY) vexaSetVarTable(vexaVarTarget(var), nullptr, VAR_AUTO);
   if (var->type == VAR_AUTO && !var->is_pointer && !var->is_constant) {
     if (vexaStoreValue(var, value)) return VEXA_ERROR;
-    vexaSetResult(interp, value, 0);
+    // A stamped value's length is known (an empty one measures nothing).
+    bool measured = var->value_stamp && !var->parent;
+    vexaSetResult(interp, measured ? var->val : value, measured ? (int32_t)var->val_len : 0);
     return VEXA_OK;
   }
   int status = complain ? vexaReportNotHandled(interp, name, var) : VEXA_ERROR;

@@ -531,6 +531,30 @@ void mark_text_written(vexaVar *record) {
   record->changed = 1;
 }
 
+// Writes text as the value of a variable that is no link. A stamped value's
+// block is written over when the text fits and the block is not much larger
+// (the frequent small assignment then allocates nothing); the new value is
+// stamped with its length and block size. False when memory runs out.
+bool store_plain(vexaVar *var, const char *text) {
+  size_t len = strlen(text);
+  size_t cap = var->val_cap;
+  bool fits = var->value_stamp && var->val && len < cap && cap <= 2 * len + 64;
+  vexaValueChanged(var);
+  if (fits) {
+    memmove(var->val, text, len + 1);  // text may lie inside the old value
+  } else {
+    char *copy = static_cast<char *>(malloc(len + 1));
+    if (!copy) return false;
+    memcpy(copy, text, len + 1);
+    free(var->val);
+    var->val = copy;
+    cap = len + 1;
+  }
+  mark_text_written(var);
+  vexaStampValue(var, len, cap);
+  return true;
+}
+
 }  // namespace
 
 int32_t vexaCurrentLevel(const vexaInterp *interp) {
@@ -608,20 +632,19 @@ vexaVar *vexaPrepareWrite(vexaVar *var) {
 
 int vexaStoreValue(vexaVar *var, const char *value) {
   const char *text = value ? value : "";
+  if (!var->parent) return store_plain(var, text) ? 0 : 1;
   vexaValueChanged(var);
-  if (var->parent) {
-    vexaVar *target = vexaVarTarget(var);
-    if (!target) return 1;
-    if (var->subscript) {
-      if (!target->table || !target->table->set(var->subscript, *text ? text : "{}", 1)) return 1;
-      target->changed = 1;
-    } else {
-      int steps = 0;
-      for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
-        vexaValueChanged(p);
-        if (!replace_text(&p->val, text)) return 1;
-        mark_text_written(p);
-      }
+  vexaVar *target = vexaVarTarget(var);
+  if (!target) return 1;
+  if (var->subscript) {
+    if (!target->table || !target->table->set(var->subscript, *text ? text : "{}", 1)) return 1;
+    target->changed = 1;
+  } else {
+    int steps = 0;
+    for (vexaVar *p = var->parent; p && steps < kMaxChain; p = p->parent, ++steps) {
+      vexaValueChanged(p);
+      if (!replace_text(&p->val, text)) return 1;
+      mark_text_written(p);
     }
   }
   if (!replace_text(&var->val, text)) return 1;
@@ -770,7 +793,7 @@ int set_var(vexaInterp *interp, const char *name, const char *value, void *) {
   if (!*bare) return 1;
   vexaVar *var = find_in_frame(frame, bare);
   if (!var) return vexaNewVar(frame, bare, value) ? 0 : 1;
-  vexaPrepareWrite(var);
+  if (var->parent || var->type != VAR_AUTO) vexaPrepareWrite(var);  // a plain one: see vexaStoreValue
   if (var->type != VAR_AUTO) {
     report_type(interp, name, var);
     return 1;

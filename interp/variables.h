@@ -77,7 +77,9 @@ vexaVar *vexaVarTarget(vexaVar *var);
 // target's type and flags. Returns vexaVarTarget(var) afterwards.
 vexaVar *vexaPrepareWrite(vexaVar *var);
 // Stores a copy of value (none is "") in var and through a link in its target
-// ("{}" for an empty value in an element); call vexaPrepareWrite first.
+// ("{}" for an empty value in an element); call vexaPrepareWrite first, except
+// for a plain text variable (no link): its value is then stamped with its
+// length and block size, and the next store reuses that block when it fits.
 // 0, or 1 when memory runs out.
 int vexaStoreValue(vexaVar *var, const char *value);
 // Stores count bytes (zero bytes included) and a terminator as the value of var,

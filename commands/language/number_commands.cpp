@@ -159,7 +159,11 @@ bool count_plain_variable(vexaInterp *interp, int32_t argc, char **argv, int *st
   char text[24];
   char *end = std::to_chars(text, text + sizeof text - 1, static_cast<int64_t>(bits)).ptr;
   *end = 0;
-  *status = set_var(interp, argv[1], text, nullptr);
+  // The record found is the one set_var would write; a plain one is written directly.
+  if (!var->parent && var->type == VAR_AUTO)
+    *status = vexaStoreValue(var, text) ? VEXA_ERROR : VEXA_OK;
+  else
+    *status = set_var(interp, argv[1], text, nullptr);
   if (*status == VEXA_OK) vexaSetResult(interp, text, static_cast<int32_t>(end - text));
   return true;
 }
