@@ -37,7 +37,7 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
 int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
 struct Plan;
 int eval_plan(vexaInterp *interp, const Plan &plan);
-std::shared_ptr<const Plan> take_plan(const char *script, int32_t len);
+std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen_before = false);
 
 const char *const status_names[] = {"ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined"};
 
@@ -653,10 +653,12 @@ int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
   if (!script.text || script.len == 0) return VEXA_OK;
   try {
     if (script.len >= (size_t)INT32_MAX) throw std::bad_alloc();
-    // A text without a plan is asked for one on its first two runs (a plan is made on second sight).
+    // A text without a plan is asked for one on its first two runs. Its holder
+    // runs it again, so the second run makes the plan whatever other scripts
+    // passed through the cache between the two.
     if (!script.plan && script.lookups < 2) {
       ++script.lookups;
-      script.plan = take_plan(script.text, (int32_t)script.len);
+      script.plan = take_plan(script.text, (int32_t)script.len, script.lookups == 2);
     }
     if (script.plan) return eval_plan(interp, *static_cast<const Plan *>(script.plan.get()));
     return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
@@ -708,6 +710,14 @@ struct PlanPart {
   int32_t after;     // where the parser stood after the token
   int32_t name = -1;  // Variable: its NUL-ended name in the plan's names
   Plan *nested = nullptr;  // Command: the bracketed text's plan (null: parsed as it runs)
+  int32_t pieces_first = -1, pieces_count = 0;  // Reference: its cut form (none: substituted as it runs)
+};
+
+// A piece of a "${...}" reference cut once: text copied as it stands, or the
+// value of the variable named by the text (a "${name}" inside).
+struct RefPiece {
+  bool is_variable;
+  int32_t at, len;  // in the plan's names; a variable's name is NUL-ended there
 };
 
 struct PlanCommand {
@@ -720,11 +730,46 @@ struct Plan {
   std::string text;
   std::string names;
   std::vector<PlanPart> parts;
+  std::vector<RefPiece> pieces;
   std::vector<PlanCommand> commands;
   std::vector<std::unique_ptr<Plan>> children;
 };
 
 std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth);
+
+bool is_plain_ref_text(char c) { return c != '{' && c != '}' && c != '$' && c != '\\'; }
+
+// Cuts a reference "{...}" whose braces hold only plain text and "${name}"
+// parts (a name without braces, "$" or a subscript) into pieces: substituting
+// them does what substituting the reference's text does. Other references keep
+// no pieces.
+void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
+  if (len < 2 || ref[0] != '{' || vexaMatchingCloser(ref, '{', '}') != ref + len - 1) return;
+  std::vector<RefPiece> pieces;
+  std::string names;
+  for (int32_t k = 1; k < len - 1;) {
+    int32_t from = k;
+    if (ref[k] == '$' && ref[k + 1] == '{') {
+      for (k += 2; k < len - 1 && ref[k] != '}'; ++k)
+        if (ref[k] == '{' || ref[k] == '$' || ref[k] == '(') return;
+      if (ref[k] != '}') return;
+      pieces.push_back(RefPiece{true, (int32_t)(plan.names.size() + names.size()), k - from - 2});
+      names.append(ref + from + 2, (size_t)(k - from - 2));
+      names.push_back('\0');
+      ++k;
+      continue;
+    }
+    while (k < len - 1 && is_plain_ref_text(ref[k])) ++k;
+    if (k == from) return;
+    pieces.push_back(RefPiece{false, (int32_t)(plan.names.size() + names.size()), k - from});
+    names.append(ref + from, (size_t)(k - from));
+  }
+  if (pieces.empty()) return;
+  part.pieces_first = (int32_t)plan.pieces.size();
+  part.pieces_count = (int32_t)pieces.size();
+  plan.pieces.insert(plan.pieces.end(), pieces.begin(), pieces.end());
+  plan.names += names;
+}
 
 // Adds the token the parser stands on to the plan; false when the script gets no plan.
 bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
@@ -736,6 +781,7 @@ bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
     if (parser.is_subscript) return false;
     if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
       part.kind = PartKind::Reference;
+      cut_reference(plan, part, parser.start, len);
     } else {
       part.kind = PartKind::Variable;
       part.name = (int32_t)plan.names.size();
@@ -813,14 +859,16 @@ uint64_t script_hash(const char *text, int32_t len) {
 }
 
 // The plan of a script, or null when the script runs through the parser.
-std::shared_ptr<const Plan> take_plan(const char *script, int32_t len) {
+// seen_before: the caller knows the text ran already (its first sight may have
+// been forgotten).
+std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen_before) {
   if (!vexaCachesEnabled() || len > kMaxPlannedScript) return nullptr;
   uint64_t hash = script_hash(script, len);
   int32_t at = (int32_t)(hash % kPlanSlots);
   std::shared_ptr<const Plan> &slot = plan_slots[at];
   if (slot && slot->hash == hash && slot->text.size() == (size_t)len && memcmp(slot->text.data(), script, len) == 0)
     return slot->commands.empty() ? nullptr : slot;  // empty: a script without a plan
-  if (plan_seen[at] != hash) {
+  if (plan_seen[at] != hash && !seen_before) {
     plan_seen[at] = hash;  // first sight: parsed as it runs
     return nullptr;
   }
@@ -870,6 +918,33 @@ struct PartText {
   bool lent = false;
 };
 
+// Substitutes a reference cut into pieces as vexaSubstDeref substitutes its
+// text: the pieces give a name, and the reference shows that name's value.
+int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText *out) {
+  std::string name;
+  const char *view = nullptr;
+  bool found = true;
+  for (int32_t k = 0; k < part.pieces_count && found; ++k) {
+    const RefPiece &piece = plan.pieces[part.pieces_first + k];
+    const char *text = plan.names.data() + piece.at;
+    if (!piece.is_variable) {
+      name.append(text, (size_t)piece.len);
+    } else if ((found = vexaReadRefName(interp, text, &view))) {
+      name += view;
+    }
+  }
+  if (found && vexaIsWholeRefName(name.data(), name.size())) {
+    found = vexaReadRefName(interp, name.c_str(), &out->view);
+    if (found) out->len = strlen(out->view);
+  } else if (found) {
+    out->text = vexaDerefName(interp, name.data());
+    found = out->text != nullptr;
+  }
+  if (found) return VEXA_OK;
+  std::string ref(plan.text, (size_t)part.at, (size_t)part.len);
+  return report_missing_reference(interp, ref.c_str(), kNoReference);
+}
+
 // Fills *out for one part; the status is that of the substitution (VEXA_OK when
 // a bracketed command was accepted). Kept out of eval_plan, whose frame every
 // nested evaluation stacks.
@@ -902,6 +977,8 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
     }
     case PartKind::Reference: {
       words.settle_lent();
+      // Nested references past the limit are refused by the substitution itself.
+      if (part.pieces_count > 0 && vexaLimits.ref_nesting >= 2) return run_reference(interp, plan, part, out);
       vexaParser parser = parser_after(plan, part);
       return substitute_variable(interp, parser, at, *len, 0, text, view, nullptr);
     }

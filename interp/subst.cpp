@@ -99,37 +99,50 @@ inline bool is_ref_name_char(char c) {
 }
 
 // The text of a struct member through the struct command "->" (as the evaluator
-// reads members); the value itself while that command is not registered.
-char *member_text(vexaInterp *interp, const char *name, const char *value) {
+// reads members); the value itself while that command is not registered. *view
+// shows it until the interpreter runs anything else. False when "->" failed.
+bool member_view(vexaInterp *interp, const char *name, const char *value, const char **view) {
   vexaCmd *item = vexaGetCommand(interp, "->");
-  if (!item) return strdup(value ? value : "");
+  if (!item) {
+    *view = value ? value : "";
+    return true;
+  }
   vexaCmdFunc handler = item->handler;
   void *privdata = item->privdata;
-  HeapText word0(strdup("item"));
-  HeapText word1(strdup(name));
-  if (!word0.text || !word1.text) return nullptr;
-  char *words[3] = {word0.text, word1.text, nullptr};
-  if (handler(interp, 2, words, privdata) != VEXA_OK) return nullptr;
-  return strdup(vexaResultText(interp));
+  char word0[] = "item";
+  std::string word1(name);  // the handler may edit its words
+  char *words[3] = {word0, word1.data(), nullptr};
+  if (handler(interp, 2, words, privdata) != VEXA_OK) return false;
+  *view = vexaResultText(interp);
+  return true;
 }
 
 // The value of a variable of the current frame as a reference text shows it:
 // a member's text, "<struct>" for a struct, else the value. A missing name
 // holding "." may still name a member of a struct (root before the first ".").
-char *variable_text(vexaInterp *interp, const char *name) {
-  if (!*name) return nullptr;
+// *view shows it until the interpreter runs anything else; false when not found.
+bool variable_view(vexaInterp *interp, const char *name, const char **view) {
+  if (!*name) return false;
   if (vexaVar *var = vexaGetVar(interp, name, -1)) {
-    if (var->type == VAR_FIELD) return member_text(interp, name, var->val);
-    if (var->type == VAR_STRUCT) return strdup("<struct>");
-    return strdup(var->val ? var->val : "");
+    if (var->type == VAR_FIELD) return member_view(interp, name, var->val, view);
+    *view = var->type == VAR_STRUCT ? "<struct>" : var->val ? var->val : "";
+    return true;
   }
   const char *dot = strchr(name, '.');
-  if (!dot) return nullptr;
-  HeapText root(copy_range(name, dot));
-  if (!root.text) return nullptr;
-  vexaVar *owner = vexaGetVar(interp, root.text, -1);
-  if (!owner || owner->type != VAR_STRUCT || !vexaGetCommand(interp, "->")) return nullptr;
-  return member_text(interp, name, nullptr);
+  if (!dot) return false;
+  std::string root(name, dot);
+  vexaVar *owner = vexaGetVar(interp, root.c_str(), -1);
+  if (!owner || owner->type != VAR_STRUCT || !vexaGetCommand(interp, "->")) return false;
+  return member_view(interp, name, nullptr, view);
+}
+
+// As variable_view, as a new text (null when not found).
+char *variable_text(vexaInterp *interp, const char *name) {
+  const char *view = nullptr;
+  if (!variable_view(interp, name, &view)) return nullptr;
+  char *copy = strdup(view);
+  if (!copy) throw std::bad_alloc();
+  return copy;
 }
 
 // A name produced by substitution: an element "name(sub)" or a variable.
@@ -401,10 +414,25 @@ char *vexaSubstVars(vexaInterp *interp, const char *ref) {
 char *vexaSubstDeref(vexaInterp *interp, const char *ref) {
   char *name = vexaSubstVars(interp, ref);
   if (!name) return nullptr;
+  HeapText owned(name);
+  return vexaDerefName(interp, name);
+}
+
+char *vexaDerefName(vexaInterp *interp, char *name) {
   replace_all_in_place(name, "\\ ", " ", 0);
   std::string indirect = std::string("$") + name;
-  free(name);
   return vexaSubstVars(interp, indirect.c_str());
+}
+
+bool vexaIsWholeRefName(const char *name, size_t len) {
+  if (len == 0 || name[0] == '$' || name[0] == '{') return false;
+  for (size_t k = 0; k < len; ++k)
+    if (!is_ref_name_char(name[k])) return false;
+  return true;
+}
+
+bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view) {
+  return variable_view(interp, name, view);
 }
 
 const char *vexaResolveValue(vexaInterp *interp, const char *name) { return resolve_value(interp, name, 0); }

@@ -23,6 +23,16 @@ char *vexaSubstText(vexaInterp *interp, const char *text, int16_t vars, int16_t 
 // variable was not found. vexaSubstDeref applies exactly one level of indirection.
 char *vexaSubstVars(vexaInterp *interp, const char *ref);
 char *vexaSubstDeref(vexaInterp *interp, const char *ref);
+// The second step of vexaSubstDeref: what "$" followed by name shows, for a name
+// that substitution produced (edited in place); new text, or null when not found.
+char *vexaDerefName(vexaInterp *interp, char *name);
+// True when a "$" reference takes these len characters whole as one variable
+// name (no "$$", "${" or subscript form, no character that ends a name).
+bool vexaIsWholeRefName(const char *name, size_t len);
+// What a reference shows for the variable name (a struct member read through
+// "->", "<struct>" for a struct, else the value): *view shows it until the
+// interpreter runs anything else. False when nothing was found.
+bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view);
 // The value of the variable or element named by the text (a leading "$" follows
 // one name to another): the interpreter result text itself, or null.
 const char *vexaResolveValue(vexaInterp *interp, const char *name);
