@@ -17,7 +17,8 @@
 namespace {
 
 // One device context: the window's, or the screen's for window 0; empty (every
-// call does nothing) for a window that is gone or without a display.
+// call does nothing) for a window that is gone or without a display. Its drawing
+// reaches the server when it is released, as a released context's does.
 struct device_context {
   Display *display = nullptr;
   Drawable target = 0;
@@ -41,7 +42,7 @@ struct device_context {
   ~device_context() {
     if (!gc) return;
     XFreeGC(display, gc);
-    XFlush(display);
+    x11_send();
   }
   device_context(const device_context &) = delete;
   device_context &operator=(const device_context &) = delete;

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <termios.h>
@@ -37,6 +38,10 @@ struct x11_state {
   bool size_tracked = false;
   bool size_known = false;
   int32_t width = 0, height = 0, border = 0;
+  // Every event read so far went past note_geometry, as of this request number:
+  // until a request is sent or the socket holds more, the size kept is current.
+  bool all_noted = false;
+  unsigned long noted_at_request = 0;
 };
 
 x11_state x11;
@@ -116,6 +121,20 @@ bool note_geometry(const XEvent *event) {
   return true;
 }
 
+void mark_all_noted() {
+  x11.all_noted = true;
+  x11.noted_at_request = XNextRequest(x11.display);
+}
+
+// True when no event can have arrived unseen since mark_all_noted: no request
+// was sent since (a reply's wait may read events without noting them) and the
+// socket holds nothing unread. Costs one poll instead of reading the connection.
+bool nothing_new_since_noted() {
+  if (!x11.all_noted || XNextRequest(x11.display) != x11.noted_at_request) return false;
+  pollfd watch{ConnectionNumber(x11.display), POLLIN, 0};
+  return poll(&watch, 1, 0) == 0;
+}
+
 // Reads what the server has sent so far and notes every geometry change waiting
 // in the queue, leaving the events there for the message pump.
 Bool note_without_taking(Display *, XEvent *event, XPointer) {
@@ -127,9 +146,10 @@ Bool note_without_taking(Display *, XEvent *event, XPointer) {
 // the server. False when the window is gone.
 bool window_geometry(uint64_t window, int32_t *width, int32_t *height, int32_t *border) {
   if (!x11_window_alive(window)) return false;
-  if (x11.size_tracked) {
+  if (x11.size_tracked && !nothing_new_since_noted()) {
     XEvent unused;
     XCheckIfEvent(x11.display, &unused, note_without_taking, nullptr);
+    mark_all_noted();
   }
   if (!x11.size_tracked || !x11.size_known) {
     XWindowAttributes attributes{};
@@ -319,6 +339,13 @@ int32_t x11_take_error() {
   return code;
 }
 
+void x11_send() {
+  if (!x11.display) return;
+  LockDisplay(x11.display);
+  _XSend(x11.display, nullptr, 0);
+  UnlockDisplay(x11.display);
+}
+
 // ---------------------------------------------------------------- the window
 
 uint64_t x11_create_window(const win_create_params &params) {
@@ -426,7 +453,11 @@ bool x11_client_size(uint64_t window, int32_t *width, int32_t *height) {
 
 bool x11_next_message(win_msg *out) {
   *out = win_msg{};
-  if (!x11.display || XPending(x11.display) <= 0) return false;
+  if (!x11.display) return false;
+  if (XPending(x11.display) <= 0) {
+    mark_all_noted();  // every event read went through this function
+    return false;
+  }
   XEvent event;
   XNextEvent(x11.display, &event);
   note_geometry(&event);

@@ -123,3 +123,6 @@ _XDisplay *x11_display();
 unsigned long x11_root_window();
 // The error code of the last X error seen since the last call (0 when none).
 int32_t x11_take_error();
+// Sends the requests buffered so far without reading what the server sent: what
+// arrived stays for the message pump.
+void x11_send();
