@@ -151,11 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   mt_seed(kMtDefaultSeed);
   c_srand(1);
   std::string output;
-  term_capture_begin(&output);
+  fuzz_capture_begin(&output);
   fuzz_budget_reset();
   vexaEval(&r.interp, script.c_str(), 0, 0, nullptr);
   reset_interp(r);
-  term_capture_end();
+  fuzz_capture_end();
   vexaOptionsResetForTests();
   return 0;
 }

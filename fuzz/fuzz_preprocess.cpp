@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   vexaOptionsResetForTests();
   std::string output;
-  term_capture_begin(&output);
+  fuzz_capture_begin(&output);
   fuzz_budget_reset();
   char *slot = strdup(text.c_str());
   if (mppRun(&slot, "", conditions, 1) > 0) vexaConvertRadixLiterals(&slot);
   free(slot);
   rewrite_radix(text);
-  term_capture_end();
+  fuzz_capture_end();
   vexaOptionsResetForTests();
   vexaReleaseProcessTables();  // the next input finds no cache or kept record of this one
   return 0;

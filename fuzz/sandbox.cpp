@@ -8,6 +8,7 @@
 
 #include "interp/evaluator.h"
 #include "interp/vexa.h"
+#include "platform/console.h"
 
 // The address sanitizer's count of heap bytes in use; absent without it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
@@ -39,14 +40,17 @@ const char *const kDenied[] = {
 
 // The work one input may do: evaluations started by commands (bodies,
 // conditions, procedure calls, eval), commands run, the size of the texts
-// evaluated and the memory the input added (under the address sanitizer; what
-// the fuzzer itself holds grows with its corpus and is not the input's). The
-// few inputs that spend it all (long loops, procedures passing ever longer
-// arguments down) would otherwise take most of the fuzzer's time.
+// evaluated, the console output it writes (newline and tab write a
+// script-given count in one call) and the memory the input added (under the
+// address sanitizer; what the fuzzer itself holds grows with its corpus and is
+// not the input's). The few inputs that spend it all (long loops, procedures
+// passing ever longer arguments down) would otherwise take most of the
+// fuzzer's time.
 constexpr int32_t kMaxEvaluations = 200;
 constexpr int32_t kMaxCommands = 10000;
 constexpr size_t kMaxText = 1 << 16;
 constexpr size_t kMaxLiveBytes = size_t{8} << 20;
+constexpr size_t kMaxOutput = size_t{64} << 10;
 
 int32_t evaluations = 0;
 size_t live_at_start = 0;  // heap bytes in use when the input started
@@ -64,6 +68,21 @@ bool over_budget(vexaInterp *interp, const char *script) {
 void fuzz_sandbox_commands(vexaInterp *interp) {
   for (const char *word : kDenied) vexaUnregisterCommand(interp, word);
 }
+
+namespace {
+
+bool capture_within_budget(void *context, const char *data, size_t length) {
+  auto *into = static_cast<std::string *>(context);
+  if (into->size() + length > kMaxOutput) return false;
+  into->append(data, length);
+  return true;
+}
+
+}  // namespace
+
+void fuzz_capture_begin(std::string *into) { term_set_sink(capture_within_budget, into, false); }
+
+void fuzz_capture_end() { term_set_sink(nullptr, nullptr, false); }
 
 void fuzz_budget_reset() {
   evaluations = 0;

@@ -276,8 +276,9 @@ void feed_screen(const char *data, size_t length) {
 bool emit(const char *data, size_t length) {
   if (length == 0) return true;
   if (out.sink) {
-    out.sink(out.sink_context, data, length);
-    return true;
+    if (out.sink(out.sink_context, data, length)) return true;
+    fail(ENOSPC);
+    return false;
   }
   if (!out.open) {
     fail(EBADF);
@@ -748,8 +749,9 @@ void term_set_sink(term_sink sink, void *context, bool escapes) {
 }
 
 namespace {
-void append_to_capture(void *context, const char *data, size_t length) {
+bool append_to_capture(void *context, const char *data, size_t length) {
   static_cast<std::string *>(context)->append(data, length);
+  return true;
 }
 }  // namespace
 

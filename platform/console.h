@@ -31,8 +31,10 @@ int term_last_error();
 // ---- Test hooks ----
 
 // Sends all output to sink instead of stdout; escapes chooses terminal mode
-// (escape sequences written) or plain mode. A null sink restores stdout.
-typedef void (*term_sink)(void *context, const char *data, size_t length);
+// (escape sequences written) or plain mode. A null sink restores stdout. A sink
+// that cannot take the data returns false, and the write fails as it would on a
+// full device.
+typedef bool (*term_sink)(void *context, const char *data, size_t length);
 void term_set_sink(term_sink sink, void *context, bool escapes);
 // Appends all output, in plain mode, to *into until term_capture_end().
 void term_capture_begin(std::string *into);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -43,8 +44,9 @@ struct WriteLog {
   }
 };
 
-void log_write(void *context, const char *data, size_t length) {
+bool log_write(void *context, const char *data, size_t length) {
   static_cast<WriteLog *>(context)->writes.emplace_back(data, length);
+  return true;
 }
 
 // A console whose output goes to a log instead of stdout, 80 by 24, cleared.
@@ -202,6 +204,34 @@ TEST(ConsoleClosed, WritesFailWithAReportWhenThereIsNoOutput) {
   EXPECT_EQ(got_info, 0);
   EXPECT_EQ(text, nullptr);
   EXPECT_EQ(report, "Failed to open the console: Bad file descriptor\n");  // told once
+}
+
+// A sink that takes a few bytes and then no more, as a full device does.
+bool take_four_bytes(void *context, const char *data, size_t length) {
+  auto *taken = static_cast<std::string *>(context);
+  if (taken->size() + length > 4) return false;
+  taken->append(data, length);
+  return true;
+}
+
+TEST(ConsoleSink, ASinkThatRefusesMakesTheWriteFailAsOnAFullDevice) {
+  std::string taken;
+  term_reset_for_tests();
+  term_set_sink(take_four_bytes, &taken, false);
+  console_open(1);
+  testing::internal::CaptureStderr();
+  int first = SafeWriteFile("abc");
+  int second = SafeWriteFile("defgh");
+  int error = term_last_error();
+  std::string report = testing::internal::GetCapturedStderr();
+  term_set_sink(nullptr, nullptr, false);
+  term_reset_for_tests();
+  console_open(1);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(error, ENOSPC);
+  EXPECT_EQ(taken, "abc");
+  EXPECT_NE(report.find("No space left on device"), std::string::npos) << report;
 }
 
 // ---------------------------------------------------------------- shadow screen

@@ -16,8 +16,9 @@
 
 namespace {
 
-void collect(void *context, const char *data, size_t length) {
+bool collect(void *context, const char *data, size_t length) {
   static_cast<std::string *>(context)->append(data, length);
+  return true;
 }
 
 // A plain 80-column console whose output is collected; rows is the screen height.
