@@ -426,6 +426,16 @@ int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char 
 
 namespace {
 
+// Integer arithmetic and comparisons that cannot fail are answered without the
+// handler's call: true when the result is set. Apart from call_command, whose
+// frame every nested evaluation stacks.
+__attribute__((noinline)) bool answer_plain_operation(vexaInterp *interp, vexaCmdFunc handler, char **argv) {
+  int64_t value;
+  if (!vexa_hooks.plain_operation || !vexa_hooks.plain_operation(handler, argv, &value)) return false;
+  vexaSetIntResult(interp, value);
+  return true;
+}
+
 // Calls a found command with the evaluator's hooks around it.
 int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag, bool is_set) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
@@ -447,7 +457,9 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
   }
   interp->result_type = is_set ? value_tag : 0;
   if (words.lender) vexaLendValue(argv[1], words.lender);
-  int status = vexaCallHandler(interp, handler, argc, argv, privdata);
+  int status = argc == 3 && !words.lender && answer_plain_operation(interp, handler, argv)
+                   ? VEXA_OK
+                   : vexaCallHandler(interp, handler, argc, argv, privdata);
   if (words.lender) vexaLendValue(nullptr, nullptr);
   if (pushed) vexaTracePop();
   if (traced && !trace_to_log) vexaTraceReturn(interp, argc, argv);

@@ -36,6 +36,9 @@ struct vexaHooks {
   // answer a value whenever they succeed: compiled expressions call them
   // directly. None when empty.
   bool (*is_operator)(vexaCmdFunc handler);
+  // The integer an operator handler would answer for three words without
+  // running (see vexaPlainOperation); false when it must run. None when empty.
+  bool (*plain_operation)(vexaCmdFunc handler, char **argv, int64_t *value);
   // Releases the tables the command areas share between interpreters (text
   // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();

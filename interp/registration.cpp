@@ -73,6 +73,7 @@ const vexaHooks vexa_hooks = {
     .run_shell = vexaRunShell,
     .lends_value_to = lends_value_to,
     .is_operator = vexaIsOperatorCommand,
+    .plain_operation = vexaPlainOperation,
     .release_shared_tables = release_shared_tables,
 };
 

@@ -7,9 +7,18 @@
 #include <string>
 
 #include "incw/number_text.h"
+#include "interp/list_cache.h"
 #include "vexa.h"
 
 int vexaSetIntResult(vexaInterp *interp, int64_t value) {
+  // The digits go straight into a result block that takes any of them (as
+  // vexaSetResult would keep it); otherwise through vexaSetResult.
+  if (interp->result && interp->result_cap >= 24 && interp->result_cap <= 4096 && vexaMirrorShownBy != interp) {
+    char *end = std::to_chars(interp->result, interp->result + 23, value).ptr;
+    *end = 0;
+    interp->result_len = static_cast<int32_t>(end - interp->result);
+    return VEXA_OK;
+  }
   char text[24];
   const std::to_chars_result done = std::to_chars(text, text + sizeof text, value);
   vexaSetResult(interp, text, static_cast<int32_t>(done.ptr - text));

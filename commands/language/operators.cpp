@@ -227,20 +227,45 @@ int math_shift(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_
   return VEXA_OK;
 }
 
-int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_t a, int64_t b) {
-  const char *word = argv[0];
+// The operators that cannot fail on two integers: *value gets the result and
+// true is returned; false for any other operator.
+bool math_never_fails(int32_t op, int64_t a, int64_t b, int64_t *value) {
   uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
-  int64_t value = 0;
   switch (op) {
     case kAdd:
-      value = (int64_t)(ua + ub);
-      break;
+      *value = (int64_t)(ua + ub);
+      return true;
     case kSub:
-      value = (int64_t)(ua - ub);
-      break;
+      *value = (int64_t)(ua - ub);
+      return true;
     case kMul:
-      value = (int64_t)(ua * ub);
-      break;
+      *value = (int64_t)(ua * ub);
+      return true;
+    case kAnd:
+      *value = a & b;
+      return true;
+    case kOr:
+      *value = a | b;
+      return true;
+    case kXor:
+      *value = a ^ b;
+      return true;
+    case kLogAnd:
+      *value = a != 0 && b != 0;
+      return true;
+    case kLogOr:
+      *value = a != 0 || b != 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_t a, int64_t b) {
+  const char *word = argv[0];
+  int64_t value = 0;
+  if (math_never_fails(op, a, b, &value)) return vexaSetIntResult(interp, value);
+  switch (op) {
     case kDiv:
       if (b == 0) {
         int status = vexaReportErrorAt(interp, "Integer division by zero (%s / %s)", argv[1], argv[2]);
@@ -262,21 +287,6 @@ int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int6
     case kShr:
     case kShl:
       return math_shift(interp, op, argc, argv, a, b);
-    case kAnd:
-      value = a & b;
-      break;
-    case kOr:
-      value = a | b;
-      break;
-    case kXor:
-      value = a ^ b;
-      break;
-    case kLogAnd:
-      value = a != 0 && b != 0;
-      break;
-    case kLogOr:
-      value = a != 0 || b != 0;
-      break;
     default:
       break;
   }
@@ -548,6 +558,21 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   else
     vexaSetIntResult(interp, value);
   return VEXA_OK;
+}
+
+bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value) {
+  int64_t a, b;
+  if (handler == vexaCommandMath) {
+    int32_t op = word_index(argv[0], vexaMathWords, vexaMathWordCount);
+    return read_plain_int64(argv[1], &a) && read_plain_int64(argv[2], &b) && math_never_fails(op, a, b, value);
+  }
+  if (handler == vexaCommandCompare) {
+    int32_t op = word_index(argv[0], vexaCompareWords, vexaCompareWordCount);
+    if (op < 0 || !read_plain_int64(argv[1], &a) || !read_plain_int64(argv[2], &b)) return false;
+    *value = compare_holds(op, order_of(a, b)) ? 1 : 0;
+    return true;
+  }
+  return false;
 }
 
 bool vexaIsOperatorCommand(vexaCmdFunc handler) {

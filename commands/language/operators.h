@@ -18,6 +18,12 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
 // "!" and "~": a ?-unsigned?
 int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
+// What handler, called with the three words of argv, would answer when that is an
+// integer reached without any report: a math word that cannot fail or a
+// relational word (answering 1 or 0), on two plain integers (read_plain_int64).
+// False for any other call, which must go to the handler.
+bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value);
+
 // True for the five handlers above: they run no script and set a non-empty
 // result whenever they return VEXA_OK.
 bool vexaIsOperatorCommand(vexaCmdFunc handler);
