@@ -242,8 +242,14 @@ int64_t read_int64(const char* text, const char** end) {
     const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
     uint64_t magnitude = 0;
     bool saturated = false;
+    // Below this no digit can pass either limit: no check needed.
+    constexpr uint64_t kSafe = (uint64_t{INT64_MAX} - 9) / 10;
     for (; vexaIsDigit(*p); p++) {
       uint64_t digit = static_cast<uint64_t>(*p - '0');
+      if (magnitude <= kSafe) {
+        magnitude = magnitude * 10 + digit;
+        continue;
+      }
       if (saturated || magnitude > (limit - digit) / 10) {
         saturated = true;
         continue;
