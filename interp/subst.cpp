@@ -15,6 +15,7 @@
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
 #include "interp/arrays.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/nesting_limits.h"
 #include "interp/set_core.h"
@@ -101,8 +102,20 @@ inline bool is_ref_name_char(char c) {
 // The text of a struct member through the struct command "->" (as the evaluator
 // reads members); the value itself while that command is not registered. *view
 // shows it until the interpreter runs anything else. False when "->" failed.
+// The command "->", looked for where it stood last time first (a record there
+// of another name sends the search to the table).
+vexaCmd *arrow_command(vexaInterp *interp) {
+  static int32_t last_place = -1;
+  if (vexaCachesEnabled() && interp->cmd_sorted && last_place >= 0 && last_place < interp->cmd_count &&
+      strcmp(interp->cmd_table[last_place].name, "->") == 0)
+    return &interp->cmd_table[last_place];
+  vexaCmd *cmd = vexaGetCommand(interp, "->");
+  last_place = cmd ? (int32_t)(cmd - interp->cmd_table) : -1;
+  return cmd;
+}
+
 bool member_view(vexaInterp *interp, const char *name, const char *value, const char **view) {
-  vexaCmd *item = vexaGetCommand(interp, "->");
+  vexaCmd *item = arrow_command(interp);
   if (!item) {
     *view = value ? value : "";
     return true;
@@ -132,7 +145,7 @@ bool variable_view(vexaInterp *interp, const char *name, const char **view) {
   if (!dot) return false;
   std::string root(name, dot);
   vexaVar *owner = vexaGetVar(interp, root.c_str(), -1);
-  if (!owner || owner->type != VAR_STRUCT || !vexaGetCommand(interp, "->")) return false;
+  if (!owner || owner->type != VAR_STRUCT || !arrow_command(interp)) return false;
   return member_view(interp, name, nullptr, view);
 }
 
