@@ -148,6 +148,21 @@ bool is_live_member(const vexaVar *member, const vexaVar *owner) {
   return entry != member_roots.end() && entry->second == owner;
 }
 
+// The first live member of a struct variable (or of the struct a link shows),
+// in field order, that matches; null when none does. Names are compared before
+// the registry is asked.
+template <typename Match>
+vexaVar *first_live_member(vexaVar *root, Match matches) {
+  vexaVar *owner = vexaVarTarget(root);
+  if (!owner || owner->type != VAR_STRUCT || !owner->list) return nullptr;
+  for (KeyValueNode *node = owner->list->head; node; node = node->next) {
+    if (node->key_tag != KV_TAG_WORD) continue;
+    vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
+    if (is_live_member(member, owner) && matches(member)) return member;
+  }
+  return nullptr;
+}
+
 MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const std::string &wanted,
                               std::string *text) {
   vexaVar *root = vexaGetVar(interp, root_name, -1);
@@ -782,14 +797,10 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (!is_struct_with_block(var) || !var->list)
     return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
   const char *wanted = dot + 1;
-  vexaVar *member = nullptr;
-  for (vexaVar *candidate : live_members(var)) {
+  vexaVar *member = first_live_member(var, [wanted](const vexaVar *candidate) {
     const char *own_dot = strchr(candidate->name, '.');
-    if (own_dot && strcmp(own_dot + 1, wanted) == 0) {
-      member = candidate;
-      break;
-    }
-  }
+    return own_dot && strcmp(own_dot + 1, wanted) == 0;
+  });
   if (!member) return vexaReportErrorAt(interp, "struct put: Struct member '%s' not found", wanted);
   int64_t reference = reference_of(member->val);
   int64_t size = member->size;
