@@ -140,6 +140,18 @@ std::string wanted_member(const char *word) {
 // A member record's field name as the readers compare it.
 const char *member_field_name(const vexaVar *member) { return after_last_char(after_last_char(member->name, ':'), '.'); }
 
+// True when a member record's field name is wanted (length given), without
+// searching the name for its last ":" and "." first.
+bool has_field_name(const vexaVar *member, const char *wanted, size_t length) {
+  if (memchr(wanted, ':', length) || memchr(wanted, '.', length))
+    return strcmp(member_field_name(member), wanted) == 0;  // never a field name: the rule decides
+  const char *name = member->name;
+  size_t own = strlen(name);
+  if (own < length || memcmp(name + own - length, wanted, length) != 0) return false;
+  // The field name is the tail when a ":" or "." stands just before it.
+  return own == length || name[own - length - 1] == ':' || name[own - length - 1] == '.';
+}
+
 enum class MemberLookup { Found, NoStruct, NoMember };
 
 // True when the member record still belongs to the struct owner.
@@ -149,8 +161,8 @@ bool is_live_member(const vexaVar *member, const vexaVar *owner) {
 }
 
 // The first live member of a struct variable (or of the struct a link shows),
-// in field order, that matches; null when none does. Names are compared before
-// the registry is asked.
+// in field order, that matches; null when none does. A record is looked at only
+// once the registry pairs it with the struct.
 template <typename Match>
 vexaVar *first_live_member(vexaVar *root, Match matches) {
   vexaVar *owner = vexaVarTarget(root);
@@ -174,7 +186,7 @@ MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const s
     for (KeyValueNode *node = owner->list->head; node; node = node->next) {
       if (node->key_tag != KV_TAG_WORD) continue;
       vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
-      if (strcmp(member_field_name(member), wanted.c_str()) != 0 || !is_live_member(member, owner)) continue;
+      if (!is_live_member(member, owner) || !has_field_name(member, wanted.data(), wanted.size())) continue;
       any_live = true;
       if (read_field(member, text)) return MemberLookup::Found;
     }
