@@ -225,6 +225,13 @@ double read_decimal(const char* text, const char** end) {
     if (end != nullptr) *end = p;
 
     double value = 0.0;
+    if (p - first == digits && digits <= 15) {
+      // Digits alone, few enough that the integer is exact as a double.
+      int64_t whole = 0;
+      for (const char* q = first; q < p; q++) whole = whole * 10 + (*q - '0');
+      value = static_cast<double>(whole);
+      return negative ? -value : value;
+    }
     std::from_chars_result r = std::from_chars(first, p, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) value = scale + exponent > 0 ? HUGE_VAL : 0.0;
     return negative ? -value : value;
