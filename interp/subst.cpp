@@ -17,6 +17,7 @@
 #include "interp/arrays.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/nesting_limits.h"
 #include "interp/set_core.h"
 #include "interp/variables.h"
@@ -123,8 +124,12 @@ bool member_view(vexaInterp *interp, const char *name, const char *value, const 
   vexaCmdFunc handler = item->handler;
   void *privdata = item->privdata;
   char word0[] = "item";
-  std::string word1(name);  // the handler may edit its words
-  char *words[3] = {word0, word1.data(), nullptr};
+  std::string word1;
+  char *words[3] = {word0, const_cast<char *>(name), nullptr};
+  if (handler != vexa_hooks.read_member) {
+    word1 = name;  // another handler may edit its words; the struct reader does not
+    words[1] = word1.data();
+  }
   if (handler(interp, 2, words, privdata) != VEXA_OK) return false;
   *view = vexaResultText(interp);
   return true;
