@@ -225,6 +225,13 @@ double read_decimal(const char* text, const char** end) {
     if (end != nullptr) *end = p;
 
     double value = 0.0;
+    if (p - first == digits && digits <= 15) {
+      // Digits alone, few enough that the integer is exact as a double.
+      int64_t whole = 0;
+      for (const char* q = first; q < p; q++) whole = whole * 10 + (*q - '0');
+      value = static_cast<double>(whole);
+      return negative ? -value : value;
+    }
     std::from_chars_result r = std::from_chars(first, p, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) value = scale + exponent > 0 ? HUGE_VAL : 0.0;
     return negative ? -value : value;
@@ -242,8 +249,14 @@ int64_t read_int64(const char* text, const char** end) {
     const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t{INT64_MAX};
     uint64_t magnitude = 0;
     bool saturated = false;
+    // Below this no digit can pass either limit: no check needed.
+    constexpr uint64_t kSafe = (uint64_t{INT64_MAX} - 9) / 10;
     for (; vexaIsDigit(*p); p++) {
       uint64_t digit = static_cast<uint64_t>(*p - '0');
+      if (magnitude <= kSafe) {
+        magnitude = magnitude * 10 + digit;
+        continue;
+      }
       if (saturated || magnitude > (limit - digit) / 10) {
         saturated = true;
         continue;

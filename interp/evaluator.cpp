@@ -853,9 +853,13 @@ std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
   }
 }
 
-// A slot's plan stays alive while evaluations run it, even once the slot holds another.
+// Two slots for each set of hashes, so that two scripts run in turn that fall
+// in one set both keep their plans. A slot's plan stays alive while
+// evaluations run it, even once the slot holds another.
+constexpr int32_t kPlanSets = kPlanSlots / 2;
 std::shared_ptr<const Plan> plan_slots[kPlanSlots];
-uint64_t plan_seen[kPlanSlots];  // the hash of the script last seen once in each slot
+uint64_t plan_seen[kPlanSlots];  // the hashes of the scripts last seen once in each set
+uint8_t plan_recent[kPlanSets];  // which of a set's two slots was used last
 
 uint64_t script_hash(const char *text, int32_t len) {
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ (uint64_t)len;
@@ -867,7 +871,14 @@ uint64_t script_hash(const char *text, int32_t len) {
     hash ^= hash >> 29;
   }
   for (; k < len; ++k) hash = (hash ^ (unsigned char)text[k]) * 0x100000001B3ull;
-  return hash ^ (hash >> 32);
+  // Every bit of the text reaches the low bits that choose the set.
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  return hash ^ (hash >> 33);
+}
+
+bool holds(const std::shared_ptr<const Plan> &slot, uint64_t hash, const char *script, int32_t len) {
+  return slot && slot->hash == hash && slot->text.size() == (size_t)len && memcmp(slot->text.data(), script, len) == 0;
 }
 
 // The plan of a script, or null when the script runs through the parser.
@@ -876,12 +887,17 @@ uint64_t script_hash(const char *text, int32_t len) {
 std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen_before) {
   if (!vexaCachesEnabled() || len > kMaxPlannedScript) return nullptr;
   uint64_t hash = script_hash(script, len);
-  int32_t at = (int32_t)(hash % kPlanSlots);
-  std::shared_ptr<const Plan> &slot = plan_slots[at];
-  if (slot && slot->hash == hash && slot->text.size() == (size_t)len && memcmp(slot->text.data(), script, len) == 0)
-    return slot->commands.empty() ? nullptr : slot;  // empty: a script without a plan
-  if (plan_seen[at] != hash && !seen_before) {
-    plan_seen[at] = hash;  // first sight: parsed as it runs
+  int32_t set = (int32_t)(hash % kPlanSets);
+  std::shared_ptr<const Plan> *ways = plan_slots + 2 * set;
+  for (int32_t way = 0; way < 2; ++way) {
+    if (!holds(ways[way], hash, script, len)) continue;
+    plan_recent[set] = (uint8_t)way;
+    return ways[way]->commands.empty() ? nullptr : ways[way];  // empty: a script without a plan
+  }
+  uint64_t *seen = plan_seen + 2 * set;
+  if (seen[0] != hash && seen[1] != hash && !seen_before) {
+    seen[1] = seen[0];  // first sight: parsed as it runs
+    seen[0] = hash;
     return nullptr;
   }
   std::unique_ptr<Plan> made = plan_of(script, len, 0);
@@ -891,8 +907,10 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
     made->text.assign(script, (size_t)len);
   }
   made->hash = hash;
-  slot = std::move(made);
-  return slot->commands.empty() ? nullptr : slot;
+  int32_t way = plan_recent[set] ^ 1;  // the slot used less lately
+  plan_recent[set] = (uint8_t)way;
+  ways[way] = std::move(made);
+  return ways[way]->commands.empty() ? nullptr : ways[way];
 }
 
 }  // namespace
@@ -900,6 +918,7 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
 void vexaDropPlanCache() {
   for (std::shared_ptr<const Plan> &slot : plan_slots) slot.reset();  // a running evaluation keeps its own
   memset(plan_seen, 0, sizeof plan_seen);
+  memset(plan_recent, 0, sizeof plan_recent);
   memset(command_hints, 0, sizeof command_hints);
 }
 

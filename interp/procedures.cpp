@@ -23,13 +23,17 @@ namespace {
 
 // The remaining words as one list text: words holding a blank or tab in braces.
 std::string join_rest(int32_t argc, char **argv, int32_t from) {
+  size_t total = 0;
+  for (int32_t k = from; k < argc; ++k) total += (argv[k] ? strlen(argv[k]) : 0) + 3;
   std::string joined;
+  joined.reserve(total);  // one block for the whole list
   for (int32_t k = from; k < argc; ++k) {
     const char *word = argv[k] ? argv[k] : "";
+    size_t length = strlen(word);
     if (k > from) joined += ' ';
-    bool spaced = strpbrk(word, " \t") != nullptr;
+    bool spaced = memchr(word, ' ', length) || memchr(word, '\t', length);
     if (spaced) joined += '{';
-    joined += word;
+    joined.append(word, length);
     if (spaced) joined += '}';
   }
   return joined;

@@ -15,7 +15,9 @@
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
 #include "interp/arrays.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/hooks.h"
 #include "interp/nesting_limits.h"
 #include "interp/set_core.h"
 #include "interp/variables.h"
@@ -101,8 +103,20 @@ inline bool is_ref_name_char(char c) {
 // The text of a struct member through the struct command "->" (as the evaluator
 // reads members); the value itself while that command is not registered. *view
 // shows it until the interpreter runs anything else. False when "->" failed.
+// The command "->", looked for where it stood last time first (a record there
+// of another name sends the search to the table).
+vexaCmd *arrow_command(vexaInterp *interp) {
+  static int32_t last_place = -1;
+  if (vexaCachesEnabled() && interp->cmd_sorted && last_place >= 0 && last_place < interp->cmd_count &&
+      strcmp(interp->cmd_table[last_place].name, "->") == 0)
+    return &interp->cmd_table[last_place];
+  vexaCmd *cmd = vexaGetCommand(interp, "->");
+  last_place = cmd ? (int32_t)(cmd - interp->cmd_table) : -1;
+  return cmd;
+}
+
 bool member_view(vexaInterp *interp, const char *name, const char *value, const char **view) {
-  vexaCmd *item = vexaGetCommand(interp, "->");
+  vexaCmd *item = arrow_command(interp);
   if (!item) {
     *view = value ? value : "";
     return true;
@@ -110,8 +124,12 @@ bool member_view(vexaInterp *interp, const char *name, const char *value, const 
   vexaCmdFunc handler = item->handler;
   void *privdata = item->privdata;
   char word0[] = "item";
-  std::string word1(name);  // the handler may edit its words
-  char *words[3] = {word0, word1.data(), nullptr};
+  std::string word1;
+  char *words[3] = {word0, const_cast<char *>(name), nullptr};
+  if (handler != vexa_hooks.read_member) {
+    word1 = name;  // another handler may edit its words; the struct reader does not
+    words[1] = word1.data();
+  }
   if (handler(interp, 2, words, privdata) != VEXA_OK) return false;
   *view = vexaResultText(interp);
   return true;
@@ -132,7 +150,7 @@ bool variable_view(vexaInterp *interp, const char *name, const char **view) {
   if (!dot) return false;
   std::string root(name, dot);
   vexaVar *owner = vexaGetVar(interp, root.c_str(), -1);
-  if (!owner || owner->type != VAR_STRUCT || !vexaGetCommand(interp, "->")) return false;
+  if (!owner || owner->type != VAR_STRUCT || !arrow_command(interp)) return false;
   return member_view(interp, name, nullptr, view);
 }
 

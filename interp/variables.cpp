@@ -40,7 +40,9 @@ struct LinkEntry {
   vexaCallFrame *home = nullptr;  // a hollow record's frame while that frame lives
 };
 
-// Only records that links point at have an entry.
+// Records that links point at have an entry. A live record keeps its entry,
+// empty, once its last link goes (procedures link the same variables call after
+// call); the entry goes with the record.
 std::unordered_map<vexaVar *, LinkEntry> link_book;
 std::vector<vexaVar *> hollow_records;
 
@@ -242,6 +244,7 @@ char *take_small_value(vexaVar *record) {
 // Releases a record out of every frame and book; its val is either null or a
 // block that take_small_value gave.
 void free_record(vexaVar *record) {
+  if (!link_book.empty()) link_book.erase(record);
   free(record->subscript);
   if (kept_record_count < kKeptRecords) {
     char *name = record->name;
@@ -306,9 +309,9 @@ void unregister_link(vexaVar *link) {
   if (entry == link_book.end()) return;
   std::vector<vexaVar *> &links = entry->second.links;
   links.erase(std::remove(links.begin(), links.end(), link), links.end());
-  if (!links.empty()) return;
+  if (!links.empty() || !is_hollow(target)) return;
   link_book.erase(entry);
-  if (is_hollow(target)) free_hollow(target);
+  free_hollow(target);
 }
 
 // Copies the target's type, flags and shared parts into a link (not the value).
@@ -466,7 +469,7 @@ void dispose_record(vexaVar *record, vexaCallFrame *home) {
   record->next = nullptr;
   // Most scripts make no links: then the book is empty and not searched.
   auto entry = link_book.empty() ? link_book.end() : link_book.find(record);
-  if (entry == link_book.end()) {
+  if (entry == link_book.end() || entry->second.links.empty()) {
     record->val = small_value;
     free_record(record);
     return;

@@ -152,15 +152,33 @@ std::string build_spec(const FormatSpec &spec, bool zero_allowed, bool precision
   return out;
 }
 
-const char *wide_letters(char conversion) {
-  switch (conversion) {
-    case 'd': return PRId64;
-    case 'i': return PRIi64;
-    case 'o': return PRIo64;
-    case 'u': return PRIu64;
-    case 'x': return PRIx64;
-    default: return PRIX64;
-  }
+// An integer conversion ("d", "i", "u", "o", "x", "X") as printf writes it with
+// these flags, width and precision: the magnitude's digits (at least precision of
+// them; none for 0 with precision 0), the sign, then the width filled with zeros
+// after the sign ("0" without precision) or with blanks on the left or right.
+std::string integer_text(const FormatSpec &spec, bool negative, uint64_t magnitude) {
+  const char c = spec.conversion;
+  const unsigned base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
+  const char *digit_chars = c == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  char digits[24];
+  size_t count = 0;
+  for (; magnitude > 0; magnitude /= base) digits[count++] = digit_chars[magnitude % base];
+  if (count == 0 && spec.precision != 0) digits[count++] = '0';
+  const size_t precision = spec.precision > 0 ? static_cast<size_t>(spec.precision) : 0;
+  const size_t zeros = precision > count ? precision - count : 0;
+  const size_t body = (negative ? 1 : 0) + zeros + count;
+  const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+  const size_t fill = width > body ? width - body : 0;
+  const bool zero_fill = spec.zero && !spec.left && spec.precision < 0;
+  std::string out;
+  out.reserve(body + fill);
+  if (!spec.left && !zero_fill) out.append(fill, ' ');
+  if (negative) out += '-';
+  if (zero_fill) out.append(fill, '0');
+  out.append(zeros, '0');
+  while (count > 0) out += digits[--count];
+  if (spec.left) out.append(fill, ' ');
+  return out;
 }
 
 std::string format_integer(const FormatSpec &spec, const char *arg) {
@@ -171,15 +189,13 @@ std::string format_integer(const FormatSpec &spec, const char *arg) {
   }
   const bool is_signed = c == 'd' || c == 'i';
   if (spec.wide) {
-    const std::string format = build_spec(spec, true, true, wide_letters(c));
     const int64_t value = read_int64(arg);
-    return is_signed ? print_value(format, value) : print_value(format, static_cast<uint64_t>(value));
+    if (is_signed && value < 0) return integer_text(spec, true, ~static_cast<uint64_t>(value) + 1);
+    return integer_text(spec, false, static_cast<uint64_t>(value));
   }
-  const char letters[2] = {c, 0};
-  const std::string format = build_spec(spec, true, true, letters);
   const int32_t value = read_int32(arg);
-  return is_signed ? print_value(format, static_cast<int>(value))
-                   : print_value(format, static_cast<unsigned>(static_cast<uint32_t>(value)));
+  if (is_signed && value < 0) return integer_text(spec, true, ~static_cast<uint64_t>(static_cast<int64_t>(value)) + 1);
+  return integer_text(spec, false, is_signed ? static_cast<uint64_t>(value) : static_cast<uint32_t>(value));
 }
 
 // Binary digits without leading zeros; nothing for 0.

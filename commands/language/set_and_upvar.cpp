@@ -272,9 +272,16 @@ void unset_name(vexaInterp *interp, char **argv, const char *word, const char *n
 
 // ---- upvar ----
 
+// The words of an upvar call that are not options: only the first three are
+// used, the count decides the form.
 struct UpvarWords {
-  std::vector<const char *> names;
+  const char *names[3] = {nullptr, nullptr, nullptr};
+  size_t count = 0;
   bool nocomplain = false;
+  void add(const char *name) {
+    if (count < 3) names[count] = name;
+    ++count;
+  }
 };
 
 inline bool is_level_word(const char *word) { return word[0] == '@' || (word[0] >= '0' && word[0] <= '9'); }
@@ -374,11 +381,11 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
     if (strcmp(argv[k], "-nocomplain") == 0)
       words.nocomplain = true;
     else if (argv[k][0] != '-')
-      words.names.push_back(argv[k]);
+      words.add(argv[k]);
   }
-  if (words.names.empty()) return vexaWrongArgs(interp, argc, argv);
+  if (words.count == 0) return vexaWrongArgs(interp, argc, argv);
   int32_t current = vexaCurrentLevel(interp);
-  size_t n = words.names.size();
+  size_t n = words.count;
   bool level_form = n >= 3 || (n == 2 && is_level_word(words.names[0]));
   const char *other, *local;
   int32_t target = current > 0 ? current - 1 : 0;

@@ -140,12 +140,39 @@ std::string wanted_member(const char *word) {
 // A member record's field name as the readers compare it.
 const char *member_field_name(const vexaVar *member) { return after_last_char(after_last_char(member->name, ':'), '.'); }
 
+// True when a member record's field name is wanted (length given), without
+// searching the name for its last ":" and "." first.
+bool has_field_name(const vexaVar *member, const char *wanted, size_t length) {
+  if (memchr(wanted, ':', length) || memchr(wanted, '.', length))
+    return strcmp(member_field_name(member), wanted) == 0;  // never a field name: the rule decides
+  const char *name = member->name;
+  size_t own = strlen(name);
+  if (own < length || memcmp(name + own - length, wanted, length) != 0) return false;
+  // The field name is the tail when a ":" or "." stands just before it.
+  return own == length || name[own - length - 1] == ':' || name[own - length - 1] == '.';
+}
+
 enum class MemberLookup { Found, NoStruct, NoMember };
 
 // True when the member record still belongs to the struct owner.
 bool is_live_member(const vexaVar *member, const vexaVar *owner) {
   auto entry = member_roots.find(const_cast<vexaVar *>(member));
   return entry != member_roots.end() && entry->second == owner;
+}
+
+// The first live member of a struct variable (or of the struct a link shows),
+// in field order, that matches; null when none does. A record is looked at only
+// once the registry pairs it with the struct.
+template <typename Match>
+vexaVar *first_live_member(vexaVar *root, Match matches) {
+  vexaVar *owner = vexaVarTarget(root);
+  if (!owner || owner->type != VAR_STRUCT || !owner->list) return nullptr;
+  for (KeyValueNode *node = owner->list->head; node; node = node->next) {
+    if (node->key_tag != KV_TAG_WORD) continue;
+    vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
+    if (is_live_member(member, owner) && matches(member)) return member;
+  }
+  return nullptr;
 }
 
 MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const std::string &wanted,
@@ -159,7 +186,7 @@ MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const s
     for (KeyValueNode *node = owner->list->head; node; node = node->next) {
       if (node->key_tag != KV_TAG_WORD) continue;
       vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
-      if (strcmp(member_field_name(member), wanted.c_str()) != 0 || !is_live_member(member, owner)) continue;
+      if (!is_live_member(member, owner) || !has_field_name(member, wanted.data(), wanted.size())) continue;
       any_live = true;
       if (read_field(member, text)) return MemberLookup::Found;
     }
@@ -782,14 +809,10 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (!is_struct_with_block(var) || !var->list)
     return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
   const char *wanted = dot + 1;
-  vexaVar *member = nullptr;
-  for (vexaVar *candidate : live_members(var)) {
+  vexaVar *member = first_live_member(var, [wanted](const vexaVar *candidate) {
     const char *own_dot = strchr(candidate->name, '.');
-    if (own_dot && strcmp(own_dot + 1, wanted) == 0) {
-      member = candidate;
-      break;
-    }
-  }
+    return own_dot && strcmp(own_dot + 1, wanted) == 0;
+  });
   if (!member) return vexaReportErrorAt(interp, "struct put: Struct member '%s' not found", wanted);
   int64_t reference = reference_of(member->val);
   int64_t size = member->size;

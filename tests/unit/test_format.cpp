@@ -76,4 +76,46 @@ TEST_F(FormatFault, PrintfWritesNothingAfterAFault) {
   EXPECT_EQ(output.find("abc"), std::string::npos) << output;
 }
 
+// format writes integers as the C library's printf writes the same specifier
+// with the argument read as format reads it (32 bits saturated, or 64 bits for
+// "ll" and "I64").
+struct IntegerAsPrintf : FormatFault {};
+
+std::string printf_reference(const std::string &spec, int64_t value) {
+  const char conversion = spec.back();
+  const bool is_signed = conversion == 'd' || conversion == 'i';
+  const bool wide = spec.find("ll") != std::string::npos || spec.find("I64") != std::string::npos;
+  std::string c_spec = spec;
+  if (size_t at = c_spec.find("I64"); at != std::string::npos) c_spec.replace(at, 3, "ll");
+  char text[256];
+  if (wide) {
+    if (is_signed)
+      snprintf(text, sizeof text, c_spec.c_str(), static_cast<long long>(value));
+    else
+      snprintf(text, sizeof text, c_spec.c_str(), static_cast<unsigned long long>(value));
+    return text;
+  }
+  const int32_t narrow = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
+  if (is_signed)
+    snprintf(text, sizeof text, c_spec.c_str(), static_cast<int>(narrow));
+  else
+    snprintf(text, sizeof text, c_spec.c_str(), static_cast<unsigned>(static_cast<uint32_t>(narrow)));
+  return text;
+}
+
+TEST_F(IntegerAsPrintf, EverySpecifierAndValueMatches) {
+  const char *specs[] = {"%d",    "%i",    "%u",     "%x",    "%X",     "%o",     "%5d",   "%-5d",  "%05d",
+                         "%.3d",  "%8.3d", "%08.3d", "%-8.3x", "%.0d",  "%5.0x",  "%2.2x", "%-05x", "%012o",
+                         "%lld",  "%llu",  "%llx",   "%I64d",  "%I64X", "%-22lld", "%030llo"};
+  const int64_t values[] = {0, 1, -1, 7, 255, -255, 2147483647, -2147483647 - 1, 4294967295LL, 4294967296LL,
+                            INT64_MAX, INT64_MIN};
+  for (const char *spec : specs) {
+    for (int64_t value : values) {
+      const std::string script = std::string("format {<") + spec + ">} " + std::to_string(value);
+      ASSERT_EQ(eval(script), VEXA_OK) << script;
+      EXPECT_EQ(result(), "<" + printf_reference(spec, value) + ">") << script;
+    }
+  }
+}
+
 }  // namespace
