@@ -3,6 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/plugin_window/display_fixture.h"
 
 namespace {
@@ -306,6 +309,34 @@ TEST_F(WindowTest, FullScreenCoversTheRootRaisedAndFocused) {
   EXPECT_EQ(fake_host::result, "768");
   EXPECT_EQ(vexaWinState.columns, 1025 / 10 + 1);
   EXPECT_EQ(vexaWinState.rows, 769 / 18 + 1);
+}
+
+// Another client resizes the window between two questions: width and height follow
+// without a pump in between, whatever the plug-in did last.
+TEST_F(WindowTest, SizeFollowsAResizeByAnotherClient) {
+  const std::vector<std::vector<std::string>> last_calls = {
+      {"win", "width"}, {"win", "rect", "1", "1", "5", "5", "red", "1", "-fill"}, {"win", "active"}};
+  int32_t side = 150;
+  for (const auto &last : last_calls) {
+    reset_plugin();
+    run_win({"win", "create", "-w", "100", "-h", "100"});
+    uint64_t hwnd = vexaWinState.hwnd;
+    settle();
+    run_win({"win", "height"});
+    run_win(last);
+    XResizeWindow(observer, hwnd, static_cast<unsigned>(side), static_cast<unsigned>(side + 10));
+    XSync(observer, False);
+    std::string width, height;
+    for (uint32_t start = win_clock_ms(); win_clock_ms() - start < 2000 && width != std::to_string(side);) {
+      run_win({"win", "width"});
+      width = fake_host::result;
+    }
+    run_win({"win", "height"});
+    height = fake_host::result;
+    EXPECT_EQ(width, std::to_string(side)) << last[1];
+    EXPECT_EQ(height, std::to_string(side + 10)) << last[1];
+    side += 20;
+  }
 }
 
 TEST_F(WindowTest, TakingTheFocusIsNoFocusLoss) {
