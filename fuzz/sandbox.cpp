@@ -45,9 +45,10 @@ const char *const kDenied[] = {
 // address sanitizer; what the fuzzer itself holds grows with its corpus and is
 // not the input's). The few inputs that spend it all (long loops, procedures
 // passing ever longer arguments down) would otherwise take most of the
-// fuzzer's time.
-constexpr int32_t kMaxEvaluations = 200;
-constexpr int32_t kMaxCommands = 10000;
+// fuzzer's time: a loop body that runs a hundred times reaches every path a
+// longer run would, and twice the budget costs a quarter more time per input.
+constexpr int32_t kMaxEvaluations = 100;
+constexpr int32_t kMaxCommands = 2500;
 constexpr size_t kMaxText = 1 << 16;
 constexpr size_t kMaxLiveBytes = size_t{8} << 20;
 constexpr size_t kMaxOutput = size_t{64} << 10;
