@@ -114,14 +114,25 @@ bool is_struct_with_block(const vexaVar *var) {
 
 // The text of a field: its bytes up to its size or its first zero byte. False
 // when the member's reference does not hold the whole field.
-bool read_field(const vexaVar *member, std::string *text) {
+// A field's text where it lies: *bytes and *length (valid until the block
+// changes). False when the member's reference does not hold the whole field.
+bool field_view(const vexaVar *member, const char **bytes, size_t *length) {
   int64_t size = member->size > 0 ? member->size : 0;
   VexaMemView view;
   if (!vexaMemResolve(reference_of(member->val), size, &view)) return false;
-  text->clear();
+  *bytes = "";
+  *length = 0;
   if (size == 0) return true;
-  const char *bytes = reinterpret_cast<const char *>(view.bytes + view.offset);
-  text->assign(bytes, strnlen(bytes, (size_t)size));
+  *bytes = reinterpret_cast<const char *>(view.bytes + view.offset);
+  *length = strnlen(*bytes, (size_t)size);
+  return true;
+}
+
+bool read_field(const vexaVar *member, std::string *text) {
+  const char *bytes = nullptr;
+  size_t length = 0;
+  if (!field_view(member, &bytes, &length)) return false;
+  text->assign(bytes, length);
   return true;
 }
 
@@ -131,7 +142,7 @@ const char *after_last_char(const char *text, char c) {
 }
 
 // The member a reference names: after its last "::", then after its last ".".
-std::string wanted_member(const char *word) {
+const char *wanted_member(const char *word) {
   const char *p = word;
   for (const char *q = strstr(p, "::"); q; q = strstr(q + 2, "::")) p = q + 2;
   return after_last_char(p, '.');
@@ -175,8 +186,11 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
   return nullptr;
 }
 
-MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const std::string &wanted,
-                              std::string *text) {
+// The text of the struct member wanted of the struct variable root_name, where
+// it lies (see field_view).
+MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const char *wanted, const char **bytes,
+                              size_t *length) {
+  size_t wanted_length = strlen(wanted);
   vexaVar *root = vexaGetVar(interp, root_name, -1);
   if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
   // The fields in order, compared by name where they stand: no list is built.
@@ -186,13 +200,21 @@ MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const s
     for (KeyValueNode *node = owner->list->head; node; node = node->next) {
       if (node->key_tag != KV_TAG_WORD) continue;
       vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
-      if (!is_live_member(member, owner) || !has_field_name(member, wanted.data(), wanted.size())) continue;
+      if (!is_live_member(member, owner) || !has_field_name(member, wanted, wanted_length)) continue;
       any_live = true;
-      if (read_field(member, text)) return MemberLookup::Found;
+      if (field_view(member, bytes, length)) return MemberLookup::Found;
     }
   }
   if (!any_live && live_members(root).empty()) return MemberLookup::NoStruct;
   return MemberLookup::NoMember;
+}
+
+MemberLookup find_member_text(vexaInterp *interp, const char *root_name, const char *wanted, std::string *text) {
+  const char *bytes = nullptr;
+  size_t length = 0;
+  MemberLookup found = find_member_view(interp, root_name, wanted, &bytes, &length);
+  if (found == MemberLookup::Found) text->assign(bytes, length);
+  return found;
 }
 
 // A member variable read by its own name (also through a link of another name).
@@ -842,14 +864,19 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
       return vexaReportErrorAt(interp, "struct %s: Member field '%s' is invalid (Requires .)", argv[0], word);
     }
     std::string root(word, dot);
-    std::string wanted = wanted_member(word);
-    MemberLookup found = find_member_text(interp, root.c_str(), wanted, &text);
-    if (found == MemberLookup::Found) return vexaSetTextResult(interp, text);
+    const char *wanted = wanted_member(word);
+    const char *bytes = nullptr;
+    size_t length = 0;
+    MemberLookup found = find_member_view(interp, root.c_str(), wanted, &bytes, &length);
+    if (found == MemberLookup::Found) {
+      vexaSetResult(interp, length ? bytes : "", (int32_t)length);  // the field is at most a block long
+      return VEXA_OK;
+    }
     if (found == MemberLookup::NoStruct) {
       if (read_member_variable(interp, word, &text)) return vexaSetTextResult(interp, text);
       return vexaReportErrorAt(interp, "struct item: struct variable '%s' not found", root.c_str());
     }
-    return vexaReportErrorAt(interp, "struct item: struct member '%s' not found", wanted.c_str());
+    return vexaReportErrorAt(interp, "struct item: struct member '%s' not found", wanted);
   } catch (const std::bad_alloc &) {
     report_exception("vexaCommandStructItem", "Memory allocation");
     return VEXA_ERROR;
