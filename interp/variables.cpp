@@ -613,6 +613,11 @@ int vexaVarExists(vexaInterp *interp, const char *name) { return vexaGetVar(inte
 
 vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name) { return name ? find_in_frame(frame, name) : nullptr; }
 
+void vexaSwapVarNames(vexaCallFrame *frame, vexaVar *a, vexaVar *b) {
+  std::swap(a->name, b->name);
+  drop_index(frame);  // its keys are the names' texts: made again when needed
+}
+
 vexaVar *vexaFindVar(vexaInterp *interp, const char *name) {
   if (!interp || !interp->callframe || !name || !*name) return nullptr;
   const char *bare;

@@ -66,6 +66,8 @@ int32_t vexaCurrentLevel(const vexaInterp *interp);
 // The first record of that name in the frame (the newest), links whose target
 // was removed included; null when none or no frame.
 vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name);
+// Gives two records of the frame each other's name.
+void vexaSwapVarNames(vexaCallFrame *frame, vexaVar *a, vexaVar *b);
 // The record of a name as stored (current frame, or the global one for "::name"),
 // without refreshing a link; links whose target was removed are found too.
 vexaVar *vexaFindVar(vexaInterp *interp, const char *name);

@@ -636,7 +636,7 @@ static int vexaCommandSwap(vexaInterp *interp, int32_t argc, char **argv, void *
   if (shown_of(vars[0]).is_constant || shown_of(vars[1]).is_constant)
     return vexaReportError(interp, "%s: Can't swap const values at level %i in '%s'\r\n", argv[0],
                            vexaCurrentLevel(interp), vexaProcName(interp));
-  std::swap(vars[0]->name, vars[1]->name);
+  vexaSwapVarNames(interp->callframe, vars[0], vars[1]);
   return VEXA_OK;
 }
 
