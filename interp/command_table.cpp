@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "incw/checks.h"
+#include "interp/evaluator.h"
 #include "interp/vexa.h"
 
 namespace {
@@ -24,6 +25,7 @@ int32_t insertion_point(const vexaCmd *table, int32_t count, const char *name) {
 }
 
 void free_proc_record(vexaProc *proc) {
+  delete proc->held_body;
   free(proc->arglist);
   free(proc->body);
   for (int32_t k = 0; k < proc->argc; ++k) {

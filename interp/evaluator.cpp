@@ -721,6 +721,7 @@ struct PlanPart {
   int32_t at, len;   // the token's text within the plan's text
   int32_t after;     // where the parser stood after the token
   int32_t name = -1;  // Variable: its NUL-ended name in the plan's names
+  mutable vexaVarHint hint{};  // Variable: where the name was last found
   Plan *nested = nullptr;  // Command: the bracketed text's plan (null: parsed as it runs)
   int32_t pieces_first = -1, pieces_count = 0;  // Reference: its cut form (none: substituted as it runs)
 };
@@ -992,7 +993,7 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       return VEXA_OK;
     case PartKind::Variable: {
       const char *name = plan.names.data() + part.name;
-      vexaVar *var = vexaGetVar(interp, name, -1);
+      vexaVar *var = vexaGetVarHinted(interp, name, part.hint);
       if (!var) return report_missing_variable(interp, parser_after(plan, part), at - 1, name, kNoVariable);
       int status = vexaReadVarText(interp, var, name, text, view);
       if (status != VEXA_OK || !*view) return status;

@@ -14,6 +14,7 @@
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
 #include "interp/errors.h"
+#include "interp/evaluator.h"
 #include "interp/options.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -104,7 +105,11 @@ int run_procedure(vexaInterp *interp, vexaProc *proc, int32_t argc, char **argv)
   if (!pushed.frame->proc_name) pushed.frame->proc_name = vexaCopyText(argv[0]);
   if (!proc->body) return VEXA_ERROR;
   vexaSetResult(interp, "", 0);  // an empty body gives ""
-  int status = vexaEval(interp, proc->body, 0, 0, nullptr);
+  if (!proc->held_body) {
+    proc->held_body = new (std::nothrow) vexaHeldScript(proc->body);
+    if (!proc->held_body) throw std::bad_alloc();
+  }
+  int status = vexaEvalHeld(interp, *proc->held_body);
   return status == VEXA_RETURN ? VEXA_OK : status;
 }
 

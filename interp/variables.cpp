@@ -111,8 +111,13 @@ void build_index(vexaCallFrame *frame) {
   frame->name_index = index;
 }
 
+uint64_t last_layout = 0;
+
+void new_layout(vexaCallFrame *frame) { frame->layout = ++last_layout; }
+
 // Puts record at the head of the frame's list, where it is the first of its name.
 void push_record(vexaCallFrame *frame, vexaVar *record) {
+  new_layout(frame);
   record->next = frame->vars;
   frame->vars = record;
   if (!frame->name_index || !record->name) return;
@@ -170,6 +175,7 @@ bool unlink_from_frame(vexaCallFrame *frame, vexaVar *record) {
   if (!frame) return false;
   for (vexaVar **slot = &frame->vars; *slot; slot = &(*slot)->next) {
     if (*slot == record) {
+      new_layout(frame);
       unindex_record(frame, record);
       *slot = record->next;
       record->next = nullptr;
@@ -588,6 +594,20 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
   }
   vexaVar *var = find_in_frame(frame, name);
   if (var && var->parent && !refresh_link(var)) return nullptr;
+  return var;
+}
+
+vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
+  vexaCallFrame *frame = interp ? interp->callframe : nullptr;
+  if (frame && frame == hint.frame && frame->layout == hint.layout && hint.layout != 0) {
+    vexaVar *var = hint.var;
+    if (var->parent && !refresh_link(var)) return nullptr;
+    return var;
+  }
+  vexaVar *var = vexaGetVar(interp, name, -1);
+  // A "::name" is looked up in another frame than the current one: not kept.
+  if (var && frame && frame->layout != 0 && !vexaIsGlobalName(name) && vexaCachesEnabled())
+    hint = vexaVarHint{frame, frame->layout, var};
   return var;
 }
 
@@ -1063,6 +1083,7 @@ vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
   if (!proc_name) free_and_null(&frame->proc_name);
   frame->level = interp->callframe ? interp->callframe->level + 1 : 0;
   frame->parent = interp->callframe;
+  new_layout(frame);
   interp->callframe = frame;
   return frame;
 }
@@ -1092,6 +1113,7 @@ void vexaDropCallFrame(vexaInterp *interp) {
   }
   vexaVar *var = frame->vars;
   frame->vars = nullptr;
+  new_layout(frame);
   drop_index(frame);
   while (var) {
     vexaVar *next = var->next;

@@ -19,6 +19,17 @@ vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level);
 // global frame; "::name" always the global frame. Reading v->val of the answer
 // gives the variable's current value (a link answers its final target's value).
 vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level);
+// Where a name was last found in a frame, kept by a caller that looks the same
+// name up again and again (a variable part of a script's plan).
+struct vexaVarHint {
+  vexaCallFrame *frame = nullptr;
+  uint64_t layout = 0;
+  vexaVar *var = nullptr;
+};
+// vexaGetVar(interp, name, -1), answered from the hint while the current frame
+// is the hint's and its layout has not changed since; the hint is renewed by
+// every lookup made while caches are on.
+vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint);
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);
 int vexaVarExists(vexaInterp *interp, const char *name);
 int set_var(vexaInterp *interp, const char *name, const char *value, void *unused);

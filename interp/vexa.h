@@ -55,6 +55,7 @@ enum : int {
 };
 
 struct vexaInterp;
+struct vexaHeldScript;
 
 // A fault found by a checked access inside a handler (a bad memory reference, an
 // integer fault); the evaluator turns it into an ordinary error with this message.
@@ -101,6 +102,10 @@ struct vexaCallFrame {
   // Names of vars to records, kept by the variable store for a frame with many
   // variables; null for most frames.
   vexaNameIndex *name_index;
+  // Changes (to a number no frame had before) whenever a record joins or leaves
+  // vars, and when the frame is pushed: a record found under one layout is still
+  // the first of its name while the layout stays. 0 for a frame never changed.
+  uint64_t layout;
 };
 
 struct vexaProcArg {
@@ -116,6 +121,9 @@ struct vexaProc {
   vexaProcArg *args;
   int32_t active_calls;  // running calls; the record outlives its command until they end
   int32_t orphaned;      // its last command was removed while a call was running
+  // The body as the evaluator holds a script it runs again and again (its plan
+  // found once): made by the first call, released with the record.
+  vexaHeldScript *held_body;
 };
 
 struct vexaCmd {

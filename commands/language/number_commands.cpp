@@ -143,7 +143,10 @@ bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Ta
   return true;
 }
 
-bool counts_down(const char *word) { return strcmp(word, "--") == 0 || str_icmp(word, "decr") == 0; }
+bool counts_down(const char *word) {
+  if (word[0] == '-') return strcmp(word, "--") == 0;
+  return (word[0] == 'd' || word[0] == 'D') && str_icmp(word, "decr") == 0;
+}
 
 // The usual count: a plain variable holding a plain integer, a plain integer
 // step or none, no options. False when the words are of any other kind, and
