@@ -824,18 +824,16 @@ int call_operator(vexaInterp *interp, const vexaCmd &cmd, int32_t count, const c
   if (interp->trace_on || opt_stacktrace || single_step || interp->eval_depth >= vexaLimits.eval_depth)
     return vexaEvalWords(interp, count, words, lengths);
   char *argv[4] = {const_cast<char *>(words[0]), const_cast<char *>(words[1]), const_cast<char *>(words[2]), nullptr};
-  vexaSetResult(interp, "", 0);
-  ++interp->eval_depth;
   interp->exec_count++;
   interp->callframe->argc = count;
   interp->callframe->argv = argv;
   interp->result_type = 0;
   // Integer arithmetic and comparisons that cannot fail are answered without the call.
   int64_t value;
-  if (count == 3 && vexa_hooks.plain_operation && vexa_hooks.plain_operation(cmd.handler, argv, &value)) {
-    --interp->eval_depth;
+  if (count == 3 && vexa_hooks.plain_operation && vexa_hooks.plain_operation(cmd.handler, argv, &value))
     return vexaSetIntResult(interp, value);
-  }
+  vexaSetResult(interp, "", 0);
+  ++interp->eval_depth;
   const int status = vexaCallHandler(interp, cmd.handler, count, argv, cmd.privdata);
   --interp->eval_depth;
   return status;
