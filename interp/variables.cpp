@@ -635,6 +635,7 @@ vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name) { return name ?
 
 void vexaSwapVarNames(vexaCallFrame *frame, vexaVar *a, vexaVar *b) {
   std::swap(a->name, b->name);
+  new_layout(frame);  // each name now leads to another record
   drop_index(frame);  // its keys are the names' texts: made again when needed
 }
 

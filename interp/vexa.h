@@ -103,8 +103,9 @@ struct vexaCallFrame {
   // variables; null for most frames.
   vexaNameIndex *name_index;
   // Changes (to a number no frame had before) whenever a record joins or leaves
-  // vars, and when the frame is pushed: a record found under one layout is still
-  // the first of its name while the layout stays. 0 for a frame never changed.
+  // vars or records trade names, and when the frame is pushed: a record found
+  // under one layout is still the first of its name while the layout stays. 0
+  // for a frame never changed.
   uint64_t layout;
 };
 
