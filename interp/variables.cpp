@@ -115,9 +115,12 @@ uint64_t last_layout = 0;
 
 void new_layout(vexaCallFrame *frame) { frame->layout = ++last_layout; }
 
+inline bool starts_with_digit(const char *name) { return name && (unsigned)(name[0] - '0') < 10u; }
+
 // Puts record at the head of the frame's list, where it is the first of its name.
 void push_record(vexaCallFrame *frame, vexaVar *record) {
   new_layout(frame);
+  if (starts_with_digit(record->name)) ++frame->digit_names;
   record->next = frame->vars;
   frame->vars = record;
   if (!frame->name_index || !record->name) return;
@@ -147,6 +150,8 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
   for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
     if (has_name(var, name)) return var;
   if (!var) return nullptr;
+  // A number read as a name (as expressions do) is missing from most frames.
+  if (frame->digit_names == 0 && starts_with_digit(name)) return nullptr;
   if (vexaNameIndex *index = frame->name_index) {
     auto found = index->first.find(name);
     return found == index->first.end() ? nullptr : found->second;
@@ -176,6 +181,7 @@ bool unlink_from_frame(vexaCallFrame *frame, vexaVar *record) {
   for (vexaVar **slot = &frame->vars; *slot; slot = &(*slot)->next) {
     if (*slot == record) {
       new_layout(frame);
+      if (starts_with_digit(record->name)) --frame->digit_names;
       unindex_record(frame, record);
       *slot = record->next;
       record->next = nullptr;
@@ -1025,10 +1031,13 @@ bool booked_under(const vexaVar *link, vexaVar *target) {
 void vexaCheckConsistency(const vexaInterp *interp) {
   for (const vexaCallFrame *frame = interp ? interp->callframe : nullptr; frame; frame = frame->parent) {
     VEXA_ASSERT(frame->parent ? frame->level == frame->parent->level + 1 : frame->level == 0);
+    int32_t digit_names = 0;
     for (const vexaVar *var = frame->vars; var; var = var->next) {
       VEXA_ASSERT(!is_hollow(var));
       if (var->parent) VEXA_ASSERT(booked_under(var, var->parent));
+      if (starts_with_digit(var->name)) ++digit_names;
     }
+    VEXA_ASSERT(frame->digit_names == digit_names);
   }
   for (const auto &[target, entry] : link_book)
     for (const vexaVar *link : entry.links) VEXA_ASSERT(link->parent == target);
@@ -1114,6 +1123,7 @@ void vexaDropCallFrame(vexaInterp *interp) {
   }
   vexaVar *var = frame->vars;
   frame->vars = nullptr;
+  frame->digit_names = 0;
   new_layout(frame);
   drop_index(frame);
   while (var) {

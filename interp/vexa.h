@@ -107,6 +107,7 @@ struct vexaCallFrame {
   // under one layout is still the first of its name while the layout stays. 0
   // for a frame never changed.
   uint64_t layout;
+  int32_t digit_names;  // records in vars whose name starts with a digit
 };
 
 struct vexaProcArg {
