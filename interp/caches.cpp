@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "interp/hooks.h"
+
 bool vexaCachesEnabled() {
   static const bool enabled = [] {
     const char *off = std::getenv("VEXA_NO_CACHE");
@@ -15,4 +17,5 @@ void vexaDropCaches() {
   vexaDropShapeCache();
   vexaDropProgramCache();
   vexaDropListCache();
+  if (vexa_hooks.drop_caches) vexa_hooks.drop_caches();
 }

@@ -15,3 +15,5 @@ void vexaDropPlanCache();   // plans of scripts seen again and command places (e
 void vexaDropShapeCache();  // rewritten expression shapes (calc)
 void vexaDropProgramCache();  // compiled expression programs
 void vexaDropListCache();   // list element vectors and lappend's result mirror
+// vexaDropCaches also forgets what the command areas keep (where struct members
+// read last lie), through vexa_hooks.drop_caches.

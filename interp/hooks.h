@@ -42,6 +42,8 @@ struct vexaHooks {
   // Releases the tables the command areas share between interpreters (text
   // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();
+  // Forgets what the command areas cache (see vexaDropCaches); none when empty.
+  void (*drop_caches)();
 };
 
 // Filled by the registration table; all empty in a core linked alone.

@@ -75,6 +75,7 @@ const vexaHooks vexa_hooks = {
     .is_operator = vexaIsOperatorCommand,
     .plain_operation = vexaPlainOperation,
     .release_shared_tables = release_shared_tables,
+    .drop_caches = vexaDropMemberCache,
 };
 
 namespace {

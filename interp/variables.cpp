@@ -80,12 +80,24 @@ vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare)
 
 }  // namespace
 
+namespace {
+// Variable names are short: a multiply-add over their bytes spreads them well
+// enough and costs a fraction of the library's hash.
+struct NameHash {
+  size_t operator()(std::string_view name) const {
+    size_t hash = name.size();
+    for (char c : name) hash = hash * 131 + (unsigned char)c;
+    return hash ^ (hash >> 17);
+  }
+};
+}  // namespace
+
 // The first record of each name in a frame's list, so that a frame holding many
 // variables (the global one of most scripts) is not searched record by record.
 // Keys view the records' own names. Kept while caches are on, for frames whose
 // search passed kIndexFrom records.
 struct vexaNameIndex {
-  std::unordered_map<std::string_view, vexaVar *> first;
+  std::unordered_map<std::string_view, vexaVar *, NameHash> first;
 };
 
 namespace {
@@ -379,7 +391,7 @@ bool refresh_link(vexaVar *link) {
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
   bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
-  if (!current && (!link->val || strcmp(link->val, value) != 0)) replace_text(&link->val, value);
+  if (!current && (!link->val || strcmp(link->val, value) != 0)) reuse_or_copy(&link->val, value);
   link->value_stamp = link->subscript ? 0 : target->value_stamp;
   return true;
 }
@@ -639,9 +651,16 @@ int vexaVarExists(vexaInterp *interp, const char *name) { return vexaGetVar(inte
 
 vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name) { return name ? find_in_frame(frame, name) : nullptr; }
 
+namespace {
+uint64_t rename_count = 0;
+}
+
+uint64_t vexaRenameCount() { return rename_count; }
+
 void vexaSwapVarNames(vexaCallFrame *frame, vexaVar *a, vexaVar *b) {
   std::swap(a->name, b->name);
   new_layout(frame);  // each name now leads to another record
+  ++rename_count;
   drop_index(frame);  // its keys are the names' texts: made again when needed
 }
 
@@ -802,7 +821,9 @@ vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, con
   }
   vexaVar *link = new_record(local);
   if (!link) return nullptr;
-  bool made = reuse_or_copy(&link->val, "");
+  // A kept record's block takes the first value copy; until then it only
+  // tells whether a copy is needed at all.
+  bool made = link->val || reuse_or_copy(&link->val, "");
   link->subscript = subscript ? copy_or_null(subscript) : nullptr;
   if (!made || (subscript && !link->subscript)) {
     free_record(link);
@@ -816,7 +837,7 @@ vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, con
   }
   link->level = interp->callframe->level;
   link->changed = 1;
-  refresh_link(link);
+  if (!refresh_link(link)) link->val[0] = 0;
   push_record(interp->callframe, link);
   return link;
 }

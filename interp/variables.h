@@ -80,6 +80,8 @@ int32_t vexaCurrentLevel(const vexaInterp *interp);
 vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name);
 // Gives two records of the frame each other's name.
 void vexaSwapVarNames(vexaCallFrame *frame, vexaVar *a, vexaVar *b);
+// Counts the swaps of names: a record's name changes only through one.
+uint64_t vexaRenameCount();
 // The record of a name as stored (current frame, or the global one for "::name"),
 // without refreshing a link; links whose target was removed are found too.
 vexaVar *vexaFindVar(vexaInterp *interp, const char *name);

@@ -40,6 +40,8 @@ struct Region {
 
 std::map<uint32_t, Region> regions;
 std::unordered_map<vexaVar *, std::vector<uint32_t>> bases_of_owner;
+// Counts every region made or released (see vexaMemGeneration).
+uint64_t generation = 0;
 uint32_t next_base = kFirstBase;
 
 void (*previous_hook)(vexaVar *) = nullptr;
@@ -179,6 +181,7 @@ uint32_t vexaMemRegister(VexaMemKind kind, vexaVar *owner, int64_t size) {
     region.block_size = (uint32_t)size;
   }
   regions.emplace(base, std::move(region));
+  ++generation;
   note_owner(base, owner);
   return base;
 }
@@ -205,14 +208,18 @@ int vexaMemRelease(uint32_t base) {
   if (it == regions.end()) return 0;
   vexaVar *owner = it->second.owner;
   regions.erase(it);
+  ++generation;
   if (owner) forget_owner(base, owner);
   return 1;
 }
+
+uint64_t vexaMemGeneration() { return generation; }
 
 int32_t vexaMemRegionCount() { return (int32_t)regions.size(); }
 
 void vexaMemReleaseAll() {
   regions.clear();
+  ++generation;
   bases_of_owner.clear();
   next_base = kFirstBase;
 }

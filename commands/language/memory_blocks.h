@@ -54,6 +54,9 @@ int vexaMemRelease(uint32_t base);
 void vexaMemReleaseAll();
 // The number of live regions (tests and diagnostics).
 int32_t vexaMemRegionCount();
+// Changes whenever a region is made or released, so that a block's bytes
+// located earlier are known to be where they were while it stands.
+uint64_t vexaMemGeneration();
 
 // Makes sure the table hears of every released variable record (the variable
 // store's release hook); call before handing out anything tied to a record.

@@ -22,6 +22,7 @@
 #include "incw/radix.h"
 #include "incw/subcommands.h"
 #include "incw/wildcard.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
@@ -76,10 +77,13 @@ bool split_field(const char *field, std::string *name, int64_t *size) {
 // unset) is never touched again.
 
 std::unordered_map<vexaVar *, vexaVar *> member_roots;
+// Counts every change of the registry (see MemberSlot).
+uint64_t registry_generation = 0;
 
 void forget_record(vexaVar *var) {
-  member_roots.erase(var);
+  if (member_roots.erase(var)) ++registry_generation;
   if (var->type != VAR_STRUCT || var->parent) return;
+  ++registry_generation;
   for (auto it = member_roots.begin(); it != member_roots.end();)
     it = it->second == var ? member_roots.erase(it) : std::next(it);
 }
@@ -186,23 +190,118 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
   return nullptr;
 }
 
+// ---- Where members read last lie ----
+// A member read looks up its struct, checks the struct's block, walks the field
+// list through the registry and checks the field's place in the block. A slot
+// remembers the outcome for one struct and field name: the member record and
+// where its bytes lie. It stands while nothing it went by changed: the registry
+// (members made or released), the names of records, the memory block table
+// (regions made or released), and the struct's and the member's reference
+// texts, sizes and the struct's member list, which the slot compares itself.
+// Only fields in blocks the table owns are remembered: their bytes never move.
+
+constexpr size_t kSlotText = 24;  // longest reference or field name remembered
+constexpr size_t kMemberSlots = 256;
+
+struct MemberSlot {
+  const vexaVar *owner = nullptr;
+  uint64_t registry = 0, table = 0, renames = 0;
+  const KeyValueList *list = nullptr;
+  int32_t owner_size = 0, member_size = 0;
+  char owner_text[kSlotText] = {}, member_text[kSlotText] = {}, wanted[kSlotText] = {};
+  const vexaVar *member = nullptr;
+  const char *member_name = nullptr;
+  const char *bytes = nullptr;
+};
+
+MemberSlot member_slots[kMemberSlots];
+
+MemberSlot &slot_of(const vexaVar *owner, const char *wanted, size_t length) {
+  size_t hash = reinterpret_cast<uintptr_t>(owner) >> 4;
+  for (size_t k = 0; k < length; ++k) hash = hash * 31 + (unsigned char)wanted[k];
+  return member_slots[hash % kMemberSlots];
+}
+
+// Copies text into a slot field; false when it is too long to be remembered.
+bool remember_text(char (&slot)[kSlotText], const char *text) {
+  size_t n = text ? strlen(text) : 0;
+  if (n >= kSlotText) return false;
+  if (n) memcpy(slot, text, n);
+  slot[n] = 0;
+  return true;
+}
+
+bool same_text(const char (&slot)[kSlotText], const char *text) { return strcmp(slot, text ? text : "") == 0; }
+
+// The bytes a slot shows for the owner's field wanted, or null when it no longer stands.
+const char *slot_bytes(const MemberSlot &slot, const vexaVar *owner, const char *wanted) {
+  if (slot.owner != owner || !slot.member || slot.registry != registry_generation ||
+      slot.table != vexaMemGeneration() || slot.renames != vexaRenameCount() || slot.list != owner->list ||
+      slot.owner_size != owner->size || owner->type != VAR_STRUCT || !same_text(slot.wanted, wanted) ||
+      !same_text(slot.owner_text, owner->val))
+    return nullptr;
+  const vexaVar *member = slot.member;  // live: the registry has not changed since
+  if (member->name != slot.member_name || member->size != slot.member_size || member->type != VAR_FIELD ||
+      !same_text(slot.member_text, member->val))
+    return nullptr;
+  return slot.bytes;
+}
+
+// Remembers the first live member of that name (a field in a table-owned block)
+// after it was found by the walk.
+void remember_member(MemberSlot &slot, const vexaVar *owner, const char *wanted, const vexaVar *member) {
+  slot.member = nullptr;
+  VexaMemView root_view, field_view;
+  if (!vexaMemResolve(reference_of(owner->val), owner->size, &root_view) ||
+      (root_view.kind != MEM_STRUCT_BLOCK && root_view.kind != MEM_MALLOC_BLOCK) || member->size <= 0 ||
+      !vexaMemResolve(reference_of(member->val), member->size, &field_view) ||
+      (field_view.kind != MEM_STRUCT_BLOCK && field_view.kind != MEM_MALLOC_BLOCK))
+    return;
+  if (!remember_text(slot.wanted, wanted) || !remember_text(slot.owner_text, owner->val) ||
+      !remember_text(slot.member_text, member->val))
+    return;
+  slot.owner = owner;
+  slot.registry = registry_generation;
+  slot.table = vexaMemGeneration();
+  slot.renames = vexaRenameCount();
+  slot.list = owner->list;
+  slot.owner_size = owner->size;
+  slot.member_size = member->size;
+  slot.member_name = member->name;
+  slot.bytes = reinterpret_cast<const char *>(field_view.bytes + field_view.offset);
+  slot.member = member;
+}
+
 // The text of the struct member wanted of the struct variable root_name, where
 // it lies (see field_view).
 MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const char *wanted, const char **bytes,
                               size_t *length) {
   size_t wanted_length = strlen(wanted);
   vexaVar *root = vexaGetVar(interp, root_name, -1);
+  vexaVar *owner = root ? vexaVarTarget(root) : nullptr;
+  MemberSlot *slot = nullptr;
+  if (owner && owner->list && vexaCachesEnabled()) {
+    slot = &slot_of(owner, wanted, wanted_length);
+    if (const char *remembered = slot_bytes(*slot, owner, wanted)) {
+      *bytes = remembered;
+      *length = strnlen(remembered, (size_t)slot->member_size);
+      return MemberLookup::Found;
+    }
+  }
   if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
   // The fields in order, compared by name where they stand: no list is built.
-  vexaVar *owner = vexaVarTarget(root);
   bool any_live = false;
   if (owner && owner->type == VAR_STRUCT && owner->list) {
     for (KeyValueNode *node = owner->list->head; node; node = node->next) {
       if (node->key_tag != KV_TAG_WORD) continue;
       vexaVar *member = reinterpret_cast<vexaVar *>(node->key);
       if (!is_live_member(member, owner) || !has_field_name(member, wanted, wanted_length)) continue;
-      any_live = true;
-      if (field_view(member, bytes, length)) return MemberLookup::Found;
+      if (!field_view(member, bytes, length)) {
+        any_live = true;
+        continue;
+      }
+      if (slot && !any_live) remember_member(*slot, owner, wanted, member);
+      return MemberLookup::Found;
     }
   }
   if (!any_live && live_members(root).empty()) return MemberLookup::NoStruct;
@@ -660,6 +759,7 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
     }
     owner->list->addptr(record);
     member_roots[record] = owner;
+    ++registry_generation;
     offset += size;
   }
   return reference;
@@ -1093,3 +1193,7 @@ const vexaBuiltin builtins[] = {
 }  // namespace
 
 const vexaBuiltinTable vexaStructCommands = vexaTableOf(builtins);
+
+void vexaDropMemberCache() {
+  for (MemberSlot &slot : member_slots) slot = MemberSlot();
+}

@@ -37,6 +37,8 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *pr
 // "->" root.member; the evaluator runs it with the words "item" and a member
 // variable's name to read that member.
 int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// Forgets where the struct members read last lie (part of vexaDropCaches).
+void vexaDropMemberCache();
 
 // The built-in command words of this area, for the registration table.
 extern const vexaBuiltinTable vexaStructCommands;
