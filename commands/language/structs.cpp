@@ -219,7 +219,8 @@ MemberSlot member_slots[kMemberSlots];
 MemberSlot &slot_of(const vexaVar *owner, const char *wanted, size_t length) {
   size_t hash = reinterpret_cast<uintptr_t>(owner) >> 4;
   for (size_t k = 0; k < length; ++k) hash = hash * 31 + (unsigned char)wanted[k];
-  return member_slots[hash % kMemberSlots];
+  hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
+  return member_slots[(hash >> 32) % kMemberSlots];
 }
 
 // Copies text into a slot field; false when it is too long to be remembered.
