@@ -143,14 +143,6 @@ void push_record(vexaCallFrame *frame, vexaVar *record) {
   }
 }
 
-// A one-byte digest of a name: records whose digest differs from the wanted
-// name's are passed over without comparing their names.
-inline uint8_t name_key(const char *name) {
-  uint32_t hash = 0;
-  for (; *name; ++name) hash = hash * 31 + (unsigned char)*name;
-  return (uint8_t)(hash ^ (hash >> 8) ^ (hash >> 16));
-}
-
 // Names are short: compared here rather than through a library call.
 inline bool has_name(const vexaVar *var, const char *name) {
   const char *own = var->name;
@@ -166,10 +158,9 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
   if (!frame) return nullptr;
   // The newest records, at the head, are the likeliest and cheaper to compare
   // than to hash.
-  const uint8_t key = name_key(name);
   vexaVar *var = frame->vars;
   for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
-    if (var->name_key == key && has_name(var, name)) return var;
+    if (has_name(var, name)) return var;
   if (!var) return nullptr;
   // A number read as a name (as expressions do) is missing from most frames.
   if (frame->digit_names == 0 && starts_with_digit(name)) return nullptr;
@@ -179,7 +170,7 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
   }
   int32_t searched = kHeadRecords;
   for (; var; var = var->next, ++searched)
-    if (var->name_key == key && has_name(var, name)) break;
+    if (has_name(var, name)) break;
   if (searched >= kIndexFrom && vexaCachesEnabled()) build_index(frame);
   return var;
 }
@@ -281,11 +272,9 @@ void free_record(vexaVar *record) {
   free(record->subscript);
   if (kept_record_count < kKeptRecords) {
     char *name = record->name;
-    uint8_t key = record->name_key;
     char *value = record->val;
     memset(record, 0, sizeof *record);
     record->name = name;
-    record->name_key = key;
     record->val = value;
     kept_records[kept_record_count++] = record;
     return;
@@ -319,7 +308,6 @@ vexaVar *new_record(const char *name) {
     free_record(record);
     return nullptr;
   }
-  record->name_key = name_key(record->name);
   return record;
 }
 
@@ -672,7 +660,6 @@ uint64_t vexaRenameCount() { return rename_count; }
 void vexaSwapVarNames(vexaCallFrame *frame, vexaVar *a, vexaVar *b) {
   std::swap(a->name, b->name);
   new_layout(frame);  // each name now leads to another record
-  std::swap(a->name_key, b->name_key);
   ++rename_count;
   drop_index(frame);  // its keys are the names' texts: made again when needed
 }
@@ -1068,7 +1055,6 @@ void vexaCheckConsistency(const vexaInterp *interp) {
     int32_t digit_names = 0;
     for (const vexaVar *var = frame->vars; var; var = var->next) {
       VEXA_ASSERT(!is_hollow(var));
-      VEXA_ASSERT(!var->name || var->name_key == name_key(var->name));
       if (var->parent) VEXA_ASSERT(booked_under(var, var->parent));
       if (starts_with_digit(var->name)) ++digit_names;
     }

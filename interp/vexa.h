@@ -82,7 +82,6 @@ struct vexaVar {
   hash_table *table;
   vexaVar *next;
   uint8_t changed;
-  uint8_t name_key;  // a digest of name kept by the variable store: a quick "not this one" in a search
   char *subscript;
   // Non-zero while val_len and val_cap describe val (and cached forms made under
   // this stamp may be used); every write of the value clears it.
