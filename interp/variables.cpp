@@ -267,6 +267,13 @@ char *take_small_value(vexaVar *record) {
 
 // Releases a record out of every frame and book; its val is either null or a
 // block that take_small_value gave.
+// Frees a record with the name and value blocks it holds.
+void destroy_record(vexaVar *record) {
+  free(record->val);
+  free(record->name);
+  free(record);
+}
+
 void free_record(vexaVar *record) {
   if (!link_book.empty()) link_book.erase(record);
   free(record->subscript);
@@ -279,9 +286,7 @@ void free_record(vexaVar *record) {
     kept_records[kept_record_count++] = record;
     return;
   }
-  free(record->val);
-  free(record->name);
-  free(record);
+  destroy_record(record);
 }
 
 // Copies text (none is "") into *slot, reusing the block there when it is long enough.
@@ -1074,6 +1079,12 @@ void vexaCheckConsistency(const vexaInterp *) {}
 namespace {
 
 // A frame whose variables are gone, with the name block it may still hold.
+// Frees a frame with the name block it holds.
+void destroy_frame(vexaCallFrame *frame) {
+  free(frame->proc_name);
+  free(frame);
+}
+
 void release_frame(vexaCallFrame *frame) {
   char *name_block = frame->proc_name;
   if (kept_frame_count < kKeptFrames) {
@@ -1082,24 +1093,14 @@ void release_frame(vexaCallFrame *frame) {
     kept_frames[kept_frame_count++] = frame;
     return;
   }
-  free(name_block);
-  free(frame);
+  destroy_frame(frame);
 }
 
 }  // namespace
 
 void vexaReleaseKeptRecords() {
-  while (kept_record_count > 0) {
-    vexaVar *record = kept_records[--kept_record_count];
-    free(record->val);
-    free(record->name);
-    free(record);
-  }
-  while (kept_frame_count > 0) {
-    vexaCallFrame *frame = kept_frames[--kept_frame_count];
-    free(frame->proc_name);
-    free(frame);
-  }
+  while (kept_record_count > 0) destroy_record(kept_records[--kept_record_count]);
+  while (kept_frame_count > 0) destroy_frame(kept_frames[--kept_frame_count]);
 }
 
 vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
