@@ -511,6 +511,14 @@ vexaCmd *find_command(vexaInterp *interp, const char *word, uint32_t hash) {
   return cmd;
 }
 
+}  // namespace
+
+vexaCmd *vexaFindCommandWord(vexaInterp *interp, const char *name) {
+  return find_command(interp, name, command_hash(name));
+}
+
+namespace {
+
 // Runs one complete command; sets *done when the evaluation must end. head
 // describes the command word when the caller knows it already.
 int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done, const CommandHead &head = {}) {

@@ -8,13 +8,17 @@
 
 #include "interp/vexa.h"
 
-// Runs one command made of count words (copies of the texts are made) exactly as
-// vexaEval runs a script of that single command line whose parse gives these
-// words: same lookup, hooks, status rules and result.
 // Runs a handler with the call depth counted; a fault or exhausted memory in it
 // becomes the evaluator's report and VEXA_ERROR, as for any command it calls.
 int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char **argv, void *privdata);
 
+// The command of that name as the evaluator finds a command word: first where
+// the name was found last time, then in the table. Null when there is none.
+vexaCmd *vexaFindCommandWord(vexaInterp *interp, const char *name);
+
+// Runs one command made of count words (copies of the texts are made) exactly as
+// vexaEval runs a script of that single command line whose parse gives these
+// words: same lookup, hooks, status rules and result.
 int vexaEvalWords(vexaInterp *interp, int32_t count, const char *const *texts, const size_t *lengths);
 
 // A script that one caller runs again and again while its text stays as it is

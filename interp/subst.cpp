@@ -15,8 +15,8 @@
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
 #include "interp/arrays.h"
-#include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/evaluator.h"
 #include "interp/hooks.h"
 #include "interp/nesting_limits.h"
 #include "interp/set_core.h"
@@ -100,21 +100,12 @@ inline bool is_ref_name_char(char c) {
          c == '{' || c == '}';
 }
 
+// The struct command "->" through which members are read.
+vexaCmd *arrow_command(vexaInterp *interp) { return vexaFindCommandWord(interp, "->"); }
+
 // The text of a struct member through the struct command "->" (as the evaluator
 // reads members); the value itself while that command is not registered. *view
 // shows it until the interpreter runs anything else. False when "->" failed.
-// The command "->", looked for where it stood last time first (a record there
-// of another name sends the search to the table).
-vexaCmd *arrow_command(vexaInterp *interp) {
-  static int32_t last_place = -1;
-  if (vexaCachesEnabled() && interp->cmd_sorted && last_place >= 0 && last_place < interp->cmd_count &&
-      strcmp(interp->cmd_table[last_place].name, "->") == 0)
-    return &interp->cmd_table[last_place];
-  vexaCmd *cmd = vexaGetCommand(interp, "->");
-  last_place = cmd ? (int32_t)(cmd - interp->cmd_table) : -1;
-  return cmd;
-}
-
 bool member_view(vexaInterp *interp, const char *name, const char *value, const char **view) {
   vexaCmd *item = arrow_command(interp);
   if (!item) {
