@@ -73,6 +73,8 @@ bool fit_table(vexaInterp *interp, int32_t new_count) {
 
 }  // namespace
 
+uint64_t vexaCommandTableChanges = 1;
+
 int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc) {
   if (!name) return VEXA_ERROR;
   if (vexaGetCommand(interp, name)) return VEXA_DEFINED;
@@ -82,6 +84,7 @@ int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handle
     free(copy);
     return VEXA_ERROR;
   }
+  ++vexaCommandTableChanges;
   vexaCmd *grown = interp->cmd_table;
   // Inserting at the sorted place gives the order a full re-sort would give: names are unique.
   interp->cmd_sorted = 0;
@@ -141,6 +144,7 @@ int vexaUnregisterCommand(vexaInterp *interp, const char *name) {
     }
   }
   if (at < 0) return 0;
+  ++vexaCommandTableChanges;
   vexaCmd &cmd = interp->cmd_table[at];
   if (cmd.is_proc && cmd.privdata && vexaCountCommandRefs(interp, cmd.privdata) == 1)
     vexaReleaseProc(static_cast<vexaProc *>(cmd.privdata));
@@ -173,8 +177,21 @@ int vexaUnregisterByHandler(vexaInterp *interp, vexaCmdFunc handler) {
   return 1;
 }
 
+int vexaRenameCommand(vexaInterp *interp, vexaCmd *cmd, const char *new_name) {
+  char *copy = strdup(new_name);
+  if (!copy) return VEXA_ERROR;
+  ++vexaCommandTableChanges;
+  free(cmd->name);
+  cmd->name = copy;
+  interp->cmd_sorted = 0;
+  qsort(interp->cmd_table, (size_t)interp->cmd_count, sizeof(vexaCmd), compare_command_names);
+  interp->cmd_sorted = 1;
+  return VEXA_OK;
+}
+
 int vexaFreeCommands(vexaInterp *interp) {
   if (!interp) return 1;
+  ++vexaCommandTableChanges;
   for (int32_t k = 0; k < interp->cmd_count; ++k) {
     vexaCmd &cmd = interp->cmd_table[k];
     if (cmd.is_proc && cmd.privdata) {

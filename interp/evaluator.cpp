@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "incw/checks.h"
@@ -23,6 +24,7 @@
 #include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
 #include "interp/options.h"
+#include "interp/set_core.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "interp/vexa.h"
@@ -436,12 +438,16 @@ __attribute__((noinline)) bool answer_plain_operation(vexaInterp *interp, vexaCm
   return true;
 }
 
+// Whether hooks watch every command as it runs (a trace, the stack trace,
+// single steps): the plan's shortcuts then stand aside.
+inline bool commands_watched(const vexaInterp *interp) { return interp->trace_on || opt_stacktrace || single_step; }
+
 // Calls a found command with the evaluator's hooks around it.
 int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag, bool is_set) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
   void *privdata = cmd->privdata;
   // A lent value reaches only the list readers, and only without hooks that may run scripts.
-  if (words.lender && (!vexaLendsValueTo(handler) || interp->trace_on || opt_stacktrace || single_step))
+  if (words.lender && (!vexaLendsValueTo(handler) || commands_watched(interp)))
     words.settle_lent();
   int32_t argc = words.n;
   char **argv = words.v;
@@ -487,12 +493,16 @@ uint32_t command_hash(const char *word) {
   return hash;
 }
 
-// What a command word written as plain text tells before the command runs.
+// What a command word written as plain text tells before the command runs,
+// and the record it was last found as.
 struct CommandHead {
   bool known = false;  // the word is the same text on every run
   bool number = false;
   bool is_set = false;
   uint32_t hash = 0;
+  mutable const vexaInterp *found_in = nullptr;
+  mutable uint64_t found_under = 0;  // vexaCommandTableChanges then
+  mutable vexaCmd *found = nullptr;
 };
 
 CommandHead head_of(const char *word) {
@@ -519,6 +529,20 @@ vexaCmd *vexaFindCommandWord(vexaInterp *interp, const char *name) {
 
 namespace {
 
+// The command of a word; a known head keeps what it found while no command
+// table changes.
+vexaCmd *find_head(vexaInterp *interp, const char *word, const CommandHead &head) {
+  if (!head.known) return find_command(interp, word, command_hash(word));
+  if (head.found_under == vexaCommandTableChanges && head.found_in == interp) return head.found;
+  vexaCmd *cmd = find_command(interp, word, head.hash);
+  if (cmd && vexaCachesEnabled()) {
+    head.found_in = interp;
+    head.found_under = vexaCommandTableChanges;
+    head.found = cmd;
+  }
+  return cmd;
+}
+
 // Runs one complete command; sets *done when the evaluation must end. head
 // describes the command word when the caller knows it already.
 int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done, const CommandHead &head = {}) {
@@ -529,7 +553,7 @@ int run_command(vexaInterp *interp, Words &words, int32_t value_tag, bool &done,
     vexaSetResult(interp, word, 0);
     return VEXA_OK;
   }
-  vexaCmd *cmd = find_command(interp, word, head.known ? head.hash : command_hash(word));
+  vexaCmd *cmd = find_head(interp, word, head);
   if (!cmd) {
     words.settle_lent();
     int status = run_missing_command(interp, words);
@@ -741,9 +765,22 @@ struct RefPiece {
   int32_t at, len;  // in the plan's names; a variable's name is NUL-ended there
 };
 
+// What a planned command of three single-part words may do without the general
+// call, once its words are substituted: an integer operation answered as the
+// operator's handler would answer it, or "set" storing into a plain variable.
+// Either falls back to the general call whenever its command or its words are
+// not the ones it was made for.
+enum class Shortcut : uint8_t { None, Operation, Set };
+
 struct PlanCommand {
   int32_t first, count;  // its parts
   CommandHead head;
+  Shortcut shortcut = Shortcut::None;
+  int32_t word = -1;   // a shortcut's command word, NUL-ended in the plan's names
+  int32_t code = -1;   // Operation: the word's code (vexa_hooks.operation_code)
+  int32_t name = -1;   // Set: the variable's name in the plan's names
+  int32_t value = -1;  // Set: a literal value's NUL-ended copy there
+  mutable vexaVarHint hint{};  // Set: where the name was last found
 };
 
 struct Plan {
@@ -833,6 +870,46 @@ CommandHead plan_head(const Plan &plan, int32_t first, int32_t count) {
   return head_of(word.c_str());
 }
 
+int32_t add_name(Plan &plan, const PlanPart &part) {
+  int32_t at = (int32_t)plan.names.size();
+  plan.names.append(plan.text, (size_t)part.at, (size_t)part.len);
+  plan.names.push_back('\0');
+  return at;
+}
+
+// A name set writes as it stands: no element, escape or "::", and not the "-"
+// that writes nothing.
+bool is_plain_set_name(std::string_view name) {
+  return !name.empty() && name != "-" && name.find_first_of("(\\") == std::string_view::npos &&
+         name.substr(0, 2) != "::";
+}
+
+// A command with its head and, where one fits, its shortcut.
+PlanCommand command_of(Plan &plan, int32_t first, int32_t count) {
+  PlanCommand command{first, count, plan_head(plan, first, count)};
+  const CommandHead &head = command.head;
+  const PlanPart *parts = plan.parts.data() + first;
+  if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
+  std::string_view word(plan.text.data() + parts[0].at, (size_t)parts[0].len);
+  if (word.substr(0, 2) == "::") return command;
+  if (head.is_set) {
+    std::string_view name(plan.text.data() + parts[1].at, (size_t)parts[1].len);
+    if (!vexa_hooks.set_command || parts[1].kind != PartKind::Literal || !is_plain_set_name(name) ||
+        parts[2].kind == PartKind::DigitCommand)
+      return command;
+    command.shortcut = Shortcut::Set;
+    command.name = add_name(plan, parts[1]);
+    if (parts[2].kind == PartKind::Literal) command.value = add_name(plan, parts[2]);
+  } else {
+    std::string text(word);
+    command.code = vexa_hooks.operation_code ? vexa_hooks.operation_code(text.c_str()) : -1;
+    if (command.code < 0 || !vexa_hooks.operate) return command;
+    command.shortcut = Shortcut::Operation;
+  }
+  command.word = add_name(plan, parts[0]);
+  return command;
+}
+
 // Cuts a script into its plan; null when it cannot have one.
 std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
   auto plan = std::make_unique<Plan>();
@@ -852,7 +929,7 @@ std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
         continue;
       case PT_EOL: {
         int32_t count = (int32_t)plan->parts.size() - first;
-        if (count > 0) plan->commands.push_back(PlanCommand{first, count, plan_head(*plan, first, count)});
+        if (count > 0) plan->commands.push_back(command_of(*plan, first, count));
         first = (int32_t)plan->parts.size();
         continue;
       }
@@ -986,9 +1063,10 @@ int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, Pa
 }
 
 // Fills *out for one part; the status is that of the substitution (VEXA_OK when
-// a bracketed command was accepted). Kept out of eval_plan, whose frame every
+// a bracketed command was accepted). words: those collected so far, or null
+// when the part's word is never lent. Kept out of eval_plan, whose frame every
 // nested evaluation stacks.
-__attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words &words,
+__attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, Words *words,
                                        PartText *out) {
   const char **view = &out->view;
   char **text = &out->text;
@@ -1005,9 +1083,9 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       if (!var) return report_missing_variable(interp, parser_after(plan, part), at - 1, name, kNoVariable);
       int status = vexaReadVarText(interp, var, name, text, view);
       if (status != VEXA_OK || !*view) return status;
-      if (part.starts_word && words.n == 1) {
+      if (words && part.starts_word && words->n == 1) {
         if (vexaVar *owner = vexaLendableOwner(var, *view)) {
-          words.lend(owner->val, owner);
+          words->lend(owner->val, owner);
           out->lent = true;
           return VEXA_OK;
         }
@@ -1016,19 +1094,19 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       return VEXA_OK;
     }
     case PartKind::Reference: {
-      words.settle_lent();
+      if (words) words->settle_lent();
       // Nested references past the limit are refused by the substitution itself.
       if (part.pieces_count > 0 && vexaLimits.ref_nesting >= 2) return run_reference(interp, plan, part, out);
       vexaParser parser = parser_after(plan, part);
       return substitute_variable(interp, parser, at, *len, 0, text, view, nullptr);
     }
     case PartKind::DigitCommand:
-      words.settle_lent();
+      if (words) words->settle_lent();
       vexaSetResult(interp, at, (int32_t)*len);
       *view = at;
       return VEXA_OK;
     case PartKind::Command: {
-      words.settle_lent();
+      if (words) words->settle_lent();
       int status = VEXA_OK;
       if (part.nested)
         status = eval_plan(interp, *part.nested);
@@ -1045,16 +1123,139 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
   return VEXA_OK;
 }
 
+// A word's text kept by a shortcut while the words after it are substituted.
+struct HeldWord {
+  char inline_text[32];
+  char *heap = nullptr;
+  const char *text = inline_text;
+  size_t len = 0;
+  HeldWord() = default;
+  HeldWord(const HeldWord &) = delete;
+  HeldWord &operator=(const HeldWord &) = delete;
+  ~HeldWord() { free(heap); }
+  void hold(const PartText &got) {
+    if (got.text) {
+      text = heap = got.text;
+      len = strlen(heap);
+    } else if (got.len < sizeof inline_text) {
+      memcpy(inline_text, got.view, got.len);
+      inline_text[got.len] = 0;
+      len = got.len;
+    } else {
+      text = heap = vexaCopyText(got.view, got.len);
+      len = got.len;
+    }
+  }
+  void push_to(Words &words) {
+    if (!heap) return words.push_copy(text, len);
+    words.push(heap);
+    heap = nullptr;
+  }
+};
+
+// Substitutes one word of a shortcut as eval_plan would (never lent: a
+// shortcut's words are not read by a list reader).
+int hold_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, HeldWord &held) {
+  PartText got;
+  int status = run_part(interp, plan, part, nullptr, &got);
+  if (status == VEXA_OK) held.hold(got);
+  return status;
+}
+
+// The general call of a shortcut's command with the words substituted so far.
+int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &command, HeldWord &second,
+                 HeldWord &third, int32_t value_tag, bool &done) {
+  const PlanPart &head = plan.parts[command.first];
+  Words words;
+  words.push_copy(plan.text.data() + head.at, (size_t)head.len);
+  second.push_to(words);
+  third.push_to(words);
+  return run_command(interp, words, value_tag, done, command.head);
+}
+
+int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
+  HeldWord first, second;
+  int status = hold_part(interp, plan, plan.parts[command.first + 1], first);
+  if (status == VEXA_OK) status = hold_part(interp, plan, plan.parts[command.first + 2], second);
+  if (status != VEXA_OK) {
+    done = true;
+    return status;
+  }
+  vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
+  int64_t value;
+  if (!cmd || !vexa_hooks.operate(cmd->handler, command.code, first.text, second.text, &value))
+    return call_in_full(interp, plan, command, first, second, 0, done);
+  interp->exec_count++;
+  interp->result_type = 0;
+  vexaSetIntResult(interp, value);
+  return VEXA_OK;
+}
+
+int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
+  HeldWord name, value;
+  name.text = plan.names.data() + command.name;
+  name.len = strlen(name.text);
+  int32_t value_tag = 0;
+  if (command.value >= 0) {
+    value.text = plan.names.data() + command.value;
+    value.len = strlen(value.text);
+  } else {
+    // The value is stored from where it stands, without a copy of its own.
+    PartText got;
+    int status = run_part(interp, plan, plan.parts[command.first + 2], nullptr, &got);
+    if (status != VEXA_OK) {
+      done = true;
+      return status;
+    }
+    value.heap = got.text;
+    value.text = got.text ? got.text : got.view;
+    value.len = got.text ? strlen(got.text) : got.len;
+    if (got.from_command) value_tag = interp->result_type;
+  }
+  vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
+  vexaVar *var = cmd && cmd->handler == vexa_hooks.set_command && value_tag != VAR_DICTIONARY
+                     ? vexaFindVarHinted(interp, name.text, command.hint)
+                     : nullptr;
+  if (!var || !vexaIsTextVar(var)) return call_in_full(interp, plan, command, name, value, value_tag, done);
+  interp->exec_count++;
+  interp->result_type = value_tag;
+  int status = vexaSetTextVar(interp, var, value.text);
+  done = status != VEXA_OK;
+  return status;
+}
+
+__attribute__((noinline)) int run_shortcut(vexaInterp *interp, const Plan &plan, const PlanCommand &command,
+                                           bool &done) {
+  return command.shortcut == Shortcut::Set ? run_set(interp, plan, command, done)
+                                           : run_operation(interp, plan, command, done);
+}
+
+// vexaSetResult(interp, "", 0), done in place in the frequent case.
+inline void clear_result(vexaInterp *interp) {
+  if (interp->result && interp->result_cap <= 4096 && vexaMirrorShownBy != interp) {
+    interp->result[0] = 0;
+    interp->result_len = 0;
+    return;
+  }
+  vexaSetResult(interp, "", 0);
+}
+
 // Runs a plan as eval_text runs its text.
 __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
-  vexaSetResult(interp, "", 0);
+  clear_result(interp);
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
   Words words;
   PartText got;
   int status = VEXA_OK;
+  bool done = false;
   const PlanPart *parts = plan.parts.data();
   for (const PlanCommand &command : plan.commands) {
+    if (command.shortcut != Shortcut::None && !commands_watched(interp)) {
+      status = run_shortcut(interp, plan, command, done);
+      if (done) return status;
+      continue;
+    }
     int32_t value_tag = 0;
     for (const PlanPart *part = parts + command.first, *stop = part + command.count; part < stop; ++part) {
       if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
@@ -1063,7 +1264,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
         continue;
       }
       got = PartText{};
-      status = run_part(interp, plan, *part, words, &got);
+      status = run_part(interp, plan, *part, &words, &got);
       if (status != VEXA_OK) return status;
       if (got.lent) continue;
       if (part->starts_word) {
@@ -1082,7 +1283,6 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
         if (words.n == 3) value_tag = 0;
       }
     }
-    bool done = false;
     status = run_command(interp, words, value_tag, done, command.head);
     words.clear();
     if (done) return status;

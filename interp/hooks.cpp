@@ -33,7 +33,7 @@ int read_member(vexaInterp *interp, vexaVar *var, const char *name, char **out) 
 
 }  // namespace
 
-int vexaReadVarText(vexaInterp *interp, vexaVar *var, const char *name, char **out, const char **view) {
+int vexaReadVarTextSlowly(vexaInterp *interp, vexaVar *var, const char *name, char **out, const char **view) {
   if (var->type == VAR_FIELD) return read_member(interp, var, name, out);
   if (var->type == VAR_DICTIONARY && vexa_hooks.dict_to_list) {
     char *list = vexa_hooks.dict_to_list(interp, var);

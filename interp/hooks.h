@@ -39,6 +39,13 @@ struct vexaHooks {
   // The integer an operator handler would answer for three words without
   // running (see vexaPlainOperation); false when it must run. None when empty.
   bool (*plain_operation)(vexaCmdFunc handler, char **argv, int64_t *value);
+  // The same in two steps (see vexaOperationCode): a word's code once, then the
+  // answer for a handler, that code and two operands. None when empty.
+  int32_t (*operation_code)(const char *word);
+  bool (*operate)(vexaCmdFunc handler, int32_t code, const char *first, const char *second, int64_t *value);
+  // The handler of "set": a planned "set" of a plain variable stores the value
+  // itself while the word still names it. None when empty.
+  vexaCmdFunc set_command;
   // Releases the tables the command areas share between interpreters (text
   // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();
@@ -54,4 +61,12 @@ extern const vexaHooks vexa_hooks;
 // none), anything else as its value. *out gets a new heap text; with view given
 // a plain value is not copied but shown in *view, and *out stays null. VEXA_OK,
 // or the member read's status.
-int vexaReadVarText(vexaInterp *interp, vexaVar *var, const char *name, char **out, const char **view = nullptr);
+int vexaReadVarTextSlowly(vexaInterp *interp, vexaVar *var, const char *name, char **out, const char **view);
+inline int vexaReadVarText(vexaInterp *interp, vexaVar *var, const char *name, char **out,
+                           const char **view = nullptr) {
+  if (view && var->type != VAR_FIELD && var->type != VAR_DICTIONARY) {
+    *view = var->val ? var->val : "";  // the frequent case, without a call
+    return VEXA_OK;
+  }
+  return vexaReadVarTextSlowly(interp, var, name, out, view);
+}

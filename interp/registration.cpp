@@ -74,6 +74,9 @@ const vexaHooks vexa_hooks = {
     .lends_value_to = lends_value_to,
     .is_operator = vexaIsOperatorCommand,
     .plain_operation = vexaPlainOperation,
+    .operation_code = vexaOperationCode,
+    .operate = vexaOperate,
+    .set_command = vexaCommandSet,
     .release_shared_tables = release_shared_tables,
     .drop_caches = vexaDropMemberCache,
 };

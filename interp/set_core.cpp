@@ -105,19 +105,21 @@ int set_core_write(vexaInterp *interp, const char *name, const char *value, int1
     return vexaStoreValue(var, value) ? VEXA_ERROR : VEXA_OK;
   }
   if (var->type == VAR_DICTIONARY) vexaSetVarTable(vexaVarTarget(var), nullptr, VAR_AUTO);
-  if (var->type == VAR_AUTO && !var->is_pointer && !var->is_constant) {
-    if (vexaStoreValue(var, value)) return VEXA_ERROR;
-    // A stamped value's length is known (an empty one measures nothing).
-    bool measured = var->value_stamp && !var->parent;
-    vexaSetResult(interp, measured ? var->val : value, measured ? (int32_t)var->val_len : 0);
-    return VEXA_OK;
-  }
+  if (var->type == VAR_AUTO && !var->is_pointer && !var->is_constant) return vexaSetTextVar(interp, var, value);
   int status = complain ? vexaReportNotHandled(interp, name, var) : VEXA_ERROR;
   vexaSetResult(interp, "", 0);
   return status;
 }
 
 }  // namespace
+
+int vexaSetTextVar(vexaInterp *interp, vexaVar *var, const char *value) {
+  if (vexaStoreValue(var, value)) return VEXA_ERROR;
+  // A stamped value's length is known (an empty one measures nothing).
+  bool measured = var->value_stamp && !var->parent;
+  vexaSetResult(interp, measured ? var->val : value, measured ? (int32_t)var->val_len : 0);
+  return VEXA_OK;
+}
 
 int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
   if (!interp) return VEXA_ERROR;

@@ -11,6 +11,15 @@
 // root as text; 0 with the value as the result, or 1 (reported when complain is set).
 int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t complain);
 
+// True for a variable set writes as plain text: its own record (no link), of
+// no type, neither a pointer nor a constant.
+inline bool vexaIsTextVar(const vexaVar *var) {
+  return !var->parent && var->type == VAR_AUTO && !var->is_pointer && !var->is_constant;
+}
+// Writes value into a variable set writes as text (a link readied first) as
+// set does, and answers it; VEXA_ERROR when memory runs out.
+int vexaSetTextVar(vexaInterp *interp, vexaVar *var, const char *value);
+
 // A subscript as set and array element reads see it: double quotes off both ends,
 // then every backslash-blank pair becomes a blank.
 std::string vexaCleanSubscript(std::string subscript);

@@ -620,17 +620,30 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
   return var;
 }
 
+namespace {
+
+inline bool hint_holds(const vexaCallFrame *frame, const vexaVarHint &hint) {
+  return frame && frame == hint.frame && frame->layout == hint.layout && hint.layout != 0;
+}
+
+// Remembers where a name was found in the current frame ("::name" lives in
+// another frame and is not kept).
+inline void keep_hint(vexaCallFrame *frame, const char *name, vexaVar *var, vexaVarHint &hint) {
+  if (var && frame && frame->layout != 0 && !vexaIsGlobalName(name) && vexaCachesEnabled())
+    hint = vexaVarHint{frame, frame->layout, var};
+}
+
+}  // namespace
+
 vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
   vexaCallFrame *frame = interp ? interp->callframe : nullptr;
-  if (frame && frame == hint.frame && frame->layout == hint.layout && hint.layout != 0) {
+  if (hint_holds(frame, hint)) {
     vexaVar *var = hint.var;
     if (var->parent && !refresh_link(var)) return nullptr;
     return var;
   }
   vexaVar *var = vexaGetVar(interp, name, -1);
-  // A "::name" is looked up in another frame than the current one: not kept.
-  if (var && frame && frame->layout != 0 && !vexaIsGlobalName(name) && vexaCachesEnabled())
-    hint = vexaVarHint{frame, frame->layout, var};
+  keep_hint(frame, name, var, hint);
   return var;
 }
 
@@ -674,6 +687,14 @@ vexaVar *vexaFindVar(vexaInterp *interp, const char *name) {
   const char *bare;
   vexaCallFrame *frame = frame_of(interp, name, &bare);
   return find_in_frame(frame, bare);
+}
+
+vexaVar *vexaFindVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
+  vexaCallFrame *frame = interp ? interp->callframe : nullptr;
+  if (hint_holds(frame, hint)) return hint.var;
+  vexaVar *var = vexaFindVar(interp, name);
+  keep_hint(frame, name, var, hint);
+  return var;
 }
 
 vexaVar *vexaVarTarget(vexaVar *var) {

@@ -85,6 +85,8 @@ uint64_t vexaRenameCount();
 // The record of a name as stored (current frame, or the global one for "::name"),
 // without refreshing a link; links whose target was removed are found too.
 vexaVar *vexaFindVar(vexaInterp *interp, const char *name);
+// vexaFindVar answered from a hint as vexaGetVarHinted answers vexaGetVar.
+vexaVar *vexaFindVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint);
 // The record that holds what var shows: var itself, the array of an element
 // link, or the final target of a link; none when the target was removed.
 vexaVar *vexaVarTarget(vexaVar *var);

@@ -212,6 +212,13 @@ int compare_command_names(const void *a, const void *b);
 int32_t vexaFindCommandIndex(vexaCmd *table, int32_t count, const char *name);
 vexaCmd *vexaGetCommand(vexaInterp *interp, const char *name);
 int vexaUnregisterCommand(vexaInterp *interp, const char *name);
+// Gives cmd, a record of interp's table, the unused name new_name; VEXA_ERROR
+// when memory runs out (the record keeps its name).
+int vexaRenameCommand(vexaInterp *interp, vexaCmd *cmd, const char *new_name);
+// Counts every change to any interpreter's command table (a record added,
+// removed or renamed, a table freed): a record found under one count is still
+// there, under the same name, while the count stays.
+extern uint64_t vexaCommandTableChanges;
 int32_t vexaCountCommandRefs(vexaInterp *interp, void *privdata);
 const char *vexaFindCommandByHandler(vexaInterp *interp, vexaCmdFunc handler);
 int vexaUnregisterByHandler(vexaInterp *interp, vexaCmdFunc handler);

@@ -560,19 +560,32 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value) {
+namespace {
+// Codes of the relational words follow the math words'.
+constexpr int32_t kCompareCodes = 64;
+}  // namespace
+
+int32_t vexaOperationCode(const char *word) {
+  int32_t op = word_index(word, vexaMathWords, vexaMathWordCount);
+  if (op >= 0) return op;
+  op = word_index(word, vexaCompareWords, vexaCompareWordCount);
+  return op >= 0 ? kCompareCodes + op : -1;
+}
+
+bool vexaOperate(vexaCmdFunc handler, int32_t code, const char *first, const char *second, int64_t *value) {
   int64_t a, b;
-  if (handler == vexaCommandMath) {
-    int32_t op = word_index(argv[0], vexaMathWords, vexaMathWordCount);
-    return read_plain_int64(argv[1], &a) && read_plain_int64(argv[2], &b) && math_never_fails(op, a, b, value);
-  }
-  if (handler == vexaCommandCompare) {
-    int32_t op = word_index(argv[0], vexaCompareWords, vexaCompareWordCount);
-    if (op < 0 || !read_plain_int64(argv[1], &a) || !read_plain_int64(argv[2], &b)) return false;
-    *value = compare_holds(op, order_of(a, b)) ? 1 : 0;
-    return true;
-  }
-  return false;
+  if (code < 0) return false;
+  if (code < kCompareCodes)
+    return handler == vexaCommandMath && read_plain_int64(first, &a) && read_plain_int64(second, &b) &&
+           math_never_fails(code, a, b, value);
+  if (handler != vexaCommandCompare || !read_plain_int64(first, &a) || !read_plain_int64(second, &b)) return false;
+  *value = compare_holds(code - kCompareCodes, order_of(a, b)) ? 1 : 0;
+  return true;
+}
+
+bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value) {
+  if (handler != vexaCommandMath && handler != vexaCommandCompare) return false;
+  return vexaOperate(handler, vexaOperationCode(argv[0]), argv[1], argv[2], value);
 }
 
 bool vexaIsOperatorCommand(vexaCmdFunc handler) {

@@ -23,7 +23,7 @@ namespace {
 
 // A command name as the table keeps it: a leading "::" would make the record
 // unreachable, since lookups drop it from the name they search for.
-inline const char *table_name(const char *name) { return name[0] == ':' && name[1] == ':' ? name + 2 : name; }
+inline const char *table_name(const char *name) { return strncmp(name, "::", 2) == 0 ? name + 2 : name; }
 
 // Owns a string array filled by a tokenizer.
 struct Items {
@@ -294,12 +294,8 @@ static int vexaCommandRename(vexaInterp *interp, int32_t argc, char **argv, void
     bool done = true;
     if (!*new_name) {
       done = remove_command(interp, old_name) != 0;
-    } else {
-      free(cmd->name);
-      cmd->name = vexaCopyText(new_name);
-      interp->cmd_sorted = 0;
-      qsort(interp->cmd_table, (size_t)interp->cmd_count, sizeof(vexaCmd), compare_command_names);
-      interp->cmd_sorted = 1;
+    } else if (vexaRenameCommand(interp, cmd, new_name) != VEXA_OK) {
+      throw std::bad_alloc();  // as the copy of the name did before
     }
     if (done) {
       vexaSetResult(interp, "1", 0);
