@@ -39,6 +39,7 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
 int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
 struct Plan;
 int eval_plan(vexaInterp *interp, const Plan &plan);
+int run_plan(vexaInterp *interp, const Plan &plan);
 std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen_before = false);
 
 const char *const status_names[] = {"ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined"};
@@ -531,9 +532,8 @@ namespace {
 
 // The command of a word; a known head keeps what it found while no command
 // table changes.
-vexaCmd *find_head(vexaInterp *interp, const char *word, const CommandHead &head) {
+__attribute__((noinline)) vexaCmd *find_head_again(vexaInterp *interp, const char *word, const CommandHead &head) {
   if (!head.known) return find_command(interp, word, command_hash(word));
-  if (head.found_under == vexaCommandTableChanges && head.found_in == interp) return head.found;
   vexaCmd *cmd = find_command(interp, word, head.hash);
   if (cmd && vexaCachesEnabled()) {
     head.found_in = interp;
@@ -541,6 +541,11 @@ vexaCmd *find_head(vexaInterp *interp, const char *word, const CommandHead &head
     head.found = cmd;
   }
   return cmd;
+}
+
+inline vexaCmd *find_head(vexaInterp *interp, const char *word, const CommandHead &head) {
+  if (head.found_under == vexaCommandTableChanges && head.found_in == interp) return head.found;
+  return find_head_again(interp, word, head);
 }
 
 // Runs one complete command; sets *done when the evaluation must end. head
@@ -684,7 +689,7 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
     // eval_text inlined: one frame less on every nested evaluation's stack.
     if (!subst_only && !keep_vars) {
       std::shared_ptr<const Plan> plan = take_plan(script, (int32_t)length);
-      if (plan) return eval_plan(interp, *plan);
+      if (plan) return run_plan(interp, *plan);
     }
     return parse_and_eval(interp, script, (int32_t)length, subst_only, keep_vars);
   } catch (const std::bad_alloc &) {
@@ -704,7 +709,7 @@ int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
       ++script.lookups;
       script.plan = take_plan(script.text, (int32_t)script.len, script.lookups == 2);
     }
-    if (script.plan) return eval_plan(interp, *static_cast<const Plan *>(script.plan.get()));
+    if (script.plan) return run_plan(interp, *static_cast<const Plan *>(script.plan.get()));
     return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
   } catch (const std::bad_alloc &) {
     return vexaMemoryError(interp, "eval");
@@ -781,6 +786,8 @@ struct PlanCommand {
   int32_t name = -1;   // Set: the variable's name in the plan's names
   int32_t value = -1;  // Set: a literal value's NUL-ended copy there
   mutable vexaVarHint hint{};  // Set: where the name was last found
+  bool operand_known[2] = {};  // Operation: a literal operand is a plain integer
+  int64_t operand_value[2] = {};
 };
 
 struct Plan {
@@ -905,6 +912,12 @@ PlanCommand command_of(Plan &plan, int32_t first, int32_t count) {
     command.code = vexa_hooks.operation_code ? vexa_hooks.operation_code(text.c_str()) : -1;
     if (command.code < 0 || !vexa_hooks.operate) return command;
     command.shortcut = Shortcut::Operation;
+    for (int k = 0; k < 2; ++k) {
+      const PlanPart &operand = parts[1 + k];
+      if (operand.kind != PartKind::Literal) continue;
+      std::string literal(plan.text, (size_t)operand.at, (size_t)operand.len);
+      command.operand_known[k] = read_plain_int64(literal.c_str(), &command.operand_value[k]);
+    }
   }
   command.word = add_name(plan, parts[0]);
   return command;
@@ -1024,6 +1037,12 @@ vexaParser parser_after(const Plan &plan, const PlanPart &part) {
 }
 
 int eval_plan(vexaInterp *interp, const Plan &plan);
+struct Answer;
+int run_lone_shortcut(vexaInterp *interp, const Plan &plan, Answer *answer);
+
+bool is_lone_shortcut(const Plan &plan) {
+  return plan.commands.size() == 1 && plan.commands[0].shortcut != Shortcut::None;
+}
 
 // The word text of one part: a heap block in text, or the len characters at
 // view; with lent set, word 1 shows a variable's value instead.
@@ -1033,6 +1052,15 @@ struct PartText {
   size_t len = 0;
   bool from_command = false;
   bool lent = false;
+  vexaVar *source = nullptr;  // a variable (no link) whose own value view shows
+  bool answered = false;      // a lone operation's bracket: its integer answer is known
+  int64_t answer = 0;
+};
+
+// A lone operation's integer answer, when it gave one without a handler.
+struct Answer {
+  bool known = false;
+  int64_t value = 0;
 };
 
 // Substitutes a reference cut into pieces as vexaSubstDeref substitutes its
@@ -1090,7 +1118,9 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
           return VEXA_OK;
         }
       }
-      *len = strlen(*view);
+      bool measured = var->value_stamp && !var->parent;
+      *len = measured ? var->val_len : strlen(*view);
+      if (!var->parent) out->source = var;
       return VEXA_OK;
     }
     case PartKind::Reference: {
@@ -1108,8 +1138,11 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
     case PartKind::Command: {
       if (words) words->settle_lent();
       int status = VEXA_OK;
+      Answer answer;
       if (part.nested)
-        status = eval_plan(interp, *part.nested);
+        status = is_lone_shortcut(*part.nested) && !commands_watched(interp)
+                     ? run_lone_shortcut(interp, *part.nested, &answer)
+                     : eval_plan(interp, *part.nested);
       else if (*len > 0)
         status = eval_text(interp, at, (int32_t)*len, 0, 0);
       if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
@@ -1117,6 +1150,8 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       *view = vexaResultText(interp);
       *len = strlen(*view);
       out->from_command = true;
+      out->answered = answer.known;
+      out->answer = answer.value;
       return VEXA_OK;
     }
   }
@@ -1125,14 +1160,19 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
 
 // A word's text kept by a shortcut while the words after it are substituted.
 struct HeldWord {
+  enum class Number : uint8_t { Unknown, Plain, Not };  // the text as read_plain_int64 reads it
   char inline_text[32];
   char *heap = nullptr;
-  const char *text = inline_text;
+  const char *text = inline_text;  // NUL-ended unless it shows a literal of the plan
   size_t len = 0;
+  Number number = Number::Unknown;
+  int64_t int_value = 0;  // Plain: the integer
   HeldWord() = default;
   HeldWord(const HeldWord &) = delete;
   HeldWord &operator=(const HeldWord &) = delete;
-  ~HeldWord() { free(heap); }
+  ~HeldWord() {
+    if (heap) free(heap);
+  }
   void hold(const PartText &got) {
     if (got.text) {
       text = heap = got.text;
@@ -1146,6 +1186,16 @@ struct HeldWord {
       len = got.len;
     }
   }
+  // Shows got's text where it stands, for a word used before anything else runs.
+  void show(const PartText &got) {
+    if (got.text) {
+      text = heap = got.text;
+      len = strlen(heap);
+    } else {
+      text = got.view;
+      len = got.len;
+    }
+  }
   void push_to(Words &words) {
     if (!heap) return words.push_copy(text, len);
     words.push(heap);
@@ -1153,13 +1203,60 @@ struct HeldWord {
   }
 };
 
-// Substitutes one word of a shortcut as eval_plan would (never lent: a
-// shortcut's words are not read by a list reader).
-int hold_part(vexaInterp *interp, const Plan &plan, const PlanPart &part, HeldWord &held) {
+// A variable's value read as a plain integer, remembered with its stamp (a
+// value read for the first time is stamped as the list readers stamp it).
+bool plain_int_of(vexaVar *var, int64_t *value) {
+  if (var->value_stamp && var->int_stamp == var->value_stamp) {
+    *value = var->int_value;
+    return true;
+  }
+  if (!var->val || !read_plain_int64(var->val, value)) return false;
+  if (!var->value_stamp) {
+    size_t len = strlen(var->val);
+    vexaStampValue(var, len, len + 1);
+  }
+  var->int_stamp = var->value_stamp;
+  var->int_value = *value;
+  return true;
+}
+
+// Substitutes operand k (0 or 1) of an operation as eval_plan would (never
+// lent: an operator is no list reader), with its integer where that is known
+// without reading the text again.
+int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &command, int k, HeldWord &held) {
+  using Number = HeldWord::Number;
+  const PlanPart &part = plan.parts[command.first + 1 + k];
+  if (part.kind == PartKind::Literal) {  // the plan's text outlives the call
+    held.text = plan.text.data() + part.at;
+    held.len = (size_t)part.len;
+    held.number = command.operand_known[k] ? Number::Plain : Number::Not;
+    held.int_value = command.operand_value[k];
+    return VEXA_OK;
+  }
   PartText got;
   int status = run_part(interp, plan, part, nullptr, &got);
-  if (status == VEXA_OK) held.hold(got);
+  if (status != VEXA_OK) return status;
+  // The first operand's text is kept where it stands only when the second
+  // cannot change it: a literal, or a variable read after a plain variable.
+  PartKind next = k == 0 ? plan.parts[command.first + 2].kind : PartKind::Literal;
+  bool undisturbed = next == PartKind::Literal || (next == PartKind::Variable && got.source);
+  if (undisturbed && part.kind != PartKind::DigitCommand)
+    held.show(got);
+  else
+    held.hold(got);
+  if (got.answered) {
+    held.number = Number::Plain;
+    held.int_value = got.answer;
+  } else if (got.source) {
+    held.number = plain_int_of(got.source, &held.int_value) ? Number::Plain : Number::Not;
+  }
   return status;
+}
+
+bool int_of(const HeldWord &held, int64_t *value) {
+  if (held.number == HeldWord::Number::Unknown) return read_plain_int64(held.text, value);
+  *value = held.int_value;
+  return held.number == HeldWord::Number::Plain;
 }
 
 // The general call of a shortcut's command with the words substituted so far.
@@ -1173,21 +1270,23 @@ int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
   return run_command(interp, words, value_tag, done, command.head);
 }
 
-int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
+int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done, Answer *answer) {
   HeldWord first, second;
-  int status = hold_part(interp, plan, plan.parts[command.first + 1], first);
-  if (status == VEXA_OK) status = hold_part(interp, plan, plan.parts[command.first + 2], second);
+  int status = hold_operand(interp, plan, command, 0, first);
+  if (status == VEXA_OK) status = hold_operand(interp, plan, command, 1, second);
   if (status != VEXA_OK) {
     done = true;
     return status;
   }
   vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
-  int64_t value;
-  if (!cmd || !vexa_hooks.operate(cmd->handler, command.code, first.text, second.text, &value))
+  int64_t a, b, value;
+  if (!cmd || !int_of(first, &a) || !int_of(second, &b) ||
+      !vexa_hooks.operate(cmd->handler, command.code, a, b, &value))
     return call_in_full(interp, plan, command, first, second, 0, done);
   interp->exec_count++;
   interp->result_type = 0;
   vexaSetIntResult(interp, value);
+  if (answer) *answer = Answer{true, value};
   return VEXA_OK;
 }
 
@@ -1196,6 +1295,7 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
   name.text = plan.names.data() + command.name;
   name.len = strlen(name.text);
   int32_t value_tag = 0;
+  Answer answer;
   if (command.value >= 0) {
     value.text = plan.names.data() + command.value;
     value.len = strlen(value.text);
@@ -1211,6 +1311,7 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
     value.text = got.text ? got.text : got.view;
     value.len = got.text ? strlen(got.text) : got.len;
     if (got.from_command) value_tag = interp->result_type;
+    answer = Answer{got.answered, got.answer};
   }
   vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
   vexaVar *var = cmd && cmd->handler == vexa_hooks.set_command && value_tag != VAR_DICTIONARY
@@ -1221,13 +1322,17 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
   interp->result_type = value_tag;
   int status = vexaSetTextVar(interp, var, value.text);
   done = status != VEXA_OK;
+  if (answer.known && var->value_stamp) {  // the answer's digits are the value now
+    var->int_stamp = var->value_stamp;
+    var->int_value = answer.value;
+  }
   return status;
 }
 
 __attribute__((noinline)) int run_shortcut(vexaInterp *interp, const Plan &plan, const PlanCommand &command,
-                                           bool &done) {
+                                           bool &done, Answer *answer = nullptr) {
   return command.shortcut == Shortcut::Set ? run_set(interp, plan, command, done)
-                                           : run_operation(interp, plan, command, done);
+                                           : run_operation(interp, plan, command, done, answer);
 }
 
 // vexaSetResult(interp, "", 0), done in place in the frequent case.
@@ -1238,6 +1343,21 @@ inline void clear_result(vexaInterp *interp) {
     return;
   }
   vexaSetResult(interp, "", 0);
+}
+
+// Runs a plan of one command with a shortcut as eval_plan would run it.
+__attribute__((noinline)) int run_lone_shortcut(vexaInterp *interp, const Plan &plan, Answer *answer) {
+  clear_result(interp);
+  DepthGuard nesting(interp);
+  if (nesting.too_deep()) return VEXA_ERROR;
+  bool done = false;
+  return run_shortcut(interp, plan, plan.commands[0], done, answer);
+}
+
+// Runs a plan; one lone command with a shortcut without the general loop.
+__attribute__((always_inline)) inline int run_plan(vexaInterp *interp, const Plan &plan) {
+  return is_lone_shortcut(plan) && !commands_watched(interp) ? run_lone_shortcut(interp, plan, nullptr)
+                                                             : eval_plan(interp, plan);
 }
 
 // Runs a plan as eval_text runs its text.
@@ -1417,7 +1537,7 @@ __attribute__((noinline)) int parse_and_eval(vexaInterp *interp, const char *scr
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars) {
   if (!subst_only && !keep_vars) {
     std::shared_ptr<const Plan> plan = take_plan(script, len);
-    if (plan) return eval_plan(interp, *plan);
+    if (plan) return run_plan(interp, *plan);
   }
   return parse_and_eval(interp, script, len, subst_only, keep_vars);
 }

@@ -39,10 +39,11 @@ struct vexaHooks {
   // The integer an operator handler would answer for three words without
   // running (see vexaPlainOperation); false when it must run. None when empty.
   bool (*plain_operation)(vexaCmdFunc handler, char **argv, int64_t *value);
-  // The same in two steps (see vexaOperationCode): a word's code once, then the
-  // answer for a handler, that code and two operands. None when empty.
+  // The same in steps (see vexaOperationCode): a word's code once, then the
+  // answer for a handler, that code and two operands read as plain integers.
+  // None when empty.
   int32_t (*operation_code)(const char *word);
-  bool (*operate)(vexaCmdFunc handler, int32_t code, const char *first, const char *second, int64_t *value);
+  bool (*operate)(vexaCmdFunc handler, int32_t code, int64_t a, int64_t b, int64_t *value);
   // The handler of "set": a planned "set" of a plain variable stores the value
   // itself while the word still names it. None when empty.
   vexaCmdFunc set_command;

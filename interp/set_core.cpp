@@ -9,6 +9,7 @@
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/hooks.h"
+#include "interp/list_cache.h"
 #include "interp/host.h"
 #include "interp/variables.h"
 
@@ -114,7 +115,10 @@ int set_core_write(vexaInterp *interp, const char *name, const char *value, int1
 }  // namespace
 
 int vexaSetTextVar(vexaInterp *interp, vexaVar *var, const char *value) {
+  // A value that is the result already (a bracketed command's) stays the result.
+  bool is_result = value == interp->result && vexaMirrorShownBy != interp;
   if (vexaStoreValue(var, value)) return VEXA_ERROR;
+  if (is_result) return VEXA_OK;
   // A stamped value's length is known (an empty one measures nothing).
   bool measured = var->value_stamp && !var->parent;
   vexaSetResult(interp, measured ? var->val : value, measured ? (int32_t)var->val_len : 0);

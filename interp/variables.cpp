@@ -635,7 +635,7 @@ inline void keep_hint(vexaCallFrame *frame, const char *name, vexaVar *var, vexa
 
 }  // namespace
 
-vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
+vexaVar *vexaGetVarHintedSlowly(vexaInterp *interp, const char *name, vexaVarHint &hint) {
   vexaCallFrame *frame = interp ? interp->callframe : nullptr;
   if (hint_holds(frame, hint)) {
     vexaVar *var = hint.var;

@@ -29,7 +29,13 @@ struct vexaVarHint {
 // vexaGetVar(interp, name, -1), answered from the hint while the current frame
 // is the hint's and its layout has not changed since; the hint is renewed by
 // every lookup made while caches are on.
-vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint);
+vexaVar *vexaGetVarHintedSlowly(vexaInterp *interp, const char *name, vexaVarHint &hint);
+inline vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
+  // The frequent case without a call: a hint that holds for a record that is no link.
+  const vexaCallFrame *frame = interp->callframe;
+  if (hint.layout != 0 && frame == hint.frame && frame->layout == hint.layout && !hint.var->parent) return hint.var;
+  return vexaGetVarHintedSlowly(interp, name, hint);
+}
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);
 int vexaVarExists(vexaInterp *interp, const char *name);
 int set_var(vexaInterp *interp, const char *name, const char *value, void *unused);

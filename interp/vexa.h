@@ -88,6 +88,10 @@ struct vexaVar {
   uint64_t value_stamp;
   size_t val_len;  // length of val
   size_t val_cap;  // bytes allocated for val
+  // val read as a plain integer (read_plain_int64), while int_stamp is the
+  // non-zero value_stamp.
+  uint64_t int_stamp;
+  int64_t int_value;
 };
 
 struct vexaNameIndex;

@@ -572,20 +572,19 @@ int32_t vexaOperationCode(const char *word) {
   return op >= 0 ? kCompareCodes + op : -1;
 }
 
-bool vexaOperate(vexaCmdFunc handler, int32_t code, const char *first, const char *second, int64_t *value) {
-  int64_t a, b;
+bool vexaOperate(vexaCmdFunc handler, int32_t code, int64_t a, int64_t b, int64_t *value) {
   if (code < 0) return false;
-  if (code < kCompareCodes)
-    return handler == vexaCommandMath && read_plain_int64(first, &a) && read_plain_int64(second, &b) &&
-           math_never_fails(code, a, b, value);
-  if (handler != vexaCommandCompare || !read_plain_int64(first, &a) || !read_plain_int64(second, &b)) return false;
+  if (code < kCompareCodes) return handler == vexaCommandMath && math_never_fails(code, a, b, value);
+  if (handler != vexaCommandCompare) return false;
   *value = compare_holds(code - kCompareCodes, order_of(a, b)) ? 1 : 0;
   return true;
 }
 
 bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value) {
+  int64_t a, b;
   if (handler != vexaCommandMath && handler != vexaCommandCompare) return false;
-  return vexaOperate(handler, vexaOperationCode(argv[0]), argv[1], argv[2], value);
+  return read_plain_int64(argv[1], &a) && read_plain_int64(argv[2], &b) &&
+         vexaOperate(handler, vexaOperationCode(argv[0]), a, b, value);
 }
 
 bool vexaIsOperatorCommand(vexaCmdFunc handler) {

@@ -23,11 +23,12 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *privdata
 // relational word (answering 1 or 0), on two plain integers (read_plain_int64).
 // False for any other call, which must go to the handler.
 bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value);
-// The same answer in two steps, for callers that meet one word again and again:
+// The same answer in steps, for callers that meet one word again and again:
 // the code of a math or relational word (-1 for any other word), then what
-// handler would answer for that word and the two operands.
+// handler would answer for that word and two plain integers (as
+// read_plain_int64 reads the operands).
 int32_t vexaOperationCode(const char *word);
-bool vexaOperate(vexaCmdFunc handler, int32_t code, const char *first, const char *second, int64_t *value);
+bool vexaOperate(vexaCmdFunc handler, int32_t code, int64_t a, int64_t b, int64_t *value);
 
 // True for the five handlers above: they run no script and set a non-empty
 // result whenever they return VEXA_OK.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/process.h"
 #include "tests/unit/interp_fixture.h"
 
 namespace {
@@ -18,9 +19,27 @@ TEST_F(EvalFixture, HundredThousandNestedBracketsEndWithAnOrdinaryError) {
   EXPECT_NE(output.find("Stack overflow"), std::string::npos);
 }
 
+// Runs a script on a stack as large as the host gives the interpreter, where the
+// full nesting limits apply (the test thread's own stack is far smaller).
+int eval_on_host_stack(EvalFixture &fixture, const char *script) {
+  struct Run {
+    EvalFixture *fixture;
+    const char *script;
+    int status;
+  } run{&fixture, script, -1};
+  platform_run_with_stack(
+      [](void *arg) {
+        Run *r = static_cast<Run *>(arg);
+        r->status = r->fixture->eval(r->script);
+        return 0;
+      },
+      &run, size_t(256) << 20);
+  return run.status;
+}
+
 TEST_F(EvalFixture, RunawayRecursionThroughUplevelIsStopped) {
-  EXPECT_EQ(eval("proc p {} {uplevel 1 p}; p"), VEXA_ERROR);
-  EXPECT_EQ(eval("proc q {} {q}; q"), VEXA_ERROR);
+  EXPECT_EQ(eval_on_host_stack(*this, "proc p {} {uplevel 1 p}; p"), VEXA_ERROR);
+  EXPECT_EQ(eval_on_host_stack(*this, "proc q {} {q}; q"), VEXA_ERROR);
   EXPECT_EQ(eval("set after 1"), VEXA_OK);  // the interpreter is usable afterwards
 }
 
