@@ -23,21 +23,42 @@ namespace {
 
 
 // The remaining words as one list text: words holding a blank or tab in braces.
-std::string join_rest(int32_t argc, char **argv, int32_t from) {
-  size_t total = 0;
-  for (int32_t k = from; k < argc; ++k) total += (argv[k] ? strlen(argv[k]) : 0) + 3;
-  std::string joined;
-  joined.reserve(total);  // one block for the whole list
+// Short lists are joined in place, without a heap block.
+struct JoinedWords {
+  char small[256];
+  std::string large;
+  const char *text = small;
+};
+
+void join_rest(int32_t argc, char **argv, int32_t from, JoinedWords &out) {
+  size_t used = 0;
   for (int32_t k = from; k < argc; ++k) {
     const char *word = argv[k] ? argv[k] : "";
-    size_t length = strlen(word);
-    if (k > from) joined += ' ';
-    bool spaced = memchr(word, ' ', length) || memchr(word, '\t', length);
-    if (spaced) joined += '{';
-    joined.append(word, length);
-    if (spaced) joined += '}';
+    bool spaced = false;
+    const char *end = word;
+    for (; *end; ++end) spaced |= *end == ' ' || *end == '\t';
+    size_t length = (size_t)(end - word);
+    size_t needed = length + (k > from) + 2 * spaced;
+    if (used + needed >= sizeof out.small) {
+      out.large.assign(out.small, used);  // from here on, a heap block
+      for (; k < argc; ++k) {
+        const char *rest = argv[k] ? argv[k] : "";
+        bool braced = strpbrk(rest, " \t") != nullptr;
+        if (k > from) out.large += ' ';
+        if (braced) out.large += '{';
+        out.large += rest;
+        if (braced) out.large += '}';
+      }
+      out.text = out.large.c_str();
+      return;
+    }
+    if (k > from) out.small[used++] = ' ';
+    if (spaced) out.small[used++] = '{';
+    memcpy(out.small + used, word, length);
+    used += length;
+    if (spaced) out.small[used++] = '}';
   }
-  return joined;
+  out.small[used] = 0;
 }
 
 // Binds the call's words to the formal arguments in the current frame.
@@ -49,16 +70,16 @@ int bind_arguments(vexaInterp *interp, const vexaProc *proc, int32_t argc, char 
     const vexaProcArg &formal = proc->args[k];
     if (formal.words == 0) continue;
     int32_t left = argc - next;
-    std::string joined;
+    JoinedWords joined;
     const char *value;
     if (left <= 0) {
       value = formal.default_text ? formal.default_text : "";
     } else if (k != last || left == 1 || strcmp(formal.name, "args") != 0) {
       value = argv[next++];
     } else {
-      joined = join_rest(argc, argv, next);
+      join_rest(argc, argv, next, joined);
       next = argc;
-      value = joined.c_str();
+      value = joined.text;
     }
     if (set_var(interp, formal.name, value, nullptr) != 0) {
       vexaReportErrorAt(interp, "proc '%s' Failed to set variable '%s'", argv[0], formal.name);

@@ -80,45 +80,95 @@ vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare)
 
 }  // namespace
 
+// The first record of each name in a frame's list, so that a frame holding
+// more than a few variables is not searched record by record: an open table of
+// name hashes and records (linear probing, at most three quarters full) in one
+// block with this header. Kept while caches are on, for frames whose search
+// passed kIndexFrom records.
+struct vexaNameIndex {
+  struct Slot {
+    size_t hash;
+    vexaVar *var;  // null: empty
+  };
+  uint32_t mask;  // slots - 1; the slot count is a power of two
+  uint32_t used;
+  Slot *slots;
+};
+
 namespace {
+
+constexpr int32_t kIndexFrom = 8;
+constexpr int32_t kHeadRecords = 4;
+constexpr uint32_t kFewestSlots = 16;
+
 // Variable names are short: a multiply-add over their bytes spreads them well
 // enough and costs a fraction of the library's hash.
-struct NameHash {
-  size_t operator()(std::string_view name) const {
-    size_t hash = name.size();
-    for (char c : name) hash = hash * 131 + (unsigned char)c;
-    return hash ^ (hash >> 17);
+inline size_t name_hash(const char *name) {
+  size_t hash = 0;
+  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c) hash = hash * 131 + *c;
+  return hash ^ (hash >> 17);
+}
+
+// Names are short: compared here rather than through a library call.
+inline bool has_name(const vexaVar *var, const char *name) {
+  const char *own = var->name;
+  if (!own) return false;
+  while (*own && *own == *name) {
+    ++own;
+    ++name;
   }
-};
-}  // namespace
+  return *own == *name;
+}
 
-// The first record of each name in a frame's list, so that a frame holding many
-// variables (the global one of most scripts) is not searched record by record.
-// Keys view the records' own names. Kept while caches are on, for frames whose
-// search passed kIndexFrom records.
-struct vexaNameIndex {
-  std::unordered_map<std::string_view, vexaVar *, NameHash> first;
-};
+// The slot holding name, or the empty slot where it would go.
+inline uint32_t probe(const vexaNameIndex *index, const char *name, size_t hash) {
+  uint32_t at = (uint32_t)hash & index->mask;
+  for (const vexaNameIndex::Slot *slot = index->slots + at; slot->var; slot = index->slots + at) {
+    if (slot->hash == hash && has_name(slot->var, name)) break;
+    at = (at + 1) & index->mask;
+  }
+  return at;
+}
 
-namespace {
-
-constexpr int32_t kIndexFrom = 16;
-constexpr int32_t kHeadRecords = 4;
+// Empties a slot, moving later slots of the same run back so that every name
+// stays reachable from its home slot.
+void erase_slot(vexaNameIndex *index, uint32_t at) {
+  vexaNameIndex::Slot *slots = index->slots;
+  for (uint32_t next = (at + 1) & index->mask; slots[next].var; next = (next + 1) & index->mask) {
+    uint32_t home = (uint32_t)slots[next].hash & index->mask;
+    bool stays = at <= next ? (at < home && home <= next) : (at < home || home <= next);
+    if (stays) continue;
+    slots[at] = slots[next];
+    at = next;
+  }
+  slots[at] = vexaNameIndex::Slot{0, nullptr};
+  --index->used;
+}
 
 void drop_index(vexaCallFrame *frame) {
-  delete frame->name_index;
+  free(frame->name_index);
   frame->name_index = nullptr;
 }
 
 void build_index(vexaCallFrame *frame) {
-  vexaNameIndex *index = new (std::nothrow) vexaNameIndex;
+  uint32_t records = 0;
+  for (vexaVar *var = frame->vars; var; var = var->next) ++records;
+  uint32_t count = kFewestSlots;
+  while (count < 2 * records) count *= 2;
+  auto *index = static_cast<vexaNameIndex *>(
+      malloc(sizeof(vexaNameIndex) + sizeof(vexaNameIndex::Slot) * count));
   if (!index) return;
-  try {
-    for (vexaVar *var = frame->vars; var; var = var->next)
-      if (var->name) index->first.emplace(var->name, var);  // the first of a name stays
-  } catch (const std::bad_alloc &) {
-    delete index;
-    return;
+  index->mask = count - 1;
+  index->used = 0;
+  index->slots = reinterpret_cast<vexaNameIndex::Slot *>(index + 1);
+  memset(index->slots, 0, sizeof(vexaNameIndex::Slot) * count);
+  for (vexaVar *var = frame->vars; var; var = var->next) {
+    if (!var->name) continue;
+    size_t hash = name_hash(var->name);
+    uint32_t at = probe(index, var->name, hash);
+    if (index->slots[at].var) continue;  // the first of a name stays
+    index->slots[at] = vexaNameIndex::Slot{hash, var};
+    ++index->used;
   }
   frame->name_index = index;
 }
@@ -135,23 +185,16 @@ void push_record(vexaCallFrame *frame, vexaVar *record) {
   if (starts_with_digit(record->name)) ++frame->digit_names;
   record->next = frame->vars;
   frame->vars = record;
-  if (!frame->name_index || !record->name) return;
-  try {
-    frame->name_index->first[record->name] = record;
-  } catch (const std::bad_alloc &) {
-    drop_index(frame);
+  vexaNameIndex *index = frame->name_index;
+  if (!index || !record->name) return;
+  if (4 * (index->used + 1) > 3 * (index->mask + 1)) {
+    drop_index(frame);  // made again, larger, by the next long search
+    return;
   }
-}
-
-// Names are short: compared here rather than through a library call.
-inline bool has_name(const vexaVar *var, const char *name) {
-  const char *own = var->name;
-  if (!own) return false;
-  while (*own && *own == *name) {
-    ++own;
-    ++name;
-  }
-  return *own == *name;
+  size_t hash = name_hash(record->name);
+  uint32_t at = probe(index, record->name, hash);
+  if (!index->slots[at].var) ++index->used;
+  index->slots[at] = vexaNameIndex::Slot{hash, record};
 }
 
 vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
@@ -164,10 +207,7 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
   if (!var) return nullptr;
   // A number read as a name (as expressions do) is missing from most frames.
   if (frame->digit_names == 0 && starts_with_digit(name)) return nullptr;
-  if (vexaNameIndex *index = frame->name_index) {
-    auto found = index->first.find(name);
-    return found == index->first.end() ? nullptr : found->second;
-  }
+  if (const vexaNameIndex *index = frame->name_index) return index->slots[probe(index, name, name_hash(name))].var;
   int32_t searched = kHeadRecords;
   for (; var; var = var->next, ++searched)
     if (has_name(var, name)) break;
@@ -177,15 +217,16 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
 
 // Before record leaves the frame: a later record of the same name becomes the first.
 void unindex_record(vexaCallFrame *frame, vexaVar *record) {
-  if (!frame->name_index || !record->name) return;
-  auto found = frame->name_index->first.find(record->name);
-  if (found == frame->name_index->first.end() || found->second != record) return;
+  vexaNameIndex *index = frame->name_index;
+  if (!index || !record->name) return;
+  uint32_t at = probe(index, record->name, name_hash(record->name));
+  if (index->slots[at].var != record) return;
   vexaVar *next = record->next;
-  while (next && (!next->name || strcmp(next->name, record->name) != 0)) next = next->next;
+  while (next && !has_name(next, record->name)) next = next->next;
   if (next)
-    found->second = next;
+    index->slots[at].var = next;
   else
-    frame->name_index->first.erase(found);
+    erase_slot(index, at);
 }
 
 bool unlink_from_frame(vexaCallFrame *frame, vexaVar *record) {
