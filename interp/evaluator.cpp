@@ -40,6 +40,7 @@ int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t 
 struct Plan;
 int eval_plan(vexaInterp *interp, const Plan &plan);
 int run_plan(vexaInterp *interp, const Plan &plan);
+const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len);
 std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen_before = false);
 
 const char *const status_names[] = {"ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined"};
@@ -87,6 +88,8 @@ struct ArenaPool {
 };
 ArenaPool arena_pool;
 
+struct PlanPart;
+
 // The argument words of the command being collected; owned by one evaluation.
 // Short word texts are kept in a borrowed arena instead of a heap block each;
 // a word is either in the arena or a heap block of its own.
@@ -99,6 +102,11 @@ struct Words {
   size_t used = 0;          // arena bytes taken by the current command's words
   char *arena = nullptr;    // borrowed on the first word
   vexaVar *lender = nullptr;  // word 1 is this variable's value itself, not a copy
+  // Words 1 to 7 that are whole literals of a plan, by the part each came from:
+  // a handler that runs one as a script finds its plan there.
+  static constexpr int32_t kLiteralWords = 8;
+  const PlanPart *literal[kLiteralWords];
+  uint32_t literal_mask = 0;
 
   Words() = default;
   Words(const Words &) = delete;
@@ -123,6 +131,14 @@ struct Words {
     n = 0;
     used = 0;
     lender = nullptr;
+    literal_mask = 0;
+  }
+  // The word just pushed is the whole text of part, a literal.
+  void mark_literal(const PlanPart *part) {
+    int32_t k = n - 1;
+    if (k <= 0 || k >= kLiteralWords) return;
+    literal[k] = part;
+    literal_mask |= 1u << k;
   }
   // Word 1 shows the value of var (a plain variable) until settle_lent copies it.
   void lend(const char *value, vexaVar *var) {
@@ -170,6 +186,7 @@ struct Words {
   }
   void append_to_last(const char *text, size_t len) {
     VEXA_ASSERT(n > 0);
+    literal_mask &= ~(1u << (n - 1));
     if (n == 2) settle_lent();
     char *last = v[n - 1];
     size_t old = strlen(last);
@@ -443,6 +460,9 @@ __attribute__((noinline)) bool answer_plain_operation(vexaInterp *interp, vexaCm
 // single steps): the plan's shortcuts then stand aside.
 inline bool commands_watched(const vexaInterp *interp) { return interp->trace_on || opt_stacktrace || single_step; }
 
+// The words of the command whose handler runs now (null outside handlers).
+const Words *running_words = nullptr;
+
 // Calls a found command with the evaluator's hooks around it.
 int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_tag, bool is_set) {
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
@@ -464,9 +484,15 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
   }
   interp->result_type = is_set ? value_tag : 0;
   if (words.lender) vexaLendValue(argv[1], words.lender);
-  int status = argc == 3 && !words.lender && answer_plain_operation(interp, handler, argv)
-                   ? VEXA_OK
-                   : vexaCallHandler(interp, handler, argc, argv, privdata);
+  int status;
+  if (argc == 3 && !words.lender && answer_plain_operation(interp, handler, argv)) {
+    status = VEXA_OK;
+  } else {
+    const Words *outer = running_words;
+    running_words = &words;
+    status = vexaCallHandler(interp, handler, argc, argv, privdata);
+    running_words = outer;
+  }
   if (words.lender) vexaLendValue(nullptr, nullptr);
   if (pushed) vexaTracePop();
   if (traced && !trace_to_log) vexaTraceReturn(interp, argc, argv);
@@ -688,6 +714,8 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
     if (length >= (size_t)INT32_MAX) throw std::bad_alloc();
     // eval_text inlined: one frame less on every nested evaluation's stack.
     if (!subst_only && !keep_vars) {
+      if (const std::shared_ptr<const Plan> *held = literal_plan(script, (int32_t)length))
+        return run_plan(interp, **held);
       std::shared_ptr<const Plan> plan = take_plan(script, (int32_t)length);
       if (plan) return run_plan(interp, *plan);
     }
@@ -707,7 +735,8 @@ int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
     // passed through the cache between the two.
     if (!script.plan && script.lookups < 2) {
       ++script.lookups;
-      script.plan = take_plan(script.text, (int32_t)script.len, script.lookups == 2);
+      const std::shared_ptr<const Plan> *held = literal_plan(script.text, (int32_t)script.len);
+      script.plan = held ? *held : take_plan(script.text, (int32_t)script.len, script.lookups == 2);
     }
     if (script.plan) return run_plan(interp, *static_cast<const Plan *>(script.plan.get()));
     return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
@@ -761,6 +790,10 @@ struct PlanPart {
   mutable vexaVarHint hint{};  // Variable: where the name was last found
   Plan *nested = nullptr;  // Command: the bracketed text's plan (null: parsed as it runs)
   int32_t pieces_first = -1, pieces_count = 0;  // Reference: its cut form (none: substituted as it runs)
+  const char *text = nullptr;  // the token's text within the plan's text
+  // Literal: its text's own plan, once a handler ran the word as a script.
+  mutable std::shared_ptr<const Plan> script;
+  mutable bool script_taken = false;
 };
 
 // A piece of a "${...}" reference cut once: text copied as it stands, or the
@@ -840,8 +873,12 @@ void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
 bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
   const char *text = plan.text.data();
   int32_t len = parser.end >= parser.start ? (int32_t)(parser.end - parser.start + 1) : 0;
-  PlanPart part{PartKind::Literal, prev == PT_SEP || prev == PT_EOL, (int32_t)(parser.start - text), len,
-                (int32_t)(parser.p - text)};
+  PlanPart part{};
+  part.kind = PartKind::Literal;
+  part.starts_word = prev == PT_SEP || prev == PT_EOL;
+  part.at = (int32_t)(parser.start - text);
+  part.len = len;
+  part.after = (int32_t)(parser.p - text);
   if (parser.type == PT_VAR) {
     if (parser.is_subscript) return false;
     if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
@@ -937,6 +974,7 @@ std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
     if (vexaGetToken(&parser) || parser.type == PT_EXPAND) return nullptr;
     switch (parser.type) {
       case PT_EOF:
+        for (PlanPart &part : plan->parts) part.text = plan->text.data() + part.at;
         return plan;
       case PT_SEP:
         continue;
@@ -1010,6 +1048,27 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
   plan_recent[set] = (uint8_t)way;
   ways[way] = std::move(made);
   return ways[way]->commands.empty() ? nullptr : ways[way];
+}
+
+
+// The plan of a script that a running handler got as one of its words, a whole
+// literal of the plan that called it: kept by that literal's part, so that the
+// script is neither hashed nor looked up again. Null for any other script, for
+// a word its handler has changed, and for a script without a plan.
+const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len) {
+  const Words *words = running_words;
+  if (!words || !words->literal_mask) return nullptr;
+  for (int32_t k = 1; k < Words::kLiteralWords; ++k) {
+    if (!(words->literal_mask & (1u << k)) || words->v[k] != script) continue;
+    const PlanPart *part = words->literal[k];
+    if (part->len != len || memcmp(part->text, script, (size_t)len) != 0) return nullptr;
+    if (!part->script_taken) {
+      part->script = take_plan(script, len, true);
+      part->script_taken = true;
+    }
+    return part->script ? &part->script : nullptr;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -1380,6 +1439,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
     for (const PlanPart *part = parts + command.first, *stop = part + command.count; part < stop; ++part) {
       if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
         words.push_copy(plan.text.data() + part->at, (size_t)part->len);
+        words.mark_literal(part);
         if (words.n == 3) value_tag = 0;
         continue;
       }

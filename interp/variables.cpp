@@ -97,16 +97,17 @@ struct vexaNameIndex {
 
 namespace {
 
-constexpr int32_t kIndexFrom = 8;
+constexpr int32_t kIndexFrom = 6;
 constexpr int32_t kHeadRecords = 4;
+constexpr int32_t kHeadBeforeIndex = 2;
 constexpr uint32_t kFewestSlots = 16;
 
-// Variable names are short: a multiply-add over their bytes spreads them well
-// enough and costs a fraction of the library's hash.
+// Variable names are short: a multiply-add over their bytes, then one multiply
+// that spreads names of one or two characters over the low bits the table uses.
 inline size_t name_hash(const char *name) {
   size_t hash = 0;
   for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c) hash = hash * 131 + *c;
-  return hash ^ (hash >> 17);
+  return (hash * 0x9E3779B97F4A7C15ull) >> 24;
 }
 
 // Names are short: compared here rather than through a library call.
@@ -199,15 +200,22 @@ void push_record(vexaCallFrame *frame, vexaVar *record) {
 
 vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
   if (!frame) return nullptr;
+  // A number read as a name (as expressions do) is missing from most frames.
+  bool no_digit_names = frame->digit_names == 0;
   // The newest records, at the head, are the likeliest and cheaper to compare
-  // than to hash.
+  // than to hash. With an index, only the global frame's first two are: a
+  // script's newest globals are its busiest, while a procedure reads its
+  // arguments and links alike.
   vexaVar *var = frame->vars;
+  if (const vexaNameIndex *index = frame->name_index) {
+    for (int32_t k = 0; var && k < kHeadBeforeIndex && frame->level == 0; ++k, var = var->next)
+      if (has_name(var, name)) return var;
+    if (no_digit_names && starts_with_digit(name)) return nullptr;
+    return index->slots[probe(index, name, name_hash(name))].var;
+  }
   for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
     if (has_name(var, name)) return var;
-  if (!var) return nullptr;
-  // A number read as a name (as expressions do) is missing from most frames.
-  if (frame->digit_names == 0 && starts_with_digit(name)) return nullptr;
-  if (const vexaNameIndex *index = frame->name_index) return index->slots[probe(index, name, name_hash(name))].var;
+  if (!var || (no_digit_names && starts_with_digit(name))) return nullptr;
   int32_t searched = kHeadRecords;
   for (; var; var = var->next, ++searched)
     if (has_name(var, name)) break;
