@@ -107,6 +107,7 @@ struct Words {
   static constexpr int32_t kLiteralWords = 8;
   const PlanPart *literal[kLiteralWords];
   uint32_t literal_mask = 0;
+  bool all_in_arena = true;  // no word is a heap block (clear then frees nothing)
 
   Words() = default;
   Words(const Words &) = delete;
@@ -126,8 +127,11 @@ struct Words {
   }
   void clear() {
     VEXA_ASSERT(!lender || n >= 2);  // a lent value is word 1
-    for (int32_t k = 0; k < n; ++k)
-      if (k != 1 || !lender) release(v[k]);
+    if (!all_in_arena) {
+      for (int32_t k = 0; k < n; ++k)
+        if (k != 1 || !lender) release(v[k]);
+      all_in_arena = true;
+    }
     n = 0;
     used = 0;
     lender = nullptr;
@@ -149,11 +153,16 @@ struct Words {
   // change the variable comes after this.
   void settle_lent() {
     if (!lender) return;
+    all_in_arena = false;
     v[1] = vexaCopyText(v[1], strlen(v[1]));  // may throw: the word stays lent until copied
     lender = nullptr;
   }
   // Takes a word text made by malloc (or one of this arena).
   void push(char *word) {
+    all_in_arena = false;
+    place(word);
+  }
+  void place(char *word) {
     if (n + 2 > cap) grow(word);
     v[n++] = word;
     v[n] = nullptr;
@@ -167,7 +176,7 @@ struct Words {
       word[len] = 0;
       used += len + 1;
       VEXA_ASSERT(used <= kArena);
-      push(word);
+      place(word);
       return;
     }
     push(vexaCopyText(text, len));
@@ -187,6 +196,7 @@ struct Words {
   void append_to_last(const char *text, size_t len) {
     VEXA_ASSERT(n > 0);
     literal_mask &= ~(1u << (n - 1));
+    all_in_arena = false;
     if (n == 2) settle_lent();
     char *last = v[n - 1];
     size_t old = strlen(last);

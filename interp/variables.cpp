@@ -442,6 +442,12 @@ bool refresh_link(vexaVar *link) {
   }
   take_shape(link, target);
   if (!value) value = "";
+  // A target read through a link for the first time is stamped (as the list
+  // readers stamp a value), so that later reads know it unchanged.
+  if (!link->subscript && !target->value_stamp && target->val) {
+    size_t len = strlen(target->val);
+    vexaStampValue(target, len, len + 1);
+  }
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
   bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;

@@ -64,7 +64,12 @@ int run_engine(vexaInterp *interp, const char *text, char **value) {
 
 // The truth rules: the text read as a real number (if, ?) or as an integer (for,
 // do, while in expression mode) is not 0; a missing text is false.
-bool real_is_true(const char *text) { return text && read_decimal(text) != 0; }
+bool real_is_true(const char *text) {
+  int64_t whole;
+  if (!text) return false;
+  if (read_plain_int64(text, &whole)) return whole != 0;  // the frequent 0 and 1, read at once
+  return read_decimal(text) != 0;
+}
 bool int_is_true(const char *text) { return text && read_int64(text) != 0; }
 
 // while's rule in eval mode: false for "" and for texts made only of "+", "-",

@@ -24,6 +24,7 @@
 #include "incw/wildcard.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
+#include "interp/list_cache.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -148,7 +149,9 @@ const char *after_last_char(const char *text, char c) {
 // The member a reference names: after its last "::", then after its last ".".
 const char *wanted_member(const char *word) {
   const char *p = word;
-  for (const char *q = strstr(p, "::"); q; q = strstr(q + 2, "::")) p = q + 2;
+  for (const char *c = word; *c; ++c) {
+    if (c[0] == ':' && c[1] == ':') p = ++c + 1;  // after each "::", left to right
+  }
   return after_last_char(p, '.');
 }
 
@@ -212,6 +215,9 @@ struct MemberSlot {
   const vexaVar *member = nullptr;
   const char *member_name = nullptr;
   const char *bytes = nullptr;
+  // The value stamps the owner's and the member's texts had when remembered:
+  // while a stamp stands, its text is unchanged without comparing.
+  uint64_t owner_stamp = 0, member_stamp = 0;
 };
 
 MemberSlot member_slots[kMemberSlots];
@@ -234,23 +240,37 @@ bool remember_text(char (&slot)[kSlotText], const char *text) {
 
 bool same_text(const char (&slot)[kSlotText], const char *text) { return strcmp(slot, text ? text : "") == 0; }
 
+// Whether a variable's text is still the one remembered with stamp.
+bool same_value(const char (&remembered)[kSlotText], uint64_t stamp, const vexaVar *var) {
+  return (stamp && var->value_stamp == stamp) || same_text(remembered, var->val);
+}
+
 // The bytes a slot shows for the owner's field wanted, or null when it no longer stands.
 const char *slot_bytes(const MemberSlot &slot, const vexaVar *owner, const char *wanted) {
   if (slot.owner != owner || !slot.member || slot.registry != registry_generation ||
       slot.table != vexaMemGeneration() || slot.renames != vexaRenameCount() || slot.list != owner->list ||
       slot.owner_size != owner->size || owner->type != VAR_STRUCT || !same_text(slot.wanted, wanted) ||
-      !same_text(slot.owner_text, owner->val))
+      !same_value(slot.owner_text, slot.owner_stamp, owner))
     return nullptr;
   const vexaVar *member = slot.member;  // live: the registry has not changed since
   if (member->name != slot.member_name || member->size != slot.member_size || member->type != VAR_FIELD ||
-      !same_text(slot.member_text, member->val))
+      !same_value(slot.member_text, slot.member_stamp, member))
     return nullptr;
   return slot.bytes;
 }
 
+// A value's stamp, given first when it has none (as the list readers do).
+uint64_t stamp_of(vexaVar *var) {
+  if (!var->value_stamp && var->val) {
+    size_t len = strlen(var->val);
+    vexaStampValue(var, len, len + 1);
+  }
+  return var->value_stamp;
+}
+
 // Remembers the first live member of that name (a field in a table-owned block)
 // after it was found by the walk.
-void remember_member(MemberSlot &slot, const vexaVar *owner, const char *wanted, const vexaVar *member) {
+void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, vexaVar *member) {
   slot.member = nullptr;
   VexaMemView root_view, field_view;
   if (!vexaMemResolve(reference_of(owner->val), owner->size, &root_view) ||
@@ -270,6 +290,8 @@ void remember_member(MemberSlot &slot, const vexaVar *owner, const char *wanted,
   slot.member_size = member->size;
   slot.member_name = member->name;
   slot.bytes = reinterpret_cast<const char *>(field_view.bytes + field_view.offset);
+  slot.owner_stamp = stamp_of(owner);
+  slot.member_stamp = stamp_of(member);
   slot.member = member;
 }
 
