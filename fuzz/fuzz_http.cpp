@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,60 @@ void send_blocks(int fd, const std::vector<std::string> &blocks) {
   close(fd);
 }
 
+// One writer thread for the whole run: a thread made for each input would make
+// the C library's own blocks (a new thread's stack and storage) vary from one
+// run of an input to the next.
+class Writer {
+ public:
+  Writer() : thread_([this] { serve(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  // Sends the blocks on fd in the writer thread, then closes fd.
+  void start(int fd, const std::vector<std::string> &blocks) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      fd_ = fd;
+      blocks_ = &blocks;
+    }
+    wake_.notify_all();
+  }
+  void wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    wake_.wait(hold, [this] { return blocks_ == nullptr; });
+  }
+
+ private:
+  void serve() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      wake_.wait(hold, [this] { return blocks_ != nullptr || stopping_; });
+      if (!blocks_) return;
+      hold.unlock();
+      send_blocks(fd_, *blocks_);
+      hold.lock();
+      blocks_ = nullptr;
+      wake_.notify_all();
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable wake_;
+  int fd_ = -1;
+  const std::vector<std::string> *blocks_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
+
+Writer &writer() {
+  static Writer one;
+  return one;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -55,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     perror("fuzz_http: socketpair");
     abort();
   }
-  std::thread writer(send_blocks, ends[1], std::cref(blocks));
+  writer().start(ends[1], blocks);
   vexaHttpReply reply = vexaHttpReceiveResponse(ends[0], http10, head, kTimeoutSeconds);
   close(ends[0]);
-  writer.join();
+  writer().wait();
   // The reader only ever keeps bytes it was sent.
   if (reply.text.size() > size) {
     fprintf(stderr, "fuzz_http: a reply of %zu bytes from %zu bytes sent\n", reply.text.size(), size);

@@ -51,7 +51,7 @@ constexpr long kNoDerefValue = 11397;
 constexpr long kNoReference = 11443;
 constexpr long kNoElementReference = 11627;
 
-constexpr size_t kArena = 256;  // bytes of one evaluation's word arena
+constexpr size_t kArena = 512;  // bytes of one evaluation's word arena
 
 // Word arenas not in use. Each evaluation borrows one and gives it back, so
 // that deeply nested evaluations do not hold them on the stack.
