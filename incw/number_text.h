@@ -69,6 +69,14 @@ inline bool read_plain_int64(const char* text, int64_t* value) {
     return true;
 }
 
+// The truth of a condition's text read as a real number: not 0. A plain integer
+// (the frequent "0" and "1") is read at once.
+inline bool real_text_is_true(const char* text) {
+    int64_t whole;
+    if (read_plain_int64(text, &whole)) return whole != 0;
+    return read_decimal(text) != 0;
+}
+
 // Room for the longest "%.15f" text of any double ("-" + 309 digits + "." + 15
 // decimals) and its terminator.
 constexpr size_t kDouble15TextSize = 330;

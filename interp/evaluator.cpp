@@ -815,10 +815,11 @@ struct RefPiece {
 
 // What a planned command of three single-part words may do without the general
 // call, once its words are substituted: an integer operation answered as the
-// operator's handler would answer it, or "set" storing into a plain variable.
-// Either falls back to the general call whenever its command or its words are
-// not the ones it was made for.
-enum class Shortcut : uint8_t { None, Operation, Set };
+// operator's handler would answer it, or "set" storing into a plain variable;
+// and "if cond body ?else body?" of literal words, running their plans as the
+// handler would. Each falls back to the general call whenever its command or
+// its words are not the ones it was made for.
+enum class Shortcut : uint8_t { None, Operation, Set, If };
 
 struct PlanCommand {
   int32_t first, count;  // its parts
@@ -938,13 +939,28 @@ bool is_plain_set_name(std::string_view name) {
          name.substr(0, 2) != "::";
 }
 
+// "if cond body" or "if cond body else body", each word one literal part.
+bool is_literal_if(const Plan &plan, const PlanPart *parts, int32_t count) {
+  if (count != 3 && count != 5) return false;
+  for (int32_t k = 1; k < count; ++k)
+    if (parts[k].kind != PartKind::Literal || !parts[k].starts_word) return false;
+  if (count == 3) return true;
+  std::string word(plan.text, (size_t)parts[3].at, (size_t)parts[3].len);
+  return str_icmp(word.c_str(), "else") == 0;
+}
+
 // A command with its head and, where one fits, its shortcut.
 PlanCommand command_of(Plan &plan, int32_t first, int32_t count) {
   PlanCommand command{first, count, plan_head(plan, first, count)};
   const CommandHead &head = command.head;
   const PlanPart *parts = plan.parts.data() + first;
-  if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
   std::string_view word(plan.text.data() + parts[0].at, (size_t)parts[0].len);
+  if (head.known && !head.number && word == "if" && is_literal_if(plan, parts, count)) {
+    command.shortcut = Shortcut::If;
+    command.word = add_name(plan, parts[0]);
+    return command;
+  }
+  if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
   if (word.substr(0, 2) == "::") return command;
   if (head.is_set) {
     std::string_view name(plan.text.data() + parts[1].at, (size_t)parts[1].len);
@@ -1398,10 +1414,71 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
   return status;
 }
 
+// The plan of a literal word's text, kept by its part; null when it has none.
+const Plan *script_plan_of(const PlanPart &part) {
+  if (!part.script_taken) {
+    part.script = take_plan(part.text, part.len, true);
+    part.script_taken = true;
+  }
+  return part.script.get();
+}
+
+// Runs a literal word's plan as vexaEval runs the word's text.
+int run_script_plan(vexaInterp *interp, const Plan &plan) {
+  try {
+    return run_plan(interp, plan);
+  } catch (const std::bad_alloc &) {
+    return vexaMemoryError(interp, "eval");
+  }
+}
+
+// What the handler of "if" does with a true or false condition, on the plans
+// of its words (conditions as commands, their result read as a real number).
+int run_if_plans(vexaInterp *interp, const Plan &cond, const Plan &body, const Plan *otherwise) {
+  vexaSetResult(interp, "", 0);  // an empty condition leaves an empty result
+  int status = run_script_plan(interp, cond);
+  bool truth = real_text_is_true(vexaResultText(interp));
+  if (status != VEXA_OK) return status;
+  if (truth) return run_script_plan(interp, body);
+  return otherwise ? run_script_plan(interp, *otherwise) : VEXA_OK;
+}
+
+int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
+  const PlanPart *parts = plan.parts.data() + command.first;
+  vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
+  const Plan *cond = script_plan_of(parts[1]), *body = script_plan_of(parts[2]);
+  const Plan *otherwise = command.count == 5 ? script_plan_of(parts[4]) : nullptr;
+  if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval || !cond || !body ||
+      (command.count == 5 && !otherwise)) {
+    Words words;
+    for (int32_t k = 0; k < command.count; ++k) {
+      words.push_copy(parts[k].text, (size_t)parts[k].len);
+      words.mark_literal(&parts[k]);
+    }
+    return run_command(interp, words, 0, done, command.head);
+  }
+  interp->exec_count++;
+  interp->result_type = 0;
+  int status;
+  {
+    CallDepthGuard depth;  // as while the handler runs
+    status = run_if_plans(interp, *cond, *body, otherwise);
+  }
+  if (status == VEXA_OK) return status;
+  done = true;
+  return status == VEXA_RETURN ? (_call_depth > 0 ? VEXA_RETURN : VEXA_OK) : status;
+}
+
 __attribute__((noinline)) int run_shortcut(vexaInterp *interp, const Plan &plan, const PlanCommand &command,
                                            bool &done, Answer *answer = nullptr) {
-  return command.shortcut == Shortcut::Set ? run_set(interp, plan, command, done)
-                                           : run_operation(interp, plan, command, done, answer);
+  switch (command.shortcut) {
+    case Shortcut::Set:
+      return run_set(interp, plan, command, done);
+    case Shortcut::If:
+      return run_if(interp, plan, command, done);
+    default:
+      return run_operation(interp, plan, command, done, answer);
+  }
 }
 
 // vexaSetResult(interp, "", 0), done in place in the frequent case.

@@ -47,6 +47,9 @@ struct vexaHooks {
   // The handler of "set": a planned "set" of a plain variable stores the value
   // itself while the word still names it. None when empty.
   vexaCmdFunc set_command;
+  // The handler of "if": a planned "if cond body ?else body?" of literal words
+  // runs their plans itself while the word still names it. None when empty.
+  vexaCmdFunc if_command;
   // Releases the tables the command areas share between interpreters (text
   // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();

@@ -77,6 +77,7 @@ const vexaHooks vexa_hooks = {
     .operation_code = vexaOperationCode,
     .operate = vexaOperate,
     .set_command = vexaCommandSet,
+    .if_command = vexaCommandIf,
     .release_shared_tables = release_shared_tables,
     .drop_caches = vexaDropMemberCache,
 };

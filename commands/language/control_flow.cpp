@@ -64,12 +64,7 @@ int run_engine(vexaInterp *interp, const char *text, char **value) {
 
 // The truth rules: the text read as a real number (if, ?) or as an integer (for,
 // do, while in expression mode) is not 0; a missing text is false.
-bool real_is_true(const char *text) {
-  int64_t whole;
-  if (!text) return false;
-  if (read_plain_int64(text, &whole)) return whole != 0;  // the frequent 0 and 1, read at once
-  return read_decimal(text) != 0;
-}
+bool real_is_true(const char *text) { return text && real_text_is_true(text); }
 bool int_is_true(const char *text) { return text && read_int64(text) != 0; }
 
 // while's rule in eval mode: false for "" and for texts made only of "+", "-",
@@ -335,7 +330,7 @@ int32_t vexaSplitArgs(const char *text, char ***slot) {
 }
 
 // if cond body ?elseif cond body ...? ?else body?
-static int vexaCommandIf(vexaInterp *interp, int32_t argc, char **argv, void *) {
+int vexaCommandIf(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3 || argc == 4 || argc == 7) return vexaWrongArgs(interp, argc, argv);
   bool truth = false;
   int status = if_first_condition(interp, argv[1], &truth);

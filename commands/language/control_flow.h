@@ -13,5 +13,8 @@
 // the word count; the caller releases the array with free_string_array.
 int32_t vexaSplitArgs(const char *text, char ***slot);
 
+// "if": cond body ?elseif cond body ...? ?else body?
+int vexaCommandIf(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+
 // The built-in command words of this area, for the registration table.
 extern const vexaBuiltinTable vexaControlFlowCommands;
