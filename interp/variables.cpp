@@ -263,6 +263,7 @@ vexaVar *chain_end(vexaVar *var) {
 }
 
 vexaCallFrame *hollow_home(vexaVar *record) {
+  if (!record->booked) return nullptr;
   auto entry = link_book.find(record);
   return entry == link_book.end() ? nullptr : entry->second.home;
 }
@@ -324,7 +325,7 @@ void destroy_record(vexaVar *record) {
 }
 
 void free_record(vexaVar *record) {
-  if (!link_book.empty()) link_book.erase(record);
+  if (record->booked) link_book.erase(record);
   free(record->subscript);
   if (kept_record_count < kKeptRecords) {
     char *name = record->name;
@@ -374,6 +375,7 @@ void free_hollow(vexaVar *record) {
 void register_link(vexaVar *link, vexaVar *target) {
   VEXA_ASSERT(link != target && !link->parent);
   link_book[target].links.push_back(link);
+  target->booked = 1;
   link->parent = target;
 }
 
@@ -389,6 +391,7 @@ void unregister_link(vexaVar *link) {
   links.erase(std::remove(links.begin(), links.end(), link), links.end());
   if (!links.empty() || !is_hollow(target)) return;
   link_book.erase(entry);
+  target->booked = 0;
   free_hollow(target);
 }
 
@@ -457,6 +460,7 @@ bool refresh_link(vexaVar *link) {
 }
 
 void sync_links(vexaVar *owner) {
+  if (!owner->booked) return;
   auto entry = link_book.find(owner);
   if (entry == link_book.end()) return;
   for (vexaVar *link : entry->second.links) refresh_link(link);
@@ -480,6 +484,7 @@ bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
   if (!text) return false;
   hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
   link_book[record].home = nullptr;
+  record->booked = 1;
   record->val = text;
   vexaValueChanged(record);
   record->type = VAR_AUTO;
@@ -552,7 +557,7 @@ void dispose_record(vexaVar *record, vexaCallFrame *home) {
   }
   record->next = nullptr;
   // Most scripts make no links: then the book is empty and not searched.
-  auto entry = link_book.empty() ? link_book.end() : link_book.find(record);
+  auto entry = record->booked ? link_book.find(record) : link_book.end();
   if (entry == link_book.end() || entry->second.links.empty()) {
     record->val = small_value;
     free_record(record);

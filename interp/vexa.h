@@ -82,6 +82,7 @@ struct vexaVar {
   hash_table *table;
   vexaVar *next;
   uint8_t changed;
+  uint8_t booked;  // a key of the variable store's book of links and hollow records
   char *subscript;
   // Non-zero while val_len and val_cap describe val (and cached forms made under
   // this stamp may be used); every write of the value clears it.

@@ -204,7 +204,7 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
 // Only fields in blocks the table owns are remembered: their bytes never move.
 
 constexpr size_t kSlotText = 24;  // longest reference or field name remembered
-constexpr size_t kMemberSlots = 256;
+constexpr size_t kMemberSets = 256;  // of two slots each
 
 struct MemberSlot {
   const vexaVar *owner = nullptr;
@@ -220,13 +220,16 @@ struct MemberSlot {
   uint64_t owner_stamp = 0, member_stamp = 0;
 };
 
-MemberSlot member_slots[kMemberSlots];
+// Two slots for each set of hashes, so that two members read in turn that fall
+// in one set both stay remembered.
+MemberSlot member_slots[kMemberSets][2];
+uint8_t member_recent[kMemberSets];  // which of a set's two slots was used last
 
-MemberSlot &slot_of(const vexaVar *owner, const char *wanted, size_t length) {
+size_t set_of(const vexaVar *owner, const char *wanted, size_t length) {
   size_t hash = reinterpret_cast<uintptr_t>(owner) >> 4;
   for (size_t k = 0; k < length; ++k) hash = hash * 31 + (unsigned char)wanted[k];
   hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
-  return member_slots[(hash >> 32) % kMemberSlots];
+  return (hash >> 32) % kMemberSets;
 }
 
 // Copies text into a slot field; false when it is too long to be remembered.
@@ -304,12 +307,19 @@ MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const c
   vexaVar *owner = root ? vexaVarTarget(root) : nullptr;
   MemberSlot *slot = nullptr;
   if (owner && owner->list && vexaCachesEnabled()) {
-    slot = &slot_of(owner, wanted, wanted_length);
-    if (const char *remembered = slot_bytes(*slot, owner, wanted)) {
-      *bytes = remembered;
-      *length = strnlen(remembered, (size_t)slot->member_size);
-      return MemberLookup::Found;
+    size_t set = set_of(owner, wanted, wanted_length);
+    for (uint8_t way = 0; way < 2; ++way) {
+      const MemberSlot &kept = member_slots[set][way];
+      if (const char *remembered = slot_bytes(kept, owner, wanted)) {
+        member_recent[set] = way;
+        *bytes = remembered;
+        *length = strnlen(remembered, (size_t)kept.member_size);
+        return MemberLookup::Found;
+      }
     }
+    uint8_t way = member_recent[set] ^ 1;  // the slot used less lately takes this member
+    member_recent[set] = way;
+    slot = &member_slots[set][way];
   }
   if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
   // The fields in order, compared by name where they stand: no list is built.
@@ -1218,5 +1228,7 @@ const vexaBuiltin builtins[] = {
 const vexaBuiltinTable vexaStructCommands = vexaTableOf(builtins);
 
 void vexaDropMemberCache() {
-  for (MemberSlot &slot : member_slots) slot = MemberSlot();
+  for (auto &set : member_slots)
+    for (MemberSlot &slot : set) slot = MemberSlot();
+  memset(member_recent, 0, sizeof member_recent);
 }
