@@ -195,7 +195,7 @@ struct Words {
   }
   void append_to_last(const char *text, size_t len) {
     VEXA_ASSERT(n > 0);
-    literal_mask &= ~(1u << (n - 1));
+    if (n - 1 < kLiteralWords) literal_mask &= ~(1u << (n - 1));
     all_in_arena = false;
     if (n == 2) settle_lent();
     char *last = v[n - 1];
