@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 
 enum vexaWordMatch : uint8_t {
@@ -40,8 +41,8 @@ enum vexaSubcommandLookup : uint8_t {
 
 inline bool vexaSubcommandWordMatches(vexaWordMatch match, const char *row_word, const char *word) {
   // Most rows differ from the word in its first character: told apart without a call.
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c + ('a' - 'A')) : c; };
-  if (row_word[0] && (match == VEXA_MATCH_EXACT ? word[0] != row_word[0] : lower(word[0]) != lower(row_word[0])))
+  if (row_word[0] &&
+      (match == VEXA_MATCH_EXACT ? word[0] != row_word[0] : downcase_char(word[0]) != downcase_char(row_word[0])))
     return false;
   switch (match) {
     case VEXA_MATCH_EXACT:

@@ -39,7 +39,8 @@ int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst
 int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
 struct Plan;
 int eval_plan(vexaInterp *interp, const Plan &plan);
-int run_plan(vexaInterp *interp, const Plan &plan);
+struct Answer;
+int run_plan(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
 const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len);
 std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen_before = false);
 
@@ -1076,6 +1077,15 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
   return ways[way]->commands.empty() ? nullptr : ways[way];
 }
 
+// The plan of a literal word's text run as a script, kept by its part; null
+// when it has none.
+const std::shared_ptr<const Plan> &script_plan_of(const PlanPart &part) {
+  if (!part.script_taken) {
+    part.script = take_plan(part.text, part.len, true);
+    part.script_taken = true;
+  }
+  return part.script;
+}
 
 // The plan of a script that a running handler got as one of its words, a whole
 // literal of the plan that called it: kept by that literal's part, so that the
@@ -1088,11 +1098,8 @@ const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len)
     if (!(words->literal_mask & (1u << k)) || words->v[k] != script) continue;
     const PlanPart *part = words->literal[k];
     if (part->len != len || memcmp(part->text, script, (size_t)len) != 0) return nullptr;
-    if (!part->script_taken) {
-      part->script = take_plan(script, len, true);
-      part->script_taken = true;
-    }
-    return part->script ? &part->script : nullptr;
+    const std::shared_ptr<const Plan> &plan = script_plan_of(*part);
+    return plan ? &plan : nullptr;
   }
   return nullptr;
 }
@@ -1122,8 +1129,6 @@ vexaParser parser_after(const Plan &plan, const PlanPart &part) {
 }
 
 int eval_plan(vexaInterp *interp, const Plan &plan);
-struct Answer;
-int run_lone_shortcut(vexaInterp *interp, const Plan &plan, Answer *answer);
 
 bool is_lone_shortcut(const Plan &plan) {
   return plan.commands.size() == 1 && plan.commands[0].shortcut != Shortcut::None;
@@ -1225,9 +1230,7 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       int status = VEXA_OK;
       Answer answer;
       if (part.nested)
-        status = is_lone_shortcut(*part.nested) && !commands_watched(interp)
-                     ? run_lone_shortcut(interp, *part.nested, &answer)
-                     : eval_plan(interp, *part.nested);
+        status = run_plan(interp, *part.nested, &answer);
       else if (*len > 0)
         status = eval_text(interp, at, (int32_t)*len, 0, 0);
       if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
@@ -1258,27 +1261,22 @@ struct HeldWord {
   ~HeldWord() {
     if (heap) free(heap);
   }
-  void hold(const PartText &got) {
+  // Takes got's text: a heap block as it is; a view where it stands when
+  // nothing runs before the word is used (in_place), else copied.
+  void take(const PartText &got, bool in_place) {
     if (got.text) {
       text = heap = got.text;
       len = strlen(heap);
-    } else if (got.len < sizeof inline_text) {
-      memcpy(inline_text, got.view, got.len);
-      inline_text[got.len] = 0;
-      len = got.len;
-    } else {
-      text = heap = vexaCopyText(got.view, got.len);
-      len = got.len;
+      return;
     }
-  }
-  // Shows got's text where it stands, for a word used before anything else runs.
-  void show(const PartText &got) {
-    if (got.text) {
-      text = heap = got.text;
-      len = strlen(heap);
-    } else {
+    len = got.len;
+    if (in_place) {
       text = got.view;
-      len = got.len;
+    } else if (len < sizeof inline_text) {
+      memcpy(inline_text, got.view, len);
+      inline_text[len] = 0;
+    } else {
+      text = heap = vexaCopyText(got.view, len);
     }
   }
   void push_to(Words &words) {
@@ -1288,20 +1286,22 @@ struct HeldWord {
   }
 };
 
+// Remembers value as var's text read as a plain integer, for the text's stamp.
+void remember_int(vexaVar *var, int64_t value) {
+  var->int_stamp = var->value_stamp;
+  var->int_value = value;
+}
+
 // A variable's value read as a plain integer, remembered with its stamp (a
-// value read for the first time is stamped as the list readers stamp it).
+// value read for the first time is stamped).
 bool plain_int_of(vexaVar *var, int64_t *value) {
   if (var->value_stamp && var->int_stamp == var->value_stamp) {
     *value = var->int_value;
     return true;
   }
   if (!var->val || !read_plain_int64(var->val, value)) return false;
-  if (!var->value_stamp) {
-    size_t len = strlen(var->val);
-    vexaStampValue(var, len, len + 1);
-  }
-  var->int_stamp = var->value_stamp;
-  var->int_value = *value;
+  vexaStampOf(var);
+  remember_int(var, *value);
   return true;
 }
 
@@ -1325,10 +1325,7 @@ int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
   // cannot change it: a literal, or a variable read after a plain variable.
   PartKind next = k == 0 ? plan.parts[command.first + 2].kind : PartKind::Literal;
   bool undisturbed = next == PartKind::Literal || (next == PartKind::Variable && got.source);
-  if (undisturbed && part.kind != PartKind::DigitCommand)
-    held.show(got);
-  else
-    held.hold(got);
+  held.take(got, undisturbed && part.kind != PartKind::DigitCommand);
   if (got.answered) {
     held.number = Number::Plain;
     held.int_value = got.answer;
@@ -1407,20 +1404,8 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
   interp->result_type = value_tag;
   int status = vexaSetTextVar(interp, var, value.text);
   done = status != VEXA_OK;
-  if (answer.known && var->value_stamp) {  // the answer's digits are the value now
-    var->int_stamp = var->value_stamp;
-    var->int_value = answer.value;
-  }
+  if (answer.known && var->value_stamp) remember_int(var, answer.value);  // its digits are the value now
   return status;
-}
-
-// The plan of a literal word's text, kept by its part; null when it has none.
-const Plan *script_plan_of(const PlanPart &part) {
-  if (!part.script_taken) {
-    part.script = take_plan(part.text, part.len, true);
-    part.script_taken = true;
-  }
-  return part.script.get();
 }
 
 // Runs a literal word's plan as vexaEval runs the word's text.
@@ -1446,8 +1431,8 @@ int run_if_plans(vexaInterp *interp, const Plan &cond, const Plan &body, const P
 int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
   const PlanPart *parts = plan.parts.data() + command.first;
   vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
-  const Plan *cond = script_plan_of(parts[1]), *body = script_plan_of(parts[2]);
-  const Plan *otherwise = command.count == 5 ? script_plan_of(parts[4]) : nullptr;
+  const Plan *cond = script_plan_of(parts[1]).get(), *body = script_plan_of(parts[2]).get();
+  const Plan *otherwise = command.count == 5 ? script_plan_of(parts[4]).get() : nullptr;
   if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval || !cond || !body ||
       (command.count == 5 && !otherwise)) {
     Words words;
@@ -1500,9 +1485,10 @@ __attribute__((noinline)) int run_lone_shortcut(vexaInterp *interp, const Plan &
   return run_shortcut(interp, plan, plan.commands[0], done, answer);
 }
 
-// Runs a plan; one lone command with a shortcut without the general loop.
-__attribute__((always_inline)) inline int run_plan(vexaInterp *interp, const Plan &plan) {
-  return is_lone_shortcut(plan) && !commands_watched(interp) ? run_lone_shortcut(interp, plan, nullptr)
+// Runs a plan; one lone command with a shortcut without the general loop (an
+// operation's integer answer then goes to answer, when given).
+__attribute__((always_inline)) inline int run_plan(vexaInterp *interp, const Plan &plan, Answer *answer) {
+  return is_lone_shortcut(plan) && !commands_watched(interp) ? run_lone_shortcut(interp, plan, answer)
                                                              : eval_plan(interp, plan);
 }
 

@@ -106,6 +106,11 @@ vexaListForm *form_of(const char *arg) {
 
 }  // namespace
 
+void vexaStampAsRead(vexaVar *var) {
+  size_t len = strlen(var->val);
+  vexaStampValue(var, len, len + 1);
+}
+
 void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
   if (!var || !vexaCachesEnabled()) return;
   var->value_stamp = ++last_stamp;

@@ -21,6 +21,13 @@ inline void vexaValueChanged(vexaVar *var) {
 // Gives var a fresh stamp for a value of len characters in a block of cap bytes
 // (a caller that just wrote the value knows both); no stamp while caches are off.
 void vexaStampValue(vexaVar *var, size_t len, size_t cap);
+// var's stamp, given first to a value read without one (its block is taken to
+// be exactly as long as its text); 0 while caches are off or without a value.
+void vexaStampAsRead(vexaVar *var);
+inline uint64_t vexaStampOf(vexaVar *var) {
+  if (!var->value_stamp && var->val) vexaStampAsRead(var);
+  return var->value_stamp;
+}
 
 // A list value split once, in the forms the list readers use; each form is
 // made when it is first asked for.

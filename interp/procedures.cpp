@@ -26,39 +26,44 @@ namespace {
 // Short lists are joined in place, without a heap block.
 struct JoinedWords {
   char small[256];
-  std::string large;
-  const char *text = small;
+  size_t used = 0;
+  std::string large;  // the text once it outgrew small
+  bool spilled = false;
+
+  void append(const char *bytes, size_t count) {
+    if (!spilled && used + count < sizeof small) {
+      memcpy(small + used, bytes, count);
+      used += count;
+      return;
+    }
+    if (!spilled) large.assign(small, used);
+    spilled = true;
+    large.append(bytes, count);
+  }
+  void put(char c) {
+    if (!spilled && used + 1 < sizeof small)
+      small[used++] = c;
+    else
+      append(&c, 1);
+  }
+  const char *text() {
+    if (spilled) return large.c_str();
+    small[used] = 0;
+    return small;
+  }
 };
 
 void join_rest(int32_t argc, char **argv, int32_t from, JoinedWords &out) {
-  size_t used = 0;
   for (int32_t k = from; k < argc; ++k) {
     const char *word = argv[k] ? argv[k] : "";
     bool spaced = false;
     const char *end = word;
     for (; *end; ++end) spaced |= *end == ' ' || *end == '\t';
-    size_t length = (size_t)(end - word);
-    size_t needed = length + (k > from) + 2 * spaced;
-    if (used + needed >= sizeof out.small) {
-      out.large.assign(out.small, used);  // from here on, a heap block
-      for (; k < argc; ++k) {
-        const char *rest = argv[k] ? argv[k] : "";
-        bool braced = strpbrk(rest, " \t") != nullptr;
-        if (k > from) out.large += ' ';
-        if (braced) out.large += '{';
-        out.large += rest;
-        if (braced) out.large += '}';
-      }
-      out.text = out.large.c_str();
-      return;
-    }
-    if (k > from) out.small[used++] = ' ';
-    if (spaced) out.small[used++] = '{';
-    memcpy(out.small + used, word, length);
-    used += length;
-    if (spaced) out.small[used++] = '}';
+    if (k > from) out.put(' ');
+    if (spaced) out.put('{');
+    out.append(word, (size_t)(end - word));
+    if (spaced) out.put('}');
   }
-  out.small[used] = 0;
 }
 
 // Binds the call's words to the formal arguments in the current frame.
@@ -79,7 +84,7 @@ int bind_arguments(vexaInterp *interp, const vexaProc *proc, int32_t argc, char 
     } else {
       join_rest(argc, argv, next, joined);
       next = argc;
-      value = joined.text;
+      value = joined.text();
     }
     if (set_var(interp, formal.name, value, nullptr) != 0) {
       vexaReportErrorAt(interp, "proc '%s' Failed to set variable '%s'", argv[0], formal.name);

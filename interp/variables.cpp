@@ -445,12 +445,9 @@ bool refresh_link(vexaVar *link) {
   }
   take_shape(link, target);
   if (!value) value = "";
-  // A target read through a link for the first time is stamped (as the list
-  // readers stamp a value), so that later reads know it unchanged.
-  if (!link->subscript && !target->value_stamp && target->val) {
-    size_t len = strlen(target->val);
-    vexaStampValue(target, len, len + 1);
-  }
+  // A target read through a link for the first time is stamped, so that later
+  // reads know it unchanged.
+  if (!link->subscript) vexaStampOf(target);
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
   bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
@@ -682,10 +679,6 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
 
 namespace {
 
-inline bool hint_holds(const vexaCallFrame *frame, const vexaVarHint &hint) {
-  return frame && frame == hint.frame && frame->layout == hint.layout && hint.layout != 0;
-}
-
 // Remembers where a name was found in the current frame ("::name" lives in
 // another frame and is not kept).
 inline void keep_hint(vexaCallFrame *frame, const char *name, vexaVar *var, vexaVarHint &hint) {
@@ -697,7 +690,7 @@ inline void keep_hint(vexaCallFrame *frame, const char *name, vexaVar *var, vexa
 
 vexaVar *vexaGetVarHintedSlowly(vexaInterp *interp, const char *name, vexaVarHint &hint) {
   vexaCallFrame *frame = interp ? interp->callframe : nullptr;
-  if (hint_holds(frame, hint)) {
+  if (vexaHintHolds(frame, hint)) {
     vexaVar *var = hint.var;
     if (var->parent && !refresh_link(var)) return nullptr;
     return var;
@@ -751,7 +744,7 @@ vexaVar *vexaFindVar(vexaInterp *interp, const char *name) {
 
 vexaVar *vexaFindVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
   vexaCallFrame *frame = interp ? interp->callframe : nullptr;
-  if (hint_holds(frame, hint)) return hint.var;
+  if (vexaHintHolds(frame, hint)) return hint.var;
   vexaVar *var = vexaFindVar(interp, name);
   keep_hint(frame, name, var, hint);
   return var;

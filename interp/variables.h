@@ -30,10 +30,13 @@ struct vexaVarHint {
 // is the hint's and its layout has not changed since; the hint is renewed by
 // every lookup made while caches are on.
 vexaVar *vexaGetVarHintedSlowly(vexaInterp *interp, const char *name, vexaVarHint &hint);
+// Whether hint still tells where its name is found in frame.
+inline bool vexaHintHolds(const vexaCallFrame *frame, const vexaVarHint &hint) {
+  return hint.layout != 0 && frame == hint.frame && frame->layout == hint.layout;
+}
 inline vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
   // The frequent case without a call: a hint that holds for a record that is no link.
-  const vexaCallFrame *frame = interp->callframe;
-  if (hint.layout != 0 && frame == hint.frame && frame->layout == hint.layout && !hint.var->parent) return hint.var;
+  if (vexaHintHolds(interp->callframe, hint) && !hint.var->parent) return hint.var;
   return vexaGetVarHintedSlowly(interp, name, hint);
 }
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);

@@ -262,15 +262,6 @@ const char *slot_bytes(const MemberSlot &slot, const vexaVar *owner, const char 
   return slot.bytes;
 }
 
-// A value's stamp, given first when it has none (as the list readers do).
-uint64_t stamp_of(vexaVar *var) {
-  if (!var->value_stamp && var->val) {
-    size_t len = strlen(var->val);
-    vexaStampValue(var, len, len + 1);
-  }
-  return var->value_stamp;
-}
-
 // Remembers the first live member of that name (a field in a table-owned block)
 // after it was found by the walk.
 void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, vexaVar *member) {
@@ -293,8 +284,8 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, vexaV
   slot.member_size = member->size;
   slot.member_name = member->name;
   slot.bytes = reinterpret_cast<const char *>(field_view.bytes + field_view.offset);
-  slot.owner_stamp = stamp_of(owner);
-  slot.member_stamp = stamp_of(member);
+  slot.owner_stamp = vexaStampOf(owner);
+  slot.member_stamp = vexaStampOf(member);
   slot.member = member;
 }
 
