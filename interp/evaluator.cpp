@@ -457,14 +457,9 @@ int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char 
 
 namespace {
 
-// Integer arithmetic and comparisons that cannot fail are answered without the
-// handler's call: true when the result is set. Apart from call_command, whose
-// frame every nested evaluation stacks.
+// Kept apart from call_command, whose frame every nested evaluation stacks.
 __attribute__((noinline)) bool answer_plain_operation(vexaInterp *interp, vexaCmdFunc handler, char **argv) {
-  int64_t value;
-  if (!vexa_hooks.plain_operation || !vexa_hooks.plain_operation(handler, argv, &value)) return false;
-  vexaSetIntResult(interp, value);
-  return true;
+  return vexaAnswerPlainOperation(interp, handler, argv);
 }
 
 // Whether hooks watch every command as it runs (a trace, the stack trace,

@@ -6,11 +6,21 @@
 #include <cstring>
 #include <memory>
 
+#include "interp/hooks.h"
 #include "interp/vexa.h"
 
 // Runs a handler with the call depth counted; a fault or exhausted memory in it
 // becomes the evaluator's report and VEXA_ERROR, as for any command it calls.
 int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char **argv, void *privdata);
+// Answers an integer operation of three words that cannot fail (see
+// vexa_hooks.plain_operation) without the handler's call: true when the result
+// is set.
+inline bool vexaAnswerPlainOperation(vexaInterp *interp, vexaCmdFunc handler, char **argv) {
+  int64_t value;
+  if (!vexa_hooks.plain_operation || !vexa_hooks.plain_operation(handler, argv, &value)) return false;
+  vexaSetIntResult(interp, value);
+  return true;
+}
 
 // The command of that name as the evaluator finds a command word: first where
 // the name was found last time, then in the table. Null when there is none.

@@ -828,10 +828,7 @@ int call_operator(vexaInterp *interp, const vexaCmd &cmd, int32_t count, const c
   interp->callframe->argc = count;
   interp->callframe->argv = argv;
   interp->result_type = 0;
-  // Integer arithmetic and comparisons that cannot fail are answered without the call.
-  int64_t value;
-  if (count == 3 && vexa_hooks.plain_operation && vexa_hooks.plain_operation(cmd.handler, argv, &value))
-    return vexaSetIntResult(interp, value);
+  if (count == 3 && vexaAnswerPlainOperation(interp, cmd.handler, argv)) return VEXA_OK;
   vexaSetResult(interp, "", 0);
   ++interp->eval_depth;
   const int status = vexaCallHandler(interp, cmd.handler, count, argv, cmd.privdata);
