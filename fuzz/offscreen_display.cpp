@@ -177,6 +177,10 @@ int32_t x11_cursor_show() { return ++screen.cursor_count; }
 int32_t x11_cursor_hide() { return --screen.cursor_count; }
 int32_t x11_cursor_count() { return screen.cursor_count; }
 
+// Drawing lands in the image at once: nothing is ever held back.
+void x11_send_held() {}
+void x11_host_sends_held() {}
+
 uint32_t win_clock_ms() { return screen.clock_ms; }
 
 void win_sleep_ms(int32_t milliseconds) {

@@ -6,6 +6,7 @@
 
 #include "incw/console.h"
 #include "platform/console.h"
+#include "platform/waiting.h"
 
 namespace {
 
@@ -89,7 +90,10 @@ int console_wait_key(int32_t milliseconds) { return term_key_wait(milliseconds) 
 
 void console_discard_keys() { term_key_discard(); }
 
-void console_line_input() { term_keys_line_mode(); }
+void console_line_input() {
+  term_keys_line_mode();
+  wait_notice_give();  // a line is read next: the program waits for it
+}
 
 int wait_for_key(const char *prompt, int line_end) {
   console_discard_keys();

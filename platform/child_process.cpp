@@ -1,6 +1,7 @@
 // Child processes through posix_spawn (waited for) and fork (left running, with
 // exec failures reported back over a close-on-exec pipe).
 #include "platform/child_process.h"
+#include "platform/waiting.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -33,6 +34,7 @@ void sleep_ms(long ms) {
 
 // Waits for pid; -1 when waiting failed.
 int wait_for(pid_t pid, void (*tick)()) {
+  wait_notice_give();
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, tick ? WNOHANG : 0);
@@ -157,6 +159,7 @@ child_start_status child_start_detached(const char *const *argv, bool new_group,
 }
 
 long child_pipe_read(int fd, char *buffer, size_t size) {
+  wait_notice_give();
   for (;;) {
     ssize_t got = read(fd, buffer, size);
     if (got >= 0 || errno != EINTR) return static_cast<long>(got);

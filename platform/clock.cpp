@@ -2,6 +2,7 @@
 // millisecond counter, CLOCK_REALTIME for wall time, relative clock_nanosleep for
 // pauses, and tzset/localtime_r for the zone.
 #include "platform/clock.h"
+#include "platform/waiting.h"
 
 #include <cerrno>
 #include <cstring>
@@ -72,6 +73,7 @@ int64_t clock_wall_seconds() {
 }
 
 void clock_sleep_ms(uint32_t milliseconds) {
+  if (milliseconds > 0) wait_notice_give();
   timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
   while (left.tv_sec > 0 || left.tv_nsec > 0) {
     timespec remaining{};

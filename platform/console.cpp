@@ -2,6 +2,7 @@
 // write feeds, ANSI/VT sequences for colours, cursor and window, and key input in
 // terminal non-canonical mode decoded into the two-code protocol.
 #include "platform/console.h"
+#include "platform/waiting.h"
 
 #include <cerrno>
 #include <csignal>
@@ -446,6 +447,7 @@ enum : int { kNoByte = -1, kInputEnded = -2 };
 
 // One byte from the terminal within the timeout (-1 waits without limit).
 int read_raw_byte(int timeout_ms) {
+  if (timeout_ms != 0) wait_notice_give();
   pollfd request{keys.fd, POLLIN, 0};
   int ready = poll(&request, 1, timeout_ms);
   if (ready < 0) return errno == EINTR ? kNoByte : kInputEnded;
@@ -1051,6 +1053,7 @@ bool term_key_wait(int milliseconds) {
   term_flush();
   if (term_key_waiting()) return true;
   if (milliseconds > 0 && keys.pending.empty() && keys.released.empty()) {
+    wait_notice_give();
     pollfd request{keys.fd, POLLIN, 0};
     poll(&request, 1, milliseconds);
   }

@@ -2,6 +2,7 @@
 // full paths, renameat2 without replacing, exclusive creation, statvfs, and the
 // special-folder table built from the XDG variables and user-dirs.dirs.
 #include "platform/files.h"
+#include "platform/waiting.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -188,6 +189,7 @@ int fs_module_file(const char *module, char *out, size_t n) {
 
 void fs_sleep_ms(int32_t milliseconds) {
   if (milliseconds <= 0) return;
+  wait_notice_give();
   struct timespec wait = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
   }

@@ -1,6 +1,7 @@
 // TCP client sockets through getaddrinfo, a non-blocking connect with poll,
 // and blocking send and recv (never raising SIGPIPE).
 #include "platform/sockets.h"
+#include "platform/waiting.h"
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -21,6 +22,7 @@ bool set_blocking(int fd, bool blocking) {
 
 // Waits for a connect under way; true once it succeeded.
 bool finish_connect(int fd, int32_t timeout_seconds) {
+  wait_notice_give();
   pollfd watch{fd, POLLOUT, 0};
   int waited;
   do waited = poll(&watch, 1, timeout_seconds * 1000);
@@ -86,6 +88,7 @@ int32_t net_send_all(int fd, const char *data, size_t length) {
 }
 
 net_wait_status net_wait_data(int fd, int32_t milliseconds) {
+  if (milliseconds > 0) wait_notice_give();
   pollfd watch{fd, POLLIN, 0};
   int waited;
   do waited = poll(&watch, 1, milliseconds < 0 ? 0 : milliseconds);
@@ -100,6 +103,7 @@ net_wait_status net_wait_data(int fd, int32_t milliseconds) {
 }
 
 long net_receive(int fd, char *buffer, size_t size) {
+  wait_notice_give();
   for (;;) {
     ssize_t got = recv(fd, buffer, size, 0);
     if (got >= 0 || errno != EINTR) return static_cast<long>(got);

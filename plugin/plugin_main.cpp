@@ -8,6 +8,7 @@
 
 #include "incw/console.h"
 #include "platform/library.h"
+#include "plugin/x11_window.h"
 
 vexaCommonRoutines host_routines{};
 
@@ -134,6 +135,12 @@ VEXA_EXPORT int32_t _export_common_routines(vexaGetVarRoutine get_var, vexaSetVa
 }
 
 VEXA_EXPORT int32_t _lib_cleanup(int32_t) { return window_busy() != 0 ? 255 : 0; }
+
+VEXA_EXPORT int32_t _flush_output(void) {
+  x11_host_sends_held();
+  x11_send_held();
+  return 0;
+}
 
 VEXA_EXPORT int32_t _pump_messages(void) {
   try {

@@ -65,7 +65,7 @@ struct vexaCommonRoutines {
 typedef int32_t (*vexaVersionExport)(void);                 // _get_dll_version
 typedef const char *(*vexaTextExport)(void);                // _get_dll_date, _get_dll_comment
 typedef const char *const *(*vexaNameListExport)(void);     // _get_command_list, _get_function_list
-typedef int32_t (*vexaCountExport)(void);                   // _get_export_count, _lib_init, _pump_messages
+typedef int32_t (*vexaCountExport)(void);                   // _get_export_count, _lib_init, _pump_messages, _flush_output
 typedef int32_t (*vexaCleanupExport)(int32_t unused);       // _lib_cleanup
 typedef int32_t (*vexaExportRoutinesExport)(vexaGetVarRoutine, vexaSetVarRoutine, vexaAppendDynamicRoutine,
                                             vexaFreeAndNullRoutine, vexaFrameAtLevelRoutine,
@@ -85,6 +85,7 @@ typedef int32_t (*vexaExportRoutinesExport)(vexaGetVarRoutine, vexaSetVarRoutine
 #define VEXA_EXPORT_CLEANUP "_lib_cleanup"
 #define VEXA_EXPORT_INIT "_lib_init"
 #define VEXA_EXPORT_PUMP "_pump_messages"
+#define VEXA_EXPORT_FLUSH "_flush_output"
 
 // ---- The exports a plug-in defines ----
 // Every export is safe to call before _export_common_routines.
@@ -112,6 +113,11 @@ __attribute__((visibility("default"))) int32_t _lib_init(void);
 // Optional: dispatches the waiting events of the library's own windows; the host
 // calls it from its message pumps. Answers 0.
 __attribute__((visibility("default"))) int32_t _pump_messages(void);
+// Optional: sends the drawing the library holds back to the display. A host that
+// calls it once after loading promises to call it again before every wait (a
+// sleep, a wait for input, a child or a peer); until that first call the library
+// sends each drawing at once. Answers 0.
+__attribute__((visibility("default"))) int32_t _flush_output(void);
 
 // The command handlers of vexa_win.
 __attribute__((visibility("default"))) int nemboCommandWin(vexaInterp *interp, int32_t argc, char **argv, void *privdata);

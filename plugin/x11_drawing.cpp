@@ -42,7 +42,7 @@ struct device_context {
   ~device_context() {
     if (!gc) return;
     XFreeGC(display, gc);
-    x11_send();
+    x11_send_drawing();
   }
   device_context(const device_context &) = delete;
   device_context &operator=(const device_context &) = delete;

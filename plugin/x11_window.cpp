@@ -42,6 +42,8 @@ struct x11_state {
   // until a request is sent or the socket holds more, the size kept is current.
   bool all_noted = false;
   unsigned long noted_at_request = 0;
+  // The host asks for held output before it blocks (see x11_send_drawing).
+  bool host_sends_held = false;
 };
 
 x11_state x11;
@@ -346,6 +348,16 @@ void x11_send() {
   UnlockDisplay(x11.display);
 }
 
+void x11_send_drawing() {
+  if (!x11.host_sends_held) x11_send();
+}
+
+void x11_send_held() {
+  if (x11.display && x11.display->bufptr != x11.display->buffer) x11_send();
+}
+
+void x11_host_sends_held() { x11.host_sends_held = true; }
+
 // ---------------------------------------------------------------- the window
 
 uint64_t x11_create_window(const win_create_params &params) {
@@ -497,6 +509,7 @@ uint32_t win_clock_ms() {
 
 void win_sleep_ms(int32_t milliseconds) {
   if (milliseconds <= 0) return;
+  x11_send_held();
   timespec wait{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&wait, &wait) != 0) {
   }
@@ -505,6 +518,7 @@ void win_sleep_ms(int32_t milliseconds) {
 namespace {
 
 bool byte_within(int milliseconds, unsigned char *byte) {
+  if (milliseconds > 0) x11_send_held();
   pollfd watch{STDIN_FILENO, POLLIN, 0};
   if (poll(&watch, 1, milliseconds) <= 0 || !(watch.revents & POLLIN)) return false;
   return read(STDIN_FILENO, byte, 1) == 1;

@@ -21,6 +21,7 @@
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "platform/library.h"
+#include "platform/waiting.h"
 #include "plugin/plugin_protocol.h"
 
 vexaLibModule *loadedModules = nullptr;
@@ -102,8 +103,25 @@ int32_t add_module(const char *name, void *handle) {
     return -1;
   }
   loadedModules = grown;
-  loadedModules[vexaLoadedModuleCount] = vexaLibModule{copy, handle, nullptr};
+  loadedModules[vexaLoadedModuleCount] = vexaLibModule{copy, handle, nullptr, nullptr};
   return vexaLoadedModuleCount++;
+}
+
+// Sends what every loaded plug-in holds back: the host blocks next.
+void send_plugin_output() {
+  for (int32_t k = 0; k < vexaLoadedModuleCount; ++k)
+    if (loadedModules[k].flush) loadedModules[k].flush();
+}
+
+// A plug-in with a _flush_output export may hold its drawing back until the host
+// blocks, once the host has called it: from then on every wait of this process
+// sends the held output first. One drawing request per send would otherwise cost
+// a write and a wake-up of the display server.
+void take_output_duty(vexaLibModule &module, vexaCountExport flush) {
+  module.flush = flush;
+  if (!flush) return;
+  flush();
+  wait_notice_set(send_plugin_output);
 }
 
 void remove_module(int32_t index) {
@@ -404,6 +422,7 @@ int load_or_query(LibCall &call) {
   if (!opt.unload) {
     if (auto init = export_of<vexaCountExport>(handle, VEXA_EXPORT_INIT)) init();
     loadedModules[index].pump = export_of<vexaCountExport>(handle, VEXA_EXPORT_PUMP);
+    take_output_duty(loadedModules[index], export_of<vexaCountExport>(handle, VEXA_EXPORT_FLUSH));
   }
   std::string listed;
   int32_t count = register_commands(call, handle, e, listed);

@@ -11,6 +11,7 @@ struct vexaLibModule {
   char *name;     // the file stem, a heap copy; compared without regard to case
   void *handle;   // the platform loader's handle
   int32_t (*pump)(void);  // its optional _pump_messages export, or null
+  int32_t (*flush)(void);  // its optional _flush_output export, or null
 };
 
 // Loaded libraries in load order, shared by every interpreter of the process.

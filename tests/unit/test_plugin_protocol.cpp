@@ -115,8 +115,8 @@ struct PluginProtocolTest : ::testing::Test {
 TEST_F(PluginProtocolTest, ExportsExactlyTheProtocolNames) {
   const std::set<std::string> allowed = {
       "_get_dll_version", "_get_dll_date",   "_get_dll_comment", "_get_command_list", "_get_function_list",
-      "_get_export_count", "_export_common_routines", "_lib_cleanup", "_pump_messages", "nemboCommandWin",
-      "nemboGetCSIDL", "nemboINI", "nemboCommandBellcode", "nemboCommandRGB"};
+      "_get_export_count", "_export_common_routines", "_lib_cleanup", "_pump_messages", "_flush_output",
+      "nemboCommandWin", "nemboGetCSIDL", "nemboINI", "nemboCommandBellcode", "nemboCommandRGB"};
   std::string command = "nm -D --defined-only " + plugin_path();
   FILE *pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -134,7 +134,7 @@ TEST_F(PluginProtocolTest, ExportsExactlyTheProtocolNames) {
   for (const std::string &name : exported) EXPECT_TRUE(allowed.count(name)) << "exports " << name;
   for (const char *name : {"_get_dll_version", "_get_dll_date", "_get_dll_comment", "_get_command_list",
                            "_get_function_list", "_get_export_count", "_export_common_routines", "_lib_cleanup",
-                           "_pump_messages", "nemboCommandWin"})
+                           "_pump_messages", "_flush_output", "nemboCommandWin"})
     EXPECT_TRUE(exported.count(name)) << "lacks " << name;
   for (const char *internal : {"append_dynamic", "_source_line", "makestr", "vexaWinState", "console_printf"})
     EXPECT_EQ(plugin.get<void *>(internal), nullptr) << internal;
