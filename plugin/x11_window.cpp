@@ -42,6 +42,7 @@ struct x11_state {
   // until a request is sent or the socket holds more, the size kept is current.
   bool all_noted = false;
   unsigned long noted_at_request = 0;
+  int64_t looked_at_tick = -1;  // the coarse clock's reading at the last look at the socket
   // The host asks for held output before it blocks (see x11_send_drawing).
   bool host_sends_held = false;
 };
@@ -123,18 +124,34 @@ bool note_geometry(const XEvent *event) {
   return true;
 }
 
+// The coarse monotonic clock in its own ticks (a few milliseconds): read without
+// entering the kernel.
+int64_t coarse_tick() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 void mark_all_noted() {
   x11.all_noted = true;
   x11.noted_at_request = XNextRequest(x11.display);
+  x11.looked_at_tick = coarse_tick();
 }
 
 // True when no event can have arrived unseen since mark_all_noted: no request
 // was sent since (a reply's wait may read events without noting them) and the
-// socket holds nothing unread. Costs one poll instead of reading the connection.
+// socket holds nothing unread. Costs one poll instead of reading the connection,
+// and not even that within the coarse clock's tick of the last look: a frame asks
+// for the size many times in a row, and a change that arrived that lately shows
+// at the next look, as if it had come a moment later.
 bool nothing_new_since_noted() {
   if (!x11.all_noted || XNextRequest(x11.display) != x11.noted_at_request) return false;
+  int64_t now = coarse_tick();
+  if (now == x11.looked_at_tick) return true;
   pollfd watch{ConnectionNumber(x11.display), POLLIN, 0};
-  return poll(&watch, 1, 0) == 0;
+  if (poll(&watch, 1, 0) != 0) return false;
+  x11.looked_at_tick = now;
+  return true;
 }
 
 // Reads what the server has sent so far and notes every geometry change waiting
