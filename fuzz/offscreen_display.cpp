@@ -268,3 +268,4 @@ text_status dc_text(uint64_t window, int32_t x, int32_t y, const char *utf8, con
 }
 
 void dc_release_fonts() {}
+void dc_release_context() {}

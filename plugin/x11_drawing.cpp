@@ -16,9 +16,28 @@
 
 namespace {
 
+// The graphics context of the drawable drawn on last, kept from one primitive to
+// the next: each primitive sets every value it draws with and none sets any other,
+// so a fresh context would draw the same. Made again for another drawable.
+struct kept_context {
+  Display *display = nullptr;
+  Drawable target = 0;
+  GC gc = nullptr;
+};
+kept_context kept;
+
+GC context_for(Display *display, Drawable target, bool screen) {
+  if (kept.gc && kept.display == display && kept.target == target) return kept.gc;
+  if (kept.gc && kept.display == display) XFreeGC(display, kept.gc);
+  XGCValues values{};
+  values.subwindow_mode = IncludeInferiors;  // the screen's context draws over every window
+  kept = kept_context{display, target, XCreateGC(display, target, screen ? GCSubwindowMode : 0, &values)};
+  return kept.gc;
+}
+
 // One device context: the window's, or the screen's for window 0; empty (every
 // call does nothing) for a window that is gone or without a display. Its drawing
-// reaches the server when it is released, as a released context's does.
+// is sent when it is released, or held for the host's next wait (x11_send_drawing).
 struct device_context {
   Display *display = nullptr;
   Drawable target = 0;
@@ -29,20 +48,16 @@ struct device_context {
       if (!x11_connect()) return;
       display = x11_display();
       target = x11_root_window();
-      XGCValues values{};
-      values.subwindow_mode = IncludeInferiors;
-      gc = XCreateGC(display, target, GCSubwindowMode, &values);
+      gc = context_for(display, target, true);
       return;
     }
     if (!x11_window_alive(window)) return;
     display = x11_display();
     target = window;
-    gc = XCreateGC(display, target, 0, nullptr);
+    gc = context_for(display, target, false);
   }
   ~device_context() {
-    if (!gc) return;
-    XFreeGC(display, gc);
-    x11_send_drawing();
+    if (gc) x11_send_drawing();
   }
   device_context(const device_context &) = delete;
   device_context &operator=(const device_context &) = delete;
@@ -325,6 +340,11 @@ text_status dc_text(uint64_t window, int32_t x, int32_t y, const char *utf8, con
               static_cast<unsigned>(image->height));
   XDestroyImage(image);
   return status == CAIRO_STATUS_SUCCESS ? TEXT_DRAWN : TEXT_FAILED;
+}
+
+void dc_release_context() {
+  if (kept.gc && kept.display == x11_display()) XFreeGC(kept.display, kept.gc);
+  kept = kept_context{};
 }
 
 void dc_release_fonts() {

@@ -51,3 +51,5 @@ text_status dc_text(uint64_t window, int32_t x, int32_t y, const char *utf8, con
 
 // Lets go of the font caches (the library's end, once no text is being drawn).
 void dc_release_fonts();
+// Frees the graphics context kept between primitives: before the display closes.
+void dc_release_context();

@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "platform/x11_connect.h"
+#include "plugin/x11_drawing.h"
 
 namespace {
 
@@ -320,6 +321,7 @@ const char *x11_connect_failure() { return x11.display ? "" : x11.connect_failur
 void x11_shutdown() {
   x11.shutting_down = true;
   if (x11.display) {
+    dc_release_context();
     x11_destroy_window(x11.window);
     if (x11.blank) XFreeCursor(x11.display, x11.blank);
     XSync(x11.display, False);
