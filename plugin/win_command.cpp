@@ -1,6 +1,7 @@
 // The win command (nemboCommandWin): thirty-two subcommands that open and close
 // the plug-in's window, draw on it, report its state and pump its messages. Words
 // are compared exactly; messages go straight to the console.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,8 +40,8 @@ int32_t at_least(int32_t value, int32_t low) { return value < low ? low : value;
 int answer(vexaInterp *interp, const char *text) { return host_set_result(interp, text); }
 
 int answer_number(vexaInterp *interp, long value) {
-  char text[42];
-  snprintf(text, sizeof text, "%li", value);
+  char text[24];
+  *std::to_chars(text, text + sizeof text - 1, value).ptr = 0;
   return answer(interp, text);
 }
 
