@@ -15,6 +15,7 @@
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
 #include "interp/arrays.h"
+#include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/evaluator.h"
 #include "interp/hooks.h"
@@ -100,8 +101,21 @@ inline bool is_ref_name_char(char c) {
          c == '{' || c == '}';
 }
 
-// The struct command "->" through which members are read.
-vexaCmd *arrow_command(vexaInterp *interp) { return vexaFindCommandWord(interp, "->"); }
+// The struct command "->" through which members are read, kept as found while
+// no command table changes.
+struct ArrowCommand {
+  const vexaInterp *found_in = nullptr;
+  uint64_t found_under = 0;  // vexaCommandTableChanges then
+  vexaCmd *found = nullptr;
+};
+ArrowCommand arrow_kept;
+
+vexaCmd *arrow_command(vexaInterp *interp) {
+  if (arrow_kept.found_under == vexaCommandTableChanges && arrow_kept.found_in == interp) return arrow_kept.found;
+  vexaCmd *cmd = vexaFindCommandWord(interp, "->");
+  if (vexaCachesEnabled()) arrow_kept = ArrowCommand{interp, vexaCommandTableChanges, cmd};
+  return cmd;
+}
 
 // The text of a struct member through the struct command "->" (as the evaluator
 // reads members); the value itself while that command is not registered. *view
