@@ -193,7 +193,7 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
   return nullptr;
 }
 
-// ---- Where members read last lie ----
+// ---- Where members read and written last lie ----
 // A member read looks up its struct, checks the struct's block, walks the field
 // list through the registry and checks the field's place in the block. A slot
 // remembers the outcome for one struct and field name: the member record and
@@ -202,19 +202,28 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
 // (regions made or released), and the struct's and the member's reference
 // texts, sizes and the struct's member list, which the slot compares itself.
 // Only fields in blocks the table owns are remembered: their bytes never move.
+// Readers and writers match field names by rules of their own, so a slot also
+// keeps the rule it was found by.
 
 constexpr size_t kSlotText = 24;  // longest reference or field name remembered
 constexpr size_t kMemberSets = 256;  // of two slots each
+
+// How a field name is compared: after the member name's last ":" and "." (the
+// readers), or after its first "." (the writers).
+enum class FieldRule : uint8_t { LastName, FirstDot };
 
 struct MemberSlot {
   const vexaVar *owner = nullptr;
   uint64_t registry = 0, table = 0, renames = 0;
   const KeyValueList *list = nullptr;
   int32_t owner_size = 0, member_size = 0;
+  FieldRule rule = FieldRule::LastName;
+  uint8_t wanted_length = 0;
   char owner_text[kSlotText] = {}, member_text[kSlotText] = {}, wanted[kSlotText] = {};
   const vexaVar *member = nullptr;
   const char *member_name = nullptr;
-  const char *bytes = nullptr;
+  char *bytes = nullptr;
+  int64_t reference = 0;  // the member's, as its text reads
   // The value stamps the owner's and the member's texts had when remembered:
   // while a stamp stands, its text is unchanged without comparing.
   uint64_t owner_stamp = 0, member_stamp = 0;
@@ -225,8 +234,8 @@ struct MemberSlot {
 MemberSlot member_slots[kMemberSets][2];
 uint8_t member_recent[kMemberSets];  // which of a set's two slots was used last
 
-size_t set_of(const vexaVar *owner, const char *wanted, size_t length) {
-  size_t hash = reinterpret_cast<uintptr_t>(owner) >> 4;
+size_t set_of(const vexaVar *owner, const char *wanted, size_t length, FieldRule rule) {
+  size_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) + (size_t)rule;
   for (size_t k = 0; k < length; ++k) hash = hash * 31 + (unsigned char)wanted[k];
   hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
   return (hash >> 32) % kMemberSets;
@@ -248,23 +257,45 @@ bool same_value(const char (&remembered)[kSlotText], uint64_t stamp, const vexaV
   return (stamp && var->value_stamp == stamp) || same_text(remembered, var->val);
 }
 
-// The bytes a slot shows for the owner's field wanted, or null when it no longer stands.
-const char *slot_bytes(const MemberSlot &slot, const vexaVar *owner, const char *wanted) {
-  if (slot.owner != owner || !slot.member || slot.registry != registry_generation ||
-      slot.table != vexaMemGeneration() || slot.renames != vexaRenameCount() || slot.list != owner->list ||
-      slot.owner_size != owner->size || owner->type != VAR_STRUCT || !same_text(slot.wanted, wanted) ||
+// Whether a slot still shows the owner's field wanted (length characters) by rule.
+bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char *wanted, size_t length, FieldRule rule) {
+  // The slot's own fields first: most slots looked at belong to another member.
+  if (slot.owner != owner || !slot.member || slot.rule != rule || slot.wanted_length != length ||
+      memcmp(slot.wanted, wanted, length) != 0)
+    return false;
+  if (slot.registry != registry_generation || slot.table != vexaMemGeneration() || slot.renames != vexaRenameCount() ||
+      slot.list != owner->list || slot.owner_size != owner->size || owner->type != VAR_STRUCT ||
       !same_value(slot.owner_text, slot.owner_stamp, owner))
-    return nullptr;
+    return false;
   const vexaVar *member = slot.member;  // live: the registry has not changed since
-  if (member->name != slot.member_name || member->size != slot.member_size || member->type != VAR_FIELD ||
-      !same_value(slot.member_text, slot.member_stamp, member))
-    return nullptr;
-  return slot.bytes;
+  return member->name == slot.member_name && member->size == slot.member_size && member->type == VAR_FIELD &&
+         same_value(slot.member_text, slot.member_stamp, member);
 }
 
-// Remembers the first live member of that name (a field in a table-owned block)
-// after it was found by the walk.
-void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, vexaVar *member) {
+// The slot that stands for the owner's field wanted by rule, or null; *spare
+// then gets the slot a member found the long way should be remembered in (null
+// while caches are off).
+MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, MemberSlot **spare) {
+  *spare = nullptr;
+  if (!owner || !owner->list || !vexaCachesEnabled()) return nullptr;
+  size_t length = strlen(wanted);
+  size_t set = set_of(owner, wanted, length, rule);
+  for (uint8_t way = 0; way < 2; ++way) {
+    MemberSlot &kept = member_slots[set][way];
+    if (slot_stands(kept, owner, wanted, length, rule)) {
+      member_recent[set] = way;
+      return &kept;
+    }
+  }
+  uint8_t way = member_recent[set] ^ 1;  // the slot used less lately takes this member
+  member_recent[set] = way;
+  *spare = &member_slots[set][way];
+  return nullptr;
+}
+
+// Remembers the first live member of that name by rule (a field in a
+// table-owned block) after it was found by the walk.
+void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, FieldRule rule, vexaVar *member) {
   slot.member = nullptr;
   VexaMemView root_view, field_view;
   if (!vexaMemResolve(reference_of(owner->val), owner->size, &root_view) ||
@@ -282,8 +313,11 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, vexaV
   slot.list = owner->list;
   slot.owner_size = owner->size;
   slot.member_size = member->size;
+  slot.rule = rule;
+  slot.wanted_length = (uint8_t)strlen(wanted);
   slot.member_name = member->name;
-  slot.bytes = reinterpret_cast<const char *>(field_view.bytes + field_view.offset);
+  slot.bytes = reinterpret_cast<char *>(field_view.bytes + field_view.offset);
+  slot.reference = reference_of(member->val);
   slot.owner_stamp = vexaStampOf(owner);
   slot.member_stamp = vexaStampOf(member);
   slot.member = member;
@@ -293,27 +327,17 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, vexaV
 // it lies (see field_view).
 MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const char *wanted, const char **bytes,
                               size_t *length) {
-  size_t wanted_length = strlen(wanted);
   vexaVar *root = vexaGetVar(interp, root_name, -1);
   vexaVar *owner = root ? vexaVarTarget(root) : nullptr;
   MemberSlot *slot = nullptr;
-  if (owner && owner->list && vexaCachesEnabled()) {
-    size_t set = set_of(owner, wanted, wanted_length);
-    for (uint8_t way = 0; way < 2; ++way) {
-      const MemberSlot &kept = member_slots[set][way];
-      if (const char *remembered = slot_bytes(kept, owner, wanted)) {
-        member_recent[set] = way;
-        *bytes = remembered;
-        *length = strnlen(remembered, (size_t)kept.member_size);
-        return MemberLookup::Found;
-      }
-    }
-    uint8_t way = member_recent[set] ^ 1;  // the slot used less lately takes this member
-    member_recent[set] = way;
-    slot = &member_slots[set][way];
+  if (const MemberSlot *kept = standing_slot(owner, wanted, FieldRule::LastName, &slot)) {
+    *bytes = kept->bytes;
+    *length = strnlen(kept->bytes, (size_t)kept->member_size);
+    return MemberLookup::Found;
   }
   if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
   // The fields in order, compared by name where they stand: no list is built.
+  size_t wanted_length = strlen(wanted);
   bool any_live = false;
   if (owner && owner->type == VAR_STRUCT && owner->list) {
     for (KeyValueNode *node = owner->list->head; node; node = node->next) {
@@ -324,7 +348,7 @@ MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const c
         any_live = true;
         continue;
       }
-      if (slot && !any_live) remember_member(*slot, owner, wanted, member);
+      if (slot && !any_live) remember_member(*slot, owner, wanted, FieldRule::LastName, member);
       return MemberLookup::Found;
     }
   }
@@ -939,6 +963,22 @@ static int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *)
   return VEXA_OK;
 }
 
+namespace {
+
+// Writes text into a field of size bytes (zero-filled first), at most length
+// bytes of it when length is not negative; the result is the field's reference.
+int put_field(vexaInterp *interp, char *field, int64_t size, const char *text, int64_t length, int64_t reference) {
+  // Never more than the text holds: a length beyond it copies nothing extra.
+  int64_t n = (int64_t)strlen(text);
+  if (length >= 0 && length < n) n = length;
+  if (n > size) n = size;
+  memset(field, 0, (size_t)size);
+  memcpy(field, text, (size_t)n);
+  return vexaSetIntResult(interp, reference);
+}
+
+}  // namespace
+
 int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
   const char *word = argv[1];
@@ -952,9 +992,14 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   std::string root(word, dot);
   vexaVar *var = vexaGetVar(interp, root.c_str(), -1);
   if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
+  const char *wanted = dot + 1;
+  MemberSlot *slot = nullptr;
+  const MemberSlot *kept =
+      var->type == VAR_STRUCT && var->list ? standing_slot(vexaVarTarget(var), wanted, FieldRule::FirstDot, &slot)
+                                           : nullptr;
+  if (kept) return put_field(interp, kept->bytes, kept->member_size, argv[2], length, kept->reference);
   if (!is_struct_with_block(var) || !var->list)
     return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
-  const char *wanted = dot + 1;
   vexaVar *member = first_live_member(var, [wanted](const vexaVar *candidate) {
     const char *own_dot = strchr(candidate->name, '.');
     return own_dot && strcmp(own_dot + 1, wanted) == 0;
@@ -966,14 +1011,8 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (!vexaMemResolveWrite(reference, size > 0 ? size : 0, &view))
     return vexaReportErrorAt(interp, "struct put: Invalid address");
   if (size <= 0) return vexaReportErrorAt(interp, "struct put: Field size %li <= 0", static_cast<long>(size));
-  // Never more than the text holds: a length beyond it copies nothing extra.
-  int64_t n = (int64_t)strlen(argv[2]);
-  if (length >= 0 && length < n) n = length;
-  if (n > size) n = size;
-  uint8_t *field = view.bytes + view.offset;
-  memset(field, 0, (size_t)size);
-  memcpy(field, argv[2], (size_t)n);
-  return vexaSetIntResult(interp, reference);
+  if (slot) remember_member(*slot, vexaVarTarget(var), wanted, FieldRule::FirstDot, member);
+  return put_field(interp, reinterpret_cast<char *>(view.bytes + view.offset), size, argv[2], length, reference);
 }
 
 int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
