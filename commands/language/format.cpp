@@ -156,7 +156,7 @@ std::string build_spec(const FormatSpec &spec, bool zero_allowed, bool precision
 // these flags, width and precision: the magnitude's digits (at least precision of
 // them; none for 0 with precision 0), the sign, then the width filled with zeros
 // after the sign ("0" without precision) or with blanks on the left or right.
-std::string integer_text(const FormatSpec &spec, bool negative, uint64_t magnitude) {
+void append_integer_text(std::string &out, const FormatSpec &spec, bool negative, uint64_t magnitude) {
   const char c = spec.conversion;
   const unsigned base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
   const char *digit_chars = c == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -170,32 +170,33 @@ std::string integer_text(const FormatSpec &spec, bool negative, uint64_t magnitu
   const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
   const size_t fill = width > body ? width - body : 0;
   const bool zero_fill = spec.zero && !spec.left && spec.precision < 0;
-  std::string out;
-  out.reserve(body + fill);
+  out.reserve(out.size() + body + fill);
   if (!spec.left && !zero_fill) out.append(fill, ' ');
   if (negative) out += '-';
   if (zero_fill) out.append(fill, '0');
   out.append(zeros, '0');
   while (count > 0) out += digits[--count];
   if (spec.left) out.append(fill, ' ');
-  return out;
 }
 
-std::string format_integer(const FormatSpec &spec, const char *arg) {
+// Appends an integer conversion ("d", "i", "o", "u", "x", "X", "c") of arg.
+void append_integer(std::string &out, const FormatSpec &spec, const char *arg) {
   const char c = spec.conversion;
   if (c == 'c') {
     const int64_t code = spec.wide ? read_int64(arg) : read_int32(arg);
-    return print_value(build_spec(spec, false, false, "c"), static_cast<int>(static_cast<unsigned char>(code)));
+    out += print_value(build_spec(spec, false, false, "c"), static_cast<int>(static_cast<unsigned char>(code)));
+    return;
   }
   const bool is_signed = c == 'd' || c == 'i';
   if (spec.wide) {
     const int64_t value = read_int64(arg);
-    if (is_signed && value < 0) return integer_text(spec, true, ~static_cast<uint64_t>(value) + 1);
-    return integer_text(spec, false, static_cast<uint64_t>(value));
+    if (is_signed && value < 0) return append_integer_text(out, spec, true, ~static_cast<uint64_t>(value) + 1);
+    return append_integer_text(out, spec, false, static_cast<uint64_t>(value));
   }
   const int32_t value = read_int32(arg);
-  if (is_signed && value < 0) return integer_text(spec, true, ~static_cast<uint64_t>(static_cast<int64_t>(value)) + 1);
-  return integer_text(spec, false, is_signed ? static_cast<uint64_t>(value) : static_cast<uint32_t>(value));
+  if (is_signed && value < 0)
+    return append_integer_text(out, spec, true, ~static_cast<uint64_t>(static_cast<int64_t>(value)) + 1);
+  append_integer_text(out, spec, false, is_signed ? static_cast<uint64_t>(value) : static_cast<uint32_t>(value));
 }
 
 // Binary digits without leading zeros; nothing for 0.
@@ -223,7 +224,8 @@ std::string format_string(const FormatSpec &spec, const char *arg) {
   return print_value(build_spec(spec, false, true, "s"), text.c_str());
 }
 
-std::string format_conversion(const FormatSpec &spec, const char *arg) {
+// Appends the text of one conversion of arg.
+void append_conversion(std::string &out, const FormatSpec &spec, const char *arg) {
   switch (spec.conversion) {
     case 'd':
     case 'i':
@@ -232,17 +234,21 @@ std::string format_conversion(const FormatSpec &spec, const char *arg) {
     case 'x':
     case 'X':
     case 'c':
-      return format_integer(spec, arg);
+      return append_integer(out, spec, arg);
     case 'b':
-      return format_binary(read_int64(arg));
+      out += format_binary(read_int64(arg));
+      return;
     case 'e':
     case 'f':
     case 'g':
-      return format_real(spec, read_decimal(arg));
+      out += format_real(spec, read_decimal(arg));
+      return;
     case 's':
-      return format_string(spec, arg);
+      out += format_string(spec, arg);
+      return;
     default:  // any other character gives the argument's first character
-      return std::string(arg, *arg ? 1 : 0);
+      out.append(arg, *arg ? 1 : 0);
+      return;
   }
 }
 
@@ -279,34 +285,54 @@ bool walk_template(const char *p, FormatArgs &args, OnText on_text, OnConversion
 // the largest double has 316 characters).
 constexpr int64_t kLongestNumber = 400;
 
+// Whether the text of a template of template_length characters and these words
+// fits the block limit however its conversions read: each word gives at most
+// one conversion (or one width or precision), and no conversion passes two
+// widest fields, a longest number and its word.
+bool surely_fits(size_t template_length, const FormatArgs &args) {
+  int64_t most = static_cast<int64_t>(template_length);
+  for (int32_t k = 0; k < args.count; ++k)
+    most += 2 * int64_t{kMaxField} + kLongestNumber + static_cast<int64_t>(strlen(args.words[k]));
+  return vexaBlockFits(most);
+}
+
 // Builds the text of format's words into out. False after a fault of the
 // template; std::bad_alloc before anything is built when the text could pass
 // the block limit (each width is bounded, but many of them add up).
 bool format_words(int32_t argc, char **argv, std::string &out) {
   SOURCE_LINE();
-  std::string templ = argv[1];
-  if (opt_escape) {
-    vexaUnescape(templ.data());
-    templ.resize(strlen(templ.c_str()));
+  const char *templ = argv[1];
+  std::string unescaped;  // the template without escapes, when it has any
+  if (opt_escape && strchr(templ, '\\')) {
+    unescaped = templ;
+    vexaUnescape(unescaped.data());
+    unescaped.resize(strlen(unescaped.c_str()));
+    templ = unescaped.c_str();
   }
   // With no arguments the template itself is the one argument. It is a copy, so
   // a "%s" that unescapes it never touches the text being walked.
-  const std::string self = templ;
-  const char *self_word = self.c_str();
+  std::string self;
+  const char *self_word = nullptr;
+  if (argc <= 2) {
+    self = templ;
+    self_word = self.c_str();
+  }
   FormatArgs args = argc > 2 ? FormatArgs{argv + 2, argc - 2} : FormatArgs{&self_word, 1};
 
-  FormatArgs measured = args;
-  int64_t most = 0;
-  walk_template(
-      templ.c_str(), measured, [&most](const char *, size_t length) { most += static_cast<int64_t>(length); },
-      [&most](const FormatSpec &spec, const char *word) {
-        most += std::max(spec.width, 0) + std::max(spec.precision, 0) + static_cast<int64_t>(strlen(word)) +
-                kLongestNumber;
-      });
-  if (!vexaBlockFits(most)) throw std::bad_alloc();
+  if (!surely_fits(strlen(templ), args)) {
+    FormatArgs measured = args;
+    int64_t most = 0;
+    walk_template(
+        templ, measured, [&most](const char *, size_t length) { most += static_cast<int64_t>(length); },
+        [&most](const FormatSpec &spec, const char *word) {
+          most += std::max(spec.width, 0) + std::max(spec.precision, 0) + static_cast<int64_t>(strlen(word)) +
+                  kLongestNumber;
+        });
+    if (!vexaBlockFits(most)) throw std::bad_alloc();
+  }
   return walk_template(
-      templ.c_str(), args, [&out](const char *text, size_t length) { out.append(text, length); },
-      [&out](const FormatSpec &spec, const char *word) { out += format_conversion(spec, word); });
+      templ, args, [&out](const char *text, size_t length) { out.append(text, length); },
+      [&out](const FormatSpec &spec, const char *word) { append_conversion(out, spec, word); });
 }
 
 // format's words into out; VEXA_OK, or VEXA_ERROR after reporting a fault or
