@@ -447,10 +447,23 @@ char *vexaDerefName(vexaInterp *interp, char *name) {
   return vexaSubstVars(interp, indirect.c_str());
 }
 
+namespace {
+
+// is_ref_name_char for every byte, looked up.
+struct RefNameChars {
+  bool of[256];
+  RefNameChars() : of() {
+    for (int c = 0; c < 256; ++c) of[c] = is_ref_name_char((char)c);
+  }
+};
+const RefNameChars ref_name_chars;
+
+}  // namespace
+
 bool vexaIsWholeRefName(const char *name, size_t len) {
   if (len == 0 || name[0] == '$' || name[0] == '{') return false;
   for (size_t k = 0; k < len; ++k)
-    if (!is_ref_name_char(name[k])) return false;
+    if (!ref_name_chars.of[(unsigned char)name[k]]) return false;
   return true;
 }
 

@@ -919,6 +919,12 @@ const vexaSubcommand<StructHandler> kSubcommands[] = {
 
 int vexaCommandStruct(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
+  // "set", the one frequent word, goes straight to the rows that have it: no
+  // row before them takes that word.
+  if (str_icmp(argv[1], "set") == 0) {
+    return argc == 3 ? vexaRunFromSubcommand<vexaCommandStructItem>(interp, argc, argv)
+                     : vexaRunFromSubcommand<vexaCommandStructPut>(interp, argc, argv);
+  }
   auto run = [=](const vexaSubcommand<StructHandler> &row) { return row.handler(interp, argc, argv); };
   return vexaDispatchSubcommand(kSubcommands, argv[1], argc, run, [=](vexaSubcommandLookup lookup) {
     if (lookup == VEXA_SUBCOMMAND_WRONG_COUNT) return vexaWrongArgs(interp, argc, argv);
