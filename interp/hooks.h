@@ -55,6 +55,9 @@ struct vexaHooks {
   void (*release_shared_tables)();
   // Forgets what the command areas cache (see vexaDropCaches); none when empty.
   void (*drop_caches)();
+  // What read_member does for the words "item" and name, without the words; on
+  // success *view shows the text (the interpreter result). None when empty.
+  int (*read_member_view)(vexaInterp *interp, const char *name, const char **view);
 };
 
 // Filled by the registration table; all empty in a core linked alone.

@@ -80,6 +80,7 @@ const vexaHooks vexa_hooks = {
     .if_command = vexaCommandIf,
     .release_shared_tables = release_shared_tables,
     .drop_caches = vexaDropMemberCache,
+    .read_member_view = vexaReadMemberView,
 };
 
 namespace {

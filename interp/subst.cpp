@@ -127,6 +127,8 @@ bool member_view(vexaInterp *interp, const char *name, const char *value, const 
     return true;
   }
   vexaCmdFunc handler = item->handler;
+  if (handler == vexa_hooks.read_member && vexa_hooks.read_member_view)
+    return vexa_hooks.read_member_view(interp, name, view) == VEXA_OK;
   void *privdata = item->privdata;
   char word0[] = "item";
   std::string word1;

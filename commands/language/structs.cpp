@@ -234,9 +234,12 @@ struct MemberSlot {
 MemberSlot member_slots[kMemberSets][2];
 uint8_t member_recent[kMemberSets];  // which of a set's two slots was used last
 
-size_t set_of(const vexaVar *owner, const char *wanted, size_t length, FieldRule rule) {
+// The set of the owner's field wanted by rule; *length gets the name's length.
+size_t set_of(const vexaVar *owner, const char *wanted, size_t *length, FieldRule rule) {
   size_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) + (size_t)rule;
-  for (size_t k = 0; k < length; ++k) hash = hash * 31 + (unsigned char)wanted[k];
+  size_t k = 0;
+  for (; wanted[k]; ++k) hash = hash * 31 + (unsigned char)wanted[k];
+  *length = k;
   hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
   return (hash >> 32) % kMemberSets;
 }
@@ -278,8 +281,8 @@ bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char *wante
 MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, MemberSlot **spare) {
   *spare = nullptr;
   if (!owner || !owner->list || !vexaCachesEnabled()) return nullptr;
-  size_t length = strlen(wanted);
-  size_t set = set_of(owner, wanted, length, rule);
+  size_t length = 0;
+  size_t set = set_of(owner, wanted, &length, rule);
   for (uint8_t way = 0; way < 2; ++way) {
     MemberSlot &kept = member_slots[set][way];
     if (slot_stands(kept, owner, wanted, length, rule)) {
@@ -1050,6 +1053,30 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
     report_exception("vexaCommandStructItem", "Memory allocation");
     return VEXA_ERROR;
   }
+}
+
+int vexaReadMemberView(vexaInterp *interp, const char *name, const char **view) {
+  // The frequent case, a member found, as the command finds it; any other
+  // outcome from the command itself.
+  constexpr size_t kShortRoot = 32;
+  const char *dot = strchr(name, '.');
+  if (dot && (size_t)(dot - name) < kShortRoot) {
+    char root[kShortRoot];
+    memcpy(root, name, (size_t)(dot - name));
+    root[dot - name] = 0;
+    const char *bytes = nullptr;
+    size_t length = 0;
+    if (find_member_view(interp, root, wanted_member(name), &bytes, &length) == MemberLookup::Found) {
+      vexaSetResult(interp, length ? bytes : "", (int32_t)length);
+      *view = vexaResultText(interp);
+      return VEXA_OK;
+    }
+  }
+  char word0[] = "item";
+  char *words[3] = {word0, const_cast<char *>(name), nullptr};
+  int status = vexaCommandStructItem(interp, 2, words, nullptr);
+  if (status == VEXA_OK) *view = vexaResultText(interp);
+  return status;
 }
 
 // "=>>" root.member ?argument ...?

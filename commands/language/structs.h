@@ -37,6 +37,10 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *pr
 // "->" root.member; the evaluator runs it with the words "item" and a member
 // variable's name to read that member.
 int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
+// vexaCommandStructItem run with the words "item" and name, as the evaluator
+// reads a member: the same status, result and reports, without building words;
+// on success *view shows the member's text (the interpreter result).
+int vexaReadMemberView(vexaInterp *interp, const char *name, const char **view);
 // Forgets where the struct members read last lie (part of vexaDropCaches).
 void vexaDropMemberCache();
 
