@@ -101,6 +101,47 @@ inline bool is_ref_name_char(char c) {
          c == '{' || c == '}';
 }
 
+// ---- Names one frame looks up again and again ----
+// A procedure reading "${${st}.r}" looks up "st", "n.r" and the struct root "n"
+// from many plan parts in turn, so no part's own hint serves: short names keep
+// a hint of their own, which answers while the frame it was taken in is
+// current and unchanged.
+
+constexpr int kKeptNameBits = 7;
+
+struct KeptName {
+  uint64_t key = 0;  // the name, packed (see name_key)
+  vexaVarHint hint;
+};
+KeptName kept_names[1u << kKeptNameBits];
+
+// A name of 1 to 8 bytes packed into a number (never 0); 0 for any other name.
+inline uint64_t name_key(const char *name) {
+  uint64_t key = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (!name[k]) return key;
+    key |= (uint64_t)(unsigned char)name[k] << (8 * k);
+  }
+  return name[8] ? 0 : key;
+}
+
+vexaVar *get_var_remembered(vexaInterp *interp, const char *name) {
+  uint64_t key = name_key(name);
+  if (!key) return vexaGetVar(interp, name, -1);
+  // Two places for each name: names read in turn that share one both stay.
+  size_t at = (size_t)((key * 0x9E3779B97F4A7C15u) >> (64 - kKeptNameBits)) & ~size_t{1};
+  const vexaCallFrame *frame = interp->callframe;
+  for (size_t way = at; way < at + 2; ++way) {
+    KeptName &kept = kept_names[way];
+    if (kept.key == key && vexaHintHolds(frame, kept.hint)) return vexaGetVarHinted(interp, name, kept.hint);
+  }
+  // The place whose hint no longer holds goes first, else the second one.
+  KeptName &taker = vexaHintHolds(frame, kept_names[at].hint) ? kept_names[at + 1] : kept_names[at];
+  taker.key = key;
+  taker.hint = vexaVarHint{};
+  return vexaGetVarHintedSlowly(interp, name, taker.hint);
+}
+
 // The struct command "->" through which members are read, kept as found while
 // no command table changes.
 struct ArrowCommand {
@@ -148,7 +189,7 @@ bool member_view(vexaInterp *interp, const char *name, const char *value, const 
 // *view shows it until the interpreter runs anything else; false when not found.
 bool variable_view(vexaInterp *interp, const char *name, const char **view) {
   if (!*name) return false;
-  if (vexaVar *var = vexaGetVar(interp, name, -1)) {
+  if (vexaVar *var = get_var_remembered(interp, name)) {
     if (var->type == VAR_FIELD) return member_view(interp, name, var->val, view);
     *view = var->type == VAR_STRUCT ? "<struct>" : var->val ? var->val : "";
     return true;
@@ -156,7 +197,7 @@ bool variable_view(vexaInterp *interp, const char *name, const char **view) {
   const char *dot = strchr(name, '.');
   if (!dot) return false;
   std::string root(name, dot);
-  vexaVar *owner = vexaGetVar(interp, root.c_str(), -1);
+  vexaVar *owner = get_var_remembered(interp, root.c_str());
   if (!owner || owner->type != VAR_STRUCT || !arrow_command(interp)) return false;
   return member_view(interp, name, nullptr, view);
 }
@@ -472,6 +513,8 @@ bool vexaIsWholeRefName(const char *name, size_t len) {
 bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view) {
   return variable_view(interp, name, view);
 }
+
+vexaVar *vexaGetVarRemembered(vexaInterp *interp, const char *name) { return get_var_remembered(interp, name); }
 
 const char *vexaResolveValue(vexaInterp *interp, const char *name) { return resolve_value(interp, name, 0); }
 

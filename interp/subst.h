@@ -33,6 +33,10 @@ bool vexaIsWholeRefName(const char *name, size_t len);
 // "->", "<struct>" for a struct, else the value): *view shows it until the
 // interpreter runs anything else. False when nothing was found.
 bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view);
+// vexaGetVar(interp, name, -1) for the names that references and struct member
+// reads look up again and again from many places in one frame: the frame keeps
+// the records its last few names led to while its layout stands.
+vexaVar *vexaGetVarRemembered(vexaInterp *interp, const char *name);
 // The value of the variable or element named by the text (a leading "$" follows
 // one name to another): the interpreter result text itself, or null.
 const char *vexaResolveValue(vexaInterp *interp, const char *name);

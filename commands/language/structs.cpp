@@ -330,7 +330,7 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, Field
 // it lies (see field_view).
 MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const char *wanted, const char **bytes,
                               size_t *length) {
-  vexaVar *root = vexaGetVar(interp, root_name, -1);
+  vexaVar *root = vexaGetVarRemembered(interp, root_name);
   vexaVar *owner = root ? vexaVarTarget(root) : nullptr;
   MemberSlot *slot = nullptr;
   if (const MemberSlot *kept = standing_slot(owner, wanted, FieldRule::LastName, &slot)) {
