@@ -214,7 +214,7 @@ enum class FieldRule : uint8_t { LastName, FirstDot };
 
 struct MemberSlot {
   const vexaVar *owner = nullptr;
-  uint64_t registry = 0, table = 0, renames = 0;
+  uint64_t epoch = 0;  // member_epoch() then
   const KeyValueList *list = nullptr;
   int32_t owner_size = 0, member_size = 0;
   FieldRule rule = FieldRule::LastName;
@@ -260,15 +260,20 @@ bool same_value(const char (&remembered)[kSlotText], uint64_t stamp, const vexaV
   return (stamp && var->value_stamp == stamp) || same_text(remembered, var->val);
 }
 
+// What a slot stands by outside its struct, as one number: the registry, the
+// memory block table and the names of records each count their changes, and as
+// each count only grows, so does their sum whenever any of them changes.
+uint64_t member_epoch() { return registry_generation + vexaMemGeneration() + vexaRenameCount(); }
+
 // Whether a slot still shows the owner's field wanted (length characters) by rule.
-bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char *wanted, size_t length, FieldRule rule) {
+inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char *wanted, size_t length,
+                        FieldRule rule) {
   // The slot's own fields first: most slots looked at belong to another member.
-  if (slot.owner != owner || !slot.member || slot.rule != rule || slot.wanted_length != length ||
-      memcmp(slot.wanted, wanted, length) != 0)
-    return false;
-  if (slot.registry != registry_generation || slot.table != vexaMemGeneration() || slot.renames != vexaRenameCount() ||
-      slot.list != owner->list || slot.owner_size != owner->size || owner->type != VAR_STRUCT ||
-      !same_value(slot.owner_text, slot.owner_stamp, owner))
+  if (slot.owner != owner || slot.wanted_length != length || slot.rule != rule || !slot.member) return false;
+  for (size_t k = 0; k < length; ++k)
+    if (slot.wanted[k] != wanted[k]) return false;
+  if (slot.list != owner->list || slot.owner_size != owner->size || owner->type != VAR_STRUCT ||
+      slot.epoch != member_epoch() || !same_value(slot.owner_text, slot.owner_stamp, owner))
     return false;
   const vexaVar *member = slot.member;  // live: the registry has not changed since
   return member->name == slot.member_name && member->size == slot.member_size && member->type == VAR_FIELD &&
@@ -280,9 +285,10 @@ bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char *wante
 // while caches are off).
 MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, MemberSlot **spare) {
   *spare = nullptr;
-  if (!owner || !owner->list || !vexaCachesEnabled()) return nullptr;
+  if (!owner || !owner->list) return nullptr;
   size_t length = 0;
   size_t set = set_of(owner, wanted, &length, rule);
+  // Only a cache that is on fills slots: none stands while caches are off.
   for (uint8_t way = 0; way < 2; ++way) {
     MemberSlot &kept = member_slots[set][way];
     if (slot_stands(kept, owner, wanted, length, rule)) {
@@ -290,6 +296,7 @@ MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule ru
       return &kept;
     }
   }
+  if (!vexaCachesEnabled()) return nullptr;
   uint8_t way = member_recent[set] ^ 1;  // the slot used less lately takes this member
   member_recent[set] = way;
   *spare = &member_slots[set][way];
@@ -310,9 +317,7 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, Field
       !remember_text(slot.member_text, member->val))
     return;
   slot.owner = owner;
-  slot.registry = registry_generation;
-  slot.table = vexaMemGeneration();
-  slot.renames = vexaRenameCount();
+  slot.epoch = member_epoch();
   slot.list = owner->list;
   slot.owner_size = owner->size;
   slot.member_size = member->size;
@@ -999,7 +1004,7 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
     if (length < 1) return vexaReportErrorAt(interp, "struct %s: Invalid struct member length '%s'", argv[0], argv[3]);
   }
   std::string root(word, dot);
-  vexaVar *var = vexaGetVar(interp, root.c_str(), -1);
+  vexaVar *var = vexaGetVarRemembered(interp, root.c_str());
   if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
   const char *wanted = dot + 1;
   MemberSlot *slot = nullptr;
@@ -1056,17 +1061,29 @@ int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *)
 }
 
 int vexaReadMemberView(vexaInterp *interp, const char *name, const char **view) {
-  // The frequent case, a member found, as the command finds it; any other
-  // outcome from the command itself.
+  // The frequent case, a short root and a member found, as the command finds
+  // them (root before the first ".", member after the last); any other outcome
+  // from the command itself. One pass finds both dots and copies the root.
   constexpr size_t kShortRoot = 32;
-  const char *dot = strchr(name, '.');
-  if (dot && (size_t)(dot - name) < kShortRoot) {
-    char root[kShortRoot];
-    memcpy(root, name, (size_t)(dot - name));
-    root[dot - name] = 0;
+  char root[kShortRoot];
+  const char *first_dot = nullptr, *last_dot = nullptr;
+  bool colon = false;
+  size_t k = 0;
+  for (const char *p = name; *p; ++p) {
+    if (*p == '.') {
+      if (!first_dot) first_dot = p;
+      last_dot = p;
+    } else if (*p == ':') {
+      colon = true;
+    }
+    if (!first_dot && k + 1 < kShortRoot) root[k++] = *p;
+  }
+  if (first_dot && (size_t)(first_dot - name) == k) {
+    root[k] = 0;
+    const char *wanted = colon ? wanted_member(name) : last_dot + 1;
     const char *bytes = nullptr;
     size_t length = 0;
-    if (find_member_view(interp, root, wanted_member(name), &bytes, &length) == MemberLookup::Found) {
+    if (find_member_view(interp, root, wanted, &bytes, &length) == MemberLookup::Found) {
       vexaSetResult(interp, length ? bytes : "", (int32_t)length);
       *view = vexaResultText(interp);
       return VEXA_OK;
