@@ -1151,23 +1151,40 @@ struct Answer {
 // Substitutes a reference cut into pieces as vexaSubstDeref substitutes its
 // text: the pieces give a name, and the reference shows that name's value.
 int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText *out) {
-  std::string name;
+  // The name is built in place while it is short, as it nearly always is.
+  char short_name[48];
+  size_t used = 0;
+  std::string long_name;
+  bool is_long = false;
+  auto append = [&](const char *text, size_t len) {
+    if (!is_long && used + len < sizeof short_name) {
+      memcpy(short_name + used, text, len);
+      used += len;
+      return;
+    }
+    if (!is_long) long_name.assign(short_name, used);
+    is_long = true;
+    long_name.append(text, len);
+  };
   const char *view = nullptr;
   bool found = true;
   for (int32_t k = 0; k < part.pieces_count && found; ++k) {
     const RefPiece &piece = plan.pieces[part.pieces_first + k];
     const char *text = plan.names.data() + piece.at;
     if (!piece.is_variable) {
-      name.append(text, (size_t)piece.len);
+      append(text, (size_t)piece.len);
     } else if ((found = vexaReadRefName(interp, text, &view))) {
-      name += view;
+      append(view, strlen(view));
     }
   }
-  if (found && vexaIsWholeRefName(name.data(), name.size())) {
-    found = vexaReadRefName(interp, name.c_str(), &out->view);
+  short_name[used] = 0;
+  char *name = is_long ? long_name.data() : short_name;
+  size_t name_len = is_long ? long_name.size() : used;
+  if (found && vexaIsWholeRefName(name, name_len)) {
+    found = vexaReadRefName(interp, name, &out->view);
     if (found) out->len = strlen(out->view);
   } else if (found) {
-    out->text = vexaDerefName(interp, name.data());
+    out->text = vexaDerefName(interp, name);
     found = out->text != nullptr;
   }
   if (found) return VEXA_OK;

@@ -223,7 +223,8 @@ struct MemberSlot {
   const vexaVar *member = nullptr;
   const char *member_name = nullptr;
   char *bytes = nullptr;
-  int64_t reference = 0;  // the member's, as its text reads
+  char reference_text[kSlotText] = {};  // the member's reference, in decimal as a result shows it
+  int32_t reference_length = 0;
   // The value stamps the owner's and the member's texts had when remembered:
   // while a stamp stands, its text is unchanged without comparing.
   uint64_t owner_stamp = 0, member_stamp = 0;
@@ -325,7 +326,7 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, Field
   slot.wanted_length = (uint8_t)strlen(wanted);
   slot.member_name = member->name;
   slot.bytes = reinterpret_cast<char *>(field_view.bytes + field_view.offset);
-  slot.reference = reference_of(member->val);
+  slot.reference_length = snprintf(slot.reference_text, sizeof slot.reference_text, "%" PRId64, reference_of(member->val));
   slot.owner_stamp = vexaStampOf(owner);
   slot.member_stamp = vexaStampOf(member);
   slot.member = member;
@@ -980,15 +981,14 @@ static int vexaCommandNew(vexaInterp *interp, int32_t argc, char **argv, void *)
 namespace {
 
 // Writes text into a field of size bytes (zero-filled first), at most length
-// bytes of it when length is not negative; the result is the field's reference.
-int put_field(vexaInterp *interp, char *field, int64_t size, const char *text, int64_t length, int64_t reference) {
+// bytes of it when length is not negative.
+void put_field(char *field, int64_t size, const char *text, int64_t length) {
   // Never more than the text holds: a length beyond it copies nothing extra.
   int64_t n = (int64_t)strlen(text);
   if (length >= 0 && length < n) n = length;
   if (n > size) n = size;
   memset(field, 0, (size_t)size);
   memcpy(field, text, (size_t)n);
-  return vexaSetIntResult(interp, reference);
 }
 
 }  // namespace
@@ -1011,7 +1011,11 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   const MemberSlot *kept =
       var->type == VAR_STRUCT && var->list ? standing_slot(vexaVarTarget(var), wanted, FieldRule::FirstDot, &slot)
                                            : nullptr;
-  if (kept) return put_field(interp, kept->bytes, kept->member_size, argv[2], length, kept->reference);
+  if (kept) {
+    put_field(kept->bytes, kept->member_size, argv[2], length);
+    vexaSetResult(interp, kept->reference_text, kept->reference_length);
+    return VEXA_OK;
+  }
   if (!is_struct_with_block(var) || !var->list)
     return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
   vexaVar *member = first_live_member(var, [wanted](const vexaVar *candidate) {
@@ -1026,7 +1030,8 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
     return vexaReportErrorAt(interp, "struct put: Invalid address");
   if (size <= 0) return vexaReportErrorAt(interp, "struct put: Field size %li <= 0", static_cast<long>(size));
   if (slot) remember_member(*slot, vexaVarTarget(var), wanted, FieldRule::FirstDot, member);
-  return put_field(interp, reinterpret_cast<char *>(view.bytes + view.offset), size, argv[2], length, reference);
+  put_field(reinterpret_cast<char *>(view.bytes + view.offset), size, argv[2], length);
+  return vexaSetIntResult(interp, reference);
 }
 
 int vexaCommandStructItem(vexaInterp *interp, int32_t argc, char **argv, void *) {
