@@ -235,12 +235,16 @@ struct MemberSlot {
 MemberSlot member_slots[kMemberSets][2];
 uint8_t member_recent[kMemberSets];  // which of a set's two slots was used last
 
-// The set of the owner's field wanted by rule; *length gets the name's length.
-size_t set_of(const vexaVar *owner, const char *wanted, size_t *length, FieldRule rule) {
-  size_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) + (size_t)rule;
+// The set of the owner's field wanted by rule, by the owner, the name's length
+// and its first and last characters (field names of one struct mostly differ in
+// one of them); *length gets the name's length.
+inline size_t set_of(const vexaVar *owner, const char *wanted, size_t *length, FieldRule rule) {
   size_t k = 0;
-  for (; wanted[k]; ++k) hash = hash * 31 + (unsigned char)wanted[k];
+  while (wanted[k]) ++k;
   *length = k;
+  size_t last = k ? (unsigned char)wanted[k - 1] : 0;
+  size_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) + (size_t)rule + k * 17 +
+                (size_t)(unsigned char)wanted[0] * 131 + last * 8191;
   hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
   return (hash >> 32) % kMemberSets;
 }
@@ -284,7 +288,7 @@ inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char
 // The slot that stands for the owner's field wanted by rule, or null; *spare
 // then gets the slot a member found the long way should be remembered in (null
 // while caches are off).
-MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, MemberSlot **spare) {
+inline MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, MemberSlot **spare) {
   *spare = nullptr;
   if (!owner || !owner->list) return nullptr;
   size_t length = 0;
