@@ -82,12 +82,12 @@ vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare)
 
 // The first record of each name in a frame's list, so that a frame holding
 // more than a few variables is not searched record by record: an open table of
-// name hashes and records (linear probing, at most three quarters full) in one
+// name keys and records (linear probing, at most three quarters full) in one
 // block with this header. Kept while caches are on, for frames whose search
 // passed kIndexFrom records.
 struct vexaNameIndex {
   struct Slot {
-    size_t hash;
+    uint64_t key;  // name_key of the record's name
     vexaVar *var;  // null: empty
   };
   uint32_t mask;  // slots - 1; the slot count is a power of two
@@ -99,15 +99,34 @@ namespace {
 
 constexpr int32_t kIndexFrom = 6;
 constexpr int32_t kHeadRecords = 4;
-constexpr int32_t kHeadBeforeIndex = 2;
+constexpr int32_t kHeadBeforeIndex = 0;
 constexpr uint32_t kFewestSlots = 16;
+constexpr int kPackedBytes = 8;
 
-// Variable names are short: a multiply-add over their bytes, then one multiply
-// that spreads names of one or two characters over the low bits the table uses.
-inline size_t name_hash(const char *name) {
-  size_t hash = 0;
-  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(name); *c; ++c) hash = hash * 131 + *c;
-  return (hash * 0x9E3779B97F4A7C15ull) >> 24;
+// Variable names are short. A name of up to eight bytes is its own key: its
+// bytes packed into a word, the first (never zero) in the low byte, so that
+// equal keys mean equal names and the texts need no comparison. A longer name
+// has a hash of its bytes with a zero low byte, and a matching key is checked
+// against the text.
+inline uint64_t name_key(const char *name) {
+  const unsigned char *c = reinterpret_cast<const unsigned char *>(name);
+  uint64_t key = 0;
+  for (int k = 0; k < kPackedBytes; ++k) {
+    if (!c[k]) return key;
+    key |= (uint64_t)c[k] << (8 * k);
+  }
+  if (!c[kPackedBytes]) return key;
+  uint64_t hash = key;
+  for (c += kPackedBytes; *c; ++c) hash = hash * 131 + *c;
+  return (hash * 0x9E3779B97F4A7C15ull) << 8;
+}
+
+inline bool is_packed_key(uint64_t key) { return (key & 0xff) != 0; }
+
+// A key's first slot: one multiply spreads names that differ in any byte over
+// the bits the table uses.
+inline uint32_t home_slot(const vexaNameIndex *index, uint64_t key) {
+  return (uint32_t)((key * 0x9E3779B97F4A7C15ull) >> 32) & index->mask;
 }
 
 // Names are short: compared here rather than through a library call.
@@ -121,11 +140,12 @@ inline bool has_name(const vexaVar *var, const char *name) {
   return *own == *name;
 }
 
-// The slot holding name, or the empty slot where it would go.
-inline uint32_t probe(const vexaNameIndex *index, const char *name, size_t hash) {
-  uint32_t at = (uint32_t)hash & index->mask;
+// The slot holding name (of that key), or the empty slot where it would go.
+inline uint32_t probe(const vexaNameIndex *index, const char *name, uint64_t key) {
+  uint32_t at = home_slot(index, key);
+  bool packed = is_packed_key(key);
   for (const vexaNameIndex::Slot *slot = index->slots + at; slot->var; slot = index->slots + at) {
-    if (slot->hash == hash && has_name(slot->var, name)) break;
+    if (slot->key == key && (packed || has_name(slot->var, name))) break;
     at = (at + 1) & index->mask;
   }
   return at;
@@ -136,7 +156,7 @@ inline uint32_t probe(const vexaNameIndex *index, const char *name, size_t hash)
 void erase_slot(vexaNameIndex *index, uint32_t at) {
   vexaNameIndex::Slot *slots = index->slots;
   for (uint32_t next = (at + 1) & index->mask; slots[next].var; next = (next + 1) & index->mask) {
-    uint32_t home = (uint32_t)slots[next].hash & index->mask;
+    uint32_t home = home_slot(index, slots[next].key);
     bool stays = at <= next ? (at < home && home <= next) : (at < home || home <= next);
     if (stays) continue;
     slots[at] = slots[next];
@@ -165,10 +185,10 @@ void build_index(vexaCallFrame *frame) {
   memset(index->slots, 0, sizeof(vexaNameIndex::Slot) * count);
   for (vexaVar *var = frame->vars; var; var = var->next) {
     if (!var->name) continue;
-    size_t hash = name_hash(var->name);
-    uint32_t at = probe(index, var->name, hash);
+    uint64_t key = name_key(var->name);
+    uint32_t at = probe(index, var->name, key);
     if (index->slots[at].var) continue;  // the first of a name stays
-    index->slots[at] = vexaNameIndex::Slot{hash, var};
+    index->slots[at] = vexaNameIndex::Slot{key, var};
     ++index->used;
   }
   frame->name_index = index;
@@ -192,10 +212,10 @@ void push_record(vexaCallFrame *frame, vexaVar *record) {
     drop_index(frame);  // made again, larger, by the next long search
     return;
   }
-  size_t hash = name_hash(record->name);
-  uint32_t at = probe(index, record->name, hash);
+  uint64_t key = name_key(record->name);
+  uint32_t at = probe(index, record->name, key);
   if (!index->slots[at].var) ++index->used;
-  index->slots[at] = vexaNameIndex::Slot{hash, record};
+  index->slots[at] = vexaNameIndex::Slot{key, record};
 }
 
 vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
@@ -211,7 +231,7 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
     for (int32_t k = 0; var && k < kHeadBeforeIndex && frame->level == 0; ++k, var = var->next)
       if (has_name(var, name)) return var;
     if (no_digit_names && starts_with_digit(name)) return nullptr;
-    return index->slots[probe(index, name, name_hash(name))].var;
+    return index->slots[probe(index, name, name_key(name))].var;
   }
   for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
     if (has_name(var, name)) return var;
@@ -227,7 +247,7 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
 void unindex_record(vexaCallFrame *frame, vexaVar *record) {
   vexaNameIndex *index = frame->name_index;
   if (!index || !record->name) return;
-  uint32_t at = probe(index, record->name, name_hash(record->name));
+  uint32_t at = probe(index, record->name, name_key(record->name));
   if (index->slots[at].var != record) return;
   vexaVar *next = record->next;
   while (next && !has_name(next, record->name)) next = next->next;
