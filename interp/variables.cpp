@@ -97,9 +97,8 @@ struct vexaNameIndex {
 
 namespace {
 
-constexpr int32_t kIndexFrom = 6;
+constexpr int32_t kIndexFrom = 4;
 constexpr int32_t kHeadRecords = 4;
-constexpr int32_t kHeadBeforeIndex = 0;
 constexpr uint32_t kFewestSlots = 16;
 constexpr int kPackedBytes = 8;
 
@@ -171,7 +170,7 @@ void drop_index(vexaCallFrame *frame) {
   frame->name_index = nullptr;
 }
 
-void build_index(vexaCallFrame *frame) {
+__attribute__((noinline)) void build_index(vexaCallFrame *frame) {
   uint32_t records = 0;
   for (vexaVar *var = frame->vars; var; var = var->next) ++records;
   uint32_t count = kFewestSlots;
@@ -218,21 +217,13 @@ void push_record(vexaCallFrame *frame, vexaVar *record) {
   index->slots[at] = vexaNameIndex::Slot{key, record};
 }
 
-vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
-  if (!frame) return nullptr;
+// A frame without an index, searched record by record; one whose search passes
+// its first records gets an index for the next searches.
+__attribute__((noinline)) vexaVar *walk_frame(vexaCallFrame *frame, const char *name) {
   // A number read as a name (as expressions do) is missing from most frames.
   bool no_digit_names = frame->digit_names == 0;
-  // The newest records, at the head, are the likeliest and cheaper to compare
-  // than to hash. With an index, only the global frame's first two are: a
-  // script's newest globals are its busiest, while a procedure reads its
-  // arguments and links alike.
+  // The newest records, at the head, are the likeliest.
   vexaVar *var = frame->vars;
-  if (const vexaNameIndex *index = frame->name_index) {
-    for (int32_t k = 0; var && k < kHeadBeforeIndex && frame->level == 0; ++k, var = var->next)
-      if (has_name(var, name)) return var;
-    if (no_digit_names && starts_with_digit(name)) return nullptr;
-    return index->slots[probe(index, name, name_key(name))].var;
-  }
   for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
     if (has_name(var, name)) return var;
   if (!var || (no_digit_names && starts_with_digit(name))) return nullptr;
@@ -241,6 +232,15 @@ vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
     if (has_name(var, name)) break;
   if (searched >= kIndexFrom && vexaCachesEnabled()) build_index(frame);
   return var;
+}
+
+inline vexaVar *find_in_frame(vexaCallFrame *frame, const char *name) {
+  if (!frame) return nullptr;
+  if (const vexaNameIndex *index = frame->name_index) {
+    if (frame->digit_names == 0 && starts_with_digit(name)) return nullptr;
+    return index->slots[probe(index, name, name_key(name))].var;
+  }
+  return walk_frame(frame, name);
 }
 
 // Before record leaves the frame: a later record of the same name becomes the first.
