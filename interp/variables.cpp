@@ -165,9 +165,20 @@ void erase_slot(vexaNameIndex *index, uint32_t at) {
   --index->used;
 }
 
+// Indexes of the smallest size are kept for the next frames that need one: a
+// procedure with a handful of variables makes one on every call.
+constexpr int32_t kKeptIndexes = 8;
+vexaNameIndex *kept_indexes[kKeptIndexes];
+int32_t kept_index_count = 0;
+
 void drop_index(vexaCallFrame *frame) {
-  free(frame->name_index);
+  vexaNameIndex *index = frame->name_index;
   frame->name_index = nullptr;
+  if (index && index->mask + 1 == kFewestSlots && kept_index_count < kKeptIndexes) {
+    kept_indexes[kept_index_count++] = index;
+    return;
+  }
+  free(index);
 }
 
 __attribute__((noinline)) void build_index(vexaCallFrame *frame) {
@@ -175,8 +186,9 @@ __attribute__((noinline)) void build_index(vexaCallFrame *frame) {
   for (vexaVar *var = frame->vars; var; var = var->next) ++records;
   uint32_t count = kFewestSlots;
   while (count < 2 * records) count *= 2;
-  auto *index = static_cast<vexaNameIndex *>(
-      malloc(sizeof(vexaNameIndex) + sizeof(vexaNameIndex::Slot) * count));
+  bool kept = count == kFewestSlots && kept_index_count > 0;
+  auto *index = kept ? kept_indexes[--kept_index_count]
+                     : static_cast<vexaNameIndex *>(malloc(sizeof(vexaNameIndex) + sizeof(vexaNameIndex::Slot) * count));
   if (!index) return;
   index->mask = count - 1;
   index->used = 0;
@@ -471,9 +483,22 @@ bool refresh_link(vexaVar *link) {
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
   bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
-  if (!current && (!link->val || strcmp(link->val, value) != 0)) reuse_or_copy(&link->val, value);
+  if (!current) reuse_or_copy(&link->val, value);
   link->value_stamp = link->subscript ? 0 : target->value_stamp;
   return true;
+}
+
+// refresh_link, answered without a call for the frequent read: a plain link to
+// a record that is no link, whose value copy was made under the target's
+// present stamp, so that only the shape is taken again.
+inline bool refresh_link_quickly(vexaVar *link) {
+  vexaVar *target = link->parent;
+  if (!target->parent && !link->subscript && link->val && target->value_stamp &&
+      link->value_stamp == target->value_stamp && !is_hollow(target)) {
+    take_shape(link, target);
+    return true;
+  }
+  return refresh_link(link);
 }
 
 void sync_links(vexaVar *owner) {
@@ -693,7 +718,7 @@ vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level) {
     frame = global_frame(interp);
   }
   vexaVar *var = find_in_frame(frame, name);
-  if (var && var->parent && !refresh_link(var)) return nullptr;
+  if (var && var->parent && !refresh_link_quickly(var)) return nullptr;
   return var;
 }
 
@@ -712,7 +737,7 @@ vexaVar *vexaGetVarHintedSlowly(vexaInterp *interp, const char *name, vexaVarHin
   vexaCallFrame *frame = interp ? interp->callframe : nullptr;
   if (vexaHintHolds(frame, hint)) {
     vexaVar *var = hint.var;
-    if (var->parent && !refresh_link(var)) return nullptr;
+    if (var->parent && !refresh_link_quickly(var)) return nullptr;
     return var;
   }
   vexaVar *var = vexaGetVar(interp, name, -1);
@@ -1194,6 +1219,7 @@ void release_frame(vexaCallFrame *frame) {
 
 void vexaReleaseKeptRecords() {
   while (kept_record_count > 0) destroy_record(kept_records[--kept_record_count]);
+  while (kept_index_count > 0) free(kept_indexes[--kept_index_count]);
   while (kept_frame_count > 0) destroy_frame(kept_frames[--kept_frame_count]);
 }
 
@@ -1202,7 +1228,9 @@ vexaCallFrame *vexaPushCallFrame(vexaInterp *interp, const char *proc_name) {
   vexaCallFrame *frame = kept_frame_count > 0 ? kept_frames[--kept_frame_count]
                                               : static_cast<vexaCallFrame *>(calloc(1, sizeof(vexaCallFrame)));
   if (!frame) return nullptr;
-  if (proc_name && !reuse_or_copy(&frame->proc_name, proc_name)) {
+  // A kept frame's name block often holds the name already: calls repeat.
+  bool named = proc_name && frame->proc_name && strcmp(frame->proc_name, proc_name) == 0;
+  if (proc_name && !named && !reuse_or_copy(&frame->proc_name, proc_name)) {
     release_frame(frame);
     return nullptr;
   }

@@ -378,10 +378,10 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
   UpvarWords words;
   for (int32_t k = 1; k < argc; ++k) {
     if (!argv[k]) continue;
-    if (strcmp(argv[k], "-nocomplain") == 0)
-      words.nocomplain = true;
-    else if (argv[k][0] != '-')
+    if (argv[k][0] != '-')
       words.add(argv[k]);
+    else if (strcmp(argv[k], "-nocomplain") == 0)
+      words.nocomplain = true;
   }
   if (words.count == 0) return vexaWrongArgs(interp, argc, argv);
   int32_t current = vexaCurrentLevel(interp);
