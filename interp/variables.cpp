@@ -84,7 +84,7 @@ vexaCallFrame *frame_of(vexaInterp *interp, const char *name, const char **bare)
 // more than a few variables is not searched record by record: an open table of
 // name keys and records (linear probing, at most three quarters full) in one
 // block with this header. Kept while caches are on, for frames whose search
-// passed kIndexFrom records.
+// passed their first kHeadRecords records.
 struct vexaNameIndex {
   struct Slot {
     uint64_t key;  // name_key of the record's name
@@ -97,8 +97,9 @@ struct vexaNameIndex {
 
 namespace {
 
-constexpr int32_t kIndexFrom = 4;
-constexpr int32_t kHeadRecords = 4;
+// A probe of the index costs less than comparing a fourth name (names often
+// share their first bytes, as a struct's members do).
+constexpr int32_t kHeadRecords = 3;
 constexpr uint32_t kFewestSlots = 16;
 constexpr int kPackedBytes = 8;
 
@@ -239,10 +240,9 @@ __attribute__((noinline)) vexaVar *walk_frame(vexaCallFrame *frame, const char *
   for (int32_t k = 0; var && k < kHeadRecords; ++k, var = var->next)
     if (has_name(var, name)) return var;
   if (!var || (no_digit_names && starts_with_digit(name))) return nullptr;
-  int32_t searched = kHeadRecords;
-  for (; var; var = var->next, ++searched)
+  for (; var; var = var->next)
     if (has_name(var, name)) break;
-  if (searched >= kIndexFrom && vexaCachesEnabled()) build_index(frame);
+  if (vexaCachesEnabled()) build_index(frame);
   return var;
 }
 
