@@ -391,7 +391,9 @@ vexaVar *new_record(const char *name) {
   vexaVar *record = kept_record_count > 0 ? kept_records[--kept_record_count]
                                           : static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
   if (!record) return nullptr;
-  if (!reuse_or_copy(&record->name, name)) {
+  // Calls repeat: a kept record often comes back under its old name.
+  bool same = record->name && strcmp(record->name, name) == 0;
+  if (!same && !reuse_or_copy(&record->name, name)) {
     free_record(record);
     return nullptr;
   }
