@@ -4,6 +4,7 @@
 #include "interp/variables.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -440,16 +441,21 @@ void take_shape(vexaVar *link, const vexaVar *target) {
     link->is_protected = target->is_protected;
     return;
   }
-  link->type = target->type;
-  link->size = target->size;
-  link->is_pointer = target->is_pointer;
-  link->is_constant = target->is_constant;
-  link->is_protected = target->is_protected;
-  link->ignore_case = target->ignore_case;
-  link->list = target->list;
+  // Every read through a link comes here: type, size, flags, member list and
+  // variant lie together in the record and are copied as one block.
+  constexpr size_t kShapeStart = offsetof(vexaVar, type);
+  constexpr size_t kShapeEnd = offsetof(vexaVar, variant) + sizeof(vexaVar::variant);
+  static_assert(offsetof(vexaVar, size) == kShapeStart + 4 && offsetof(vexaVar, is_pointer) == kShapeStart + 8 &&
+                    offsetof(vexaVar, is_constant) == kShapeStart + 9 &&
+                    offsetof(vexaVar, is_protected) == kShapeStart + 10 &&
+                    offsetof(vexaVar, ignore_case) == kShapeStart + 11 &&
+                    offsetof(vexaVar, list) == kShapeStart + 16 &&
+                    offsetof(vexaVar, variant) == offsetof(vexaVar, list) + sizeof(vexaVar::list),
+                "the shape fields lie together from type to variant, with nothing else among them");
+  memcpy(reinterpret_cast<char *>(link) + kShapeStart, reinterpret_cast<const char *>(target) + kShapeStart,
+         kShapeEnd - kShapeStart);
   link->stack = target->stack;
   link->table = target->table;
-  memcpy(link->variant, target->variant, sizeof link->variant);
 }
 
 // The element an element link shows, or null when it is missing.
