@@ -46,6 +46,7 @@ struct x11_state {
   int64_t looked_at_tick = -1;  // the coarse clock's reading at the last look at the socket
   // The host asks for held output before it blocks (see x11_send_drawing).
   bool host_sends_held = false;
+  int64_t held_since = -1;  // the coarse clock when the oldest held drawing was made
 };
 
 x11_state x11;
@@ -367,12 +368,27 @@ void x11_send() {
   UnlockDisplay(x11.display);
 }
 
+// A script that draws while it computes, without waiting, still shows its drawing
+// within this long: the next primitive after it sends all that is held.
+constexpr int64_t kLongestHoldNs = 40 * 1000000;
+
 void x11_send_drawing() {
-  if (!x11.host_sends_held) x11_send();
+  if (!x11.host_sends_held) {
+    x11_send();
+    return;
+  }
+  int64_t now = coarse_tick();
+  if (x11.held_since < 0) {
+    x11.held_since = now;
+  } else if (now - x11.held_since >= kLongestHoldNs) {
+    x11_send();
+    x11.held_since = -1;
+  }
 }
 
 void x11_send_held() {
   if (x11.display && x11.display->bufptr != x11.display->buffer) x11_send();
+  x11.held_since = -1;
 }
 
 void x11_host_sends_held() { x11.host_sends_held = true; }

@@ -127,8 +127,9 @@ int32_t x11_take_error();
 // arrived stays for the message pump.
 void x11_send();
 // After a drawing primitive: sends its requests, unless the host has promised to
-// ask for held output before it blocks; then they wait for that or for the next
-// send, so a burst of primitives goes to the server in one write.
+// ask for held output before it blocks; then they wait for that, for the next
+// send, or for a primitive made some 40 ms after the oldest held one, so a burst
+// of primitives goes to the server in one write.
 void x11_send_drawing();
 // Sends held drawing, if any (before a wait, and when the host asks).
 void x11_send_held();

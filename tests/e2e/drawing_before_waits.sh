@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drawing reaches the screen before the interpreter waits: a script draws one
 # filled rectangle and then sleeps, reads a line of standard input that never
-# comes, or waits for a child; the rectangle must show while it waits.
+# comes, or waits for a child; the rectangle must show while it waits. A script
+# that draws while it computes, never waiting, shows its drawing soon as well.
 set -u
 build=$1
 command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
@@ -50,5 +51,10 @@ SCRIPT
 check "sleep" "sleep 30000"
 check "a line of standard input" "gets stdin"
 check "a child process" "exec sleep 30"
+check "drawing while computing" 'option expression off
+set start [timer]
+while {< [- [timer] $start] 300} {}
+win rect 500 100 10 10 blue 1 -fill
+while {1} {}'
 echo "$passed passed, $failures failed"
 [ $failures -eq 0 ]
