@@ -140,6 +140,12 @@ void mark_all_noted() {
   x11.looked_at_tick = coarse_tick();
 }
 
+// True when the server has sent nothing that is still unread on the socket.
+bool socket_quiet() {
+  pollfd watch{ConnectionNumber(x11.display), POLLIN, 0};
+  return poll(&watch, 1, 0) == 0;
+}
+
 // True when no event can have arrived unseen since mark_all_noted: no request
 // was sent since (a reply's wait may read events without noting them) and the
 // socket holds nothing unread. Costs one poll instead of reading the connection,
@@ -150,8 +156,7 @@ bool nothing_new_since_noted() {
   if (!x11.all_noted || XNextRequest(x11.display) != x11.noted_at_request) return false;
   int64_t now = coarse_tick();
   if (now == x11.looked_at_tick) return true;
-  pollfd watch{ConnectionNumber(x11.display), POLLIN, 0};
-  if (poll(&watch, 1, 0) != 0) return false;
+  if (!socket_quiet()) return false;
   x11.looked_at_tick = now;
   return true;
 }
@@ -501,7 +506,11 @@ bool x11_client_size(uint64_t window, int32_t *width, int32_t *height) {
 bool x11_next_message(win_msg *out) {
   *out = win_msg{};
   if (!x11.display) return false;
-  if (XPending(x11.display) <= 0) {
+  // With nothing queued and nothing to read on the socket no event waits: one poll
+  // instead of Xlib's reads (the sending it would do first is done here).
+  bool nothing_waits = XQLength(x11.display) == 0 && socket_quiet();
+  if (nothing_waits) x11_send_held();
+  if (nothing_waits || XPending(x11.display) <= 0) {
     mark_all_noted();  // every event read went through this function
     return false;
   }
