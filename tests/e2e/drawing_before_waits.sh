@@ -5,11 +5,8 @@
 # that draws while it computes, never waiting, shows its drawing soon as well.
 set -u
 build=$1
-command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 800x600x24 -dpi 96 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 10 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display || exit 1
 dir=$(mktemp -d)
 trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$dir"' EXIT
 mkfifo "$dir/silent"

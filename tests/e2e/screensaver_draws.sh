@@ -3,11 +3,8 @@
 # coloured rectangles that move between two screenshots, and ending it leaves exit 0.
 set -u
 build=$1
-command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 800x600x24 -dpi 96 -nolisten tcp 2>/dev/null)
-xvfb_pid=$!
-read -r -t 10 number <&3 || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$number"
+source "$(dirname "$0")/../support/virtual_display.sh"
+start_virtual_display || exit 1
 trap 'kill $xvfb_pid 2>/dev/null' EXIT
 
 "$build/driftglow" </dev/null >/tmp/driftglow_e2e.$$ 2>&1 &
