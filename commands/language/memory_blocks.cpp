@@ -3,6 +3,7 @@
 // blocks or with the variables they follow.
 #include "commands/language/memory_blocks.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -69,8 +70,21 @@ uint32_t find_room(uint32_t span) {
   return start + need <= kNumberLimit ? (uint32_t)start : 0;
 }
 
+// How many regions the owners falling in each cell (by their address) hold, so
+// that the release of a record in an empty cell, most records, skips the owner
+// table.
+constexpr int kOwnerCellBits = 8;
+uint32_t regions_in_cell[1u << kOwnerCellBits];
+
+inline uint32_t &owner_cell(const vexaVar *owner) {
+  uint64_t key = reinterpret_cast<uintptr_t>(owner);
+  return regions_in_cell[(key * 0x9E3779B97F4A7C15ull) >> (64 - kOwnerCellBits)];
+}
+
 void note_owner(uint32_t base, vexaVar *owner) {
-  if (owner) bases_of_owner[owner].push_back(base);
+  if (!owner) return;
+  bases_of_owner[owner].push_back(base);
+  ++owner_cell(owner);
 }
 
 void forget_owner(uint32_t base, vexaVar *owner) {
@@ -80,13 +94,14 @@ void forget_owner(uint32_t base, vexaVar *owner) {
   for (size_t k = 0; k < bases.size(); ++k) {
     if (bases[k] != base) continue;
     bases.erase(bases.begin() + (long)k);
+    --owner_cell(owner);
     break;
   }
   if (bases.empty()) bases_of_owner.erase(entry);
 }
 
 void release_hook(vexaVar *var) {
-  auto entry = bases_of_owner.find(var);
+  auto entry = owner_cell(var) ? bases_of_owner.find(var) : bases_of_owner.end();
   if (entry != bases_of_owner.end()) {
     std::vector<uint32_t> bases = entry->second;  // vexaMemRelease edits the entry
     for (uint32_t base : bases) vexaMemRelease(base);
@@ -221,5 +236,6 @@ void vexaMemReleaseAll() {
   regions.clear();
   ++generation;
   bases_of_owner.clear();
+  memset(regions_in_cell, 0, sizeof regions_in_cell);
   next_base = kFirstBase;
 }
