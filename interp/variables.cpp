@@ -387,14 +387,28 @@ bool reuse_or_copy(char **slot, const char *text) {
   return true;
 }
 
-// A zeroed record named name (copied); null when memory runs out.
-vexaVar *new_record(const char *name) {
+// Whether a kept record's name block now holds name: calls repeat, so it often
+// holds it already, or has room for it (the names of another call's struct
+// members). Names are short: one walk here costs less than comparing, measuring
+// and copying through library calls. False (block unchanged) when name is longer.
+inline bool name_block_takes(char *block, const char *name) {
+  if (!block) return false;
+  size_t k = 0;
+  while (name[k] && name[k] == block[k]) ++k;
+  if (!name[k] && !block[k]) return true;
+  while (name[k] && block[k]) ++k;
+  if (name[k]) return false;
+  memcpy(block, name, k + 1);
+  return true;
+}
+
+// A zeroed record named name (copied); null when memory runs out. Made for
+// every variable of every call: kept in its callers.
+__attribute__((always_inline)) inline vexaVar *new_record(const char *name) {
   vexaVar *record = kept_record_count > 0 ? kept_records[--kept_record_count]
                                           : static_cast<vexaVar *>(calloc(1, sizeof(vexaVar)));
   if (!record) return nullptr;
-  // Calls repeat: a kept record often comes back under its old name.
-  bool same = record->name && strcmp(record->name, name) == 0;
-  if (!same && !reuse_or_copy(&record->name, name)) {
+  if (!name_block_takes(record->name, name) && !reuse_or_copy(&record->name, name)) {
     free_record(record);
     return nullptr;
   }
