@@ -1432,12 +1432,22 @@ int run_script_plan(vexaInterp *interp, const Plan &plan) {
 // What the handler of "if" does with a true or false condition, on the plans
 // of its words (conditions as commands, their result read as a real number).
 int run_if_plans(vexaInterp *interp, const Plan &cond, const Plan &body, const Plan *otherwise) {
-  vexaSetResult(interp, "", 0);  // an empty condition leaves an empty result
-  int status = run_script_plan(interp, cond);
+  int status = run_script_plan(interp, cond);  // clears the result first: an empty condition leaves it empty
   bool truth = real_text_is_true(vexaResultText(interp));
   if (status != VEXA_OK) return status;
   if (truth) return run_script_plan(interp, body);
   return otherwise ? run_script_plan(interp, *otherwise) : VEXA_OK;
+}
+
+// Runs a command of literal words through its handler, as eval_plan would.
+__attribute__((noinline)) int run_literal_command(vexaInterp *interp, const PlanPart *parts,
+                                                  const PlanCommand &command, bool &done) {
+  Words words;
+  for (int32_t k = 0; k < command.count; ++k) {
+    words.push_copy(parts[k].text, (size_t)parts[k].len);
+    words.mark_literal(&parts[k]);
+  }
+  return run_command(interp, words, 0, done, command.head);
 }
 
 int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
@@ -1446,14 +1456,8 @@ int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, boo
   const Plan *cond = script_plan_of(parts[1]).get(), *body = script_plan_of(parts[2]).get();
   const Plan *otherwise = command.count == 5 ? script_plan_of(parts[4]).get() : nullptr;
   if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval || !cond || !body ||
-      (command.count == 5 && !otherwise)) {
-    Words words;
-    for (int32_t k = 0; k < command.count; ++k) {
-      words.push_copy(parts[k].text, (size_t)parts[k].len);
-      words.mark_literal(&parts[k]);
-    }
-    return run_command(interp, words, 0, done, command.head);
-  }
+      (command.count == 5 && !otherwise))
+    return run_literal_command(interp, parts, command, done);
   interp->exec_count++;
   interp->result_type = 0;
   int status;
@@ -1504,6 +1508,31 @@ __attribute__((always_inline)) inline int run_plan(vexaInterp *interp, const Pla
                                                              : eval_plan(interp, plan);
 }
 
+// A command of one word made by one substitution ("{$flag}", "{${${st}.on}}"):
+// when the word is a number, which shows itself as run_command would show it,
+// its result is set without collecting words. False (*status VEXA_OK) when the
+// word must run as a command; *got then holds its text.
+bool run_number_word(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText &got, int &status) {
+  status = run_part(interp, plan, part, nullptr, &got);
+  if (status != VEXA_OK) return true;
+  const char *word = got.text ? got.text : got.view;
+  size_t len = got.text ? strlen(got.text) : got.len;
+  // The word may lie in the result itself: it is set from a copy, as from the words.
+  char copy[32];
+  if (len >= sizeof copy || !is_number_word(word)) return false;
+  memcpy(copy, word, len + 1);
+  vexaSetResult(interp, copy, 0);
+  free(got.text);
+  return true;
+}
+
+// Whether a command is one word made by one substitution whose text ends with a NUL.
+inline bool is_lone_substitution(const PlanPart *parts, const PlanCommand &command) {
+  if (command.count != 1) return false;
+  PartKind kind = parts[command.first].kind;
+  return kind == PartKind::Variable || kind == PartKind::Reference || kind == PartKind::Command;
+}
+
 // Runs a plan as eval_text runs its text.
 __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   clear_result(interp);
@@ -1521,6 +1550,21 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       continue;
     }
     int32_t value_tag = 0;
+    if (is_lone_substitution(parts, command)) {
+      got = PartText{};
+      if (run_number_word(interp, plan, parts[command.first], got, status)) {
+        if (status != VEXA_OK) return status;
+        continue;
+      }
+      if (got.text)
+        words.push(got.text);
+      else
+        words.push_copy(got.view, got.len);
+      status = run_command(interp, words, value_tag, done, command.head);
+      words.clear();
+      if (done) return status;
+      continue;
+    }
     for (const PlanPart *part = parts + command.first, *stop = part + command.count; part < stop; ++part) {
       if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
         words.push_copy(plan.text.data() + part->at, (size_t)part->len);
