@@ -807,6 +807,7 @@ struct PlanPart {
 struct RefPiece {
   bool is_variable;
   int32_t at, len;  // in the plan's names; a variable's name is NUL-ended there
+  bool name_chars = false;  // text: each character may stand in a whole reference name
 };
 
 // What a planned command of three single-part words may do without the general
@@ -864,9 +865,10 @@ void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
       ++k;
       continue;
     }
-    while (k < len - 1 && is_plain_ref_text(ref[k])) ++k;
+    bool name_chars = true;
+    for (; k < len - 1 && is_plain_ref_text(ref[k]); ++k) name_chars = name_chars && vexaRefNameChars()[(uint8_t)ref[k]];
     if (k == from) return;
-    pieces.push_back(RefPiece{false, (int32_t)(plan.names.size() + names.size()), k - from});
+    pieces.push_back(RefPiece{false, (int32_t)(plan.names.size() + names.size()), k - from, name_chars});
     names.append(ref + from, (size_t)(k - from));
   }
   if (pieces.empty()) return;
@@ -1151,14 +1153,18 @@ struct Answer {
 // Substitutes a reference cut into pieces as vexaSubstDeref substitutes its
 // text: the pieces give a name, and the reference shows that name's value.
 int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText *out) {
-  // The name is built in place while it is short, as it nearly always is.
+  // The name is built in place while it is short, as it nearly always is; whole
+  // tells whether the reference takes it whole as one variable name, checked
+  // as the name is built.
+  const bool *name_chars = vexaRefNameChars();
   char short_name[48];
   size_t used = 0;
   std::string long_name;
   bool is_long = false;
+  bool whole = true;
   auto append = [&](const char *text, size_t len) {
     if (!is_long && used + len < sizeof short_name) {
-      memcpy(short_name + used, text, len);
+      for (size_t k = 0; k < len; ++k) short_name[used + k] = text[k];
       used += len;
       return;
     }
@@ -1166,21 +1172,36 @@ int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, Pa
     is_long = true;
     long_name.append(text, len);
   };
+  // A variable's value, copied and checked in one pass while the name is short.
+  auto append_value = [&](const char *value) {
+    const char *p = value;
+    if (!is_long) {
+      for (; *p && used + 1 < sizeof short_name; ++p) {
+        whole = whole && name_chars[(uint8_t)*p];
+        short_name[used++] = *p;
+      }
+      if (!*p) return;
+    }
+    size_t len = strlen(p);
+    for (size_t k = 0; k < len; ++k) whole = whole && name_chars[(uint8_t)p[k]];
+    append(p, len);
+  };
   const char *view = nullptr;
   bool found = true;
   for (int32_t k = 0; k < part.pieces_count && found; ++k) {
     const RefPiece &piece = plan.pieces[part.pieces_first + k];
     const char *text = plan.names.data() + piece.at;
     if (!piece.is_variable) {
+      whole = whole && piece.name_chars;
       append(text, (size_t)piece.len);
     } else if ((found = vexaReadRefName(interp, text, &view))) {
-      append(view, strlen(view));
+      append_value(view);
     }
   }
   short_name[used] = 0;
   char *name = is_long ? long_name.data() : short_name;
   size_t name_len = is_long ? long_name.size() : used;
-  if (found && vexaIsWholeRefName(name, name_len)) {
+  if (found && whole && name_len > 0 && name[0] != '{') {
     found = vexaReadRefName(interp, name, &out->view);
     if (found) out->len = strlen(out->view);
   } else if (found) {

@@ -503,12 +503,7 @@ const RefNameChars ref_name_chars;
 
 }  // namespace
 
-bool vexaIsWholeRefName(const char *name, size_t len) {
-  if (len == 0 || name[0] == '$' || name[0] == '{') return false;
-  for (size_t k = 0; k < len; ++k)
-    if (!ref_name_chars.of[(unsigned char)name[k]]) return false;
-  return true;
-}
+const bool *vexaRefNameChars() { return ref_name_chars.of; }
 
 bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view) {
   return variable_view(interp, name, view);

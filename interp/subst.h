@@ -26,9 +26,10 @@ char *vexaSubstDeref(vexaInterp *interp, const char *ref);
 // The second step of vexaSubstDeref: what "$" followed by name shows, for a name
 // that substitution produced (edited in place); new text, or null when not found.
 char *vexaDerefName(vexaInterp *interp, char *name);
-// True when a "$" reference takes these len characters whole as one variable
-// name (no "$$", "${" or subscript form, no character that ends a name).
-bool vexaIsWholeRefName(const char *name, size_t len);
+// For each byte, whether it may stand in a name that a "$" reference takes
+// whole as one variable name (no "$$" or subscript form, no character that ends
+// a name); such a name is not empty and does not begin with "{".
+const bool *vexaRefNameChars();
 // What a reference shows for the variable name (a struct member read through
 // "->", "<struct>" for a struct, else the value): *view shows it until the
 // interpreter runs anything else. False when nothing was found.
