@@ -1442,9 +1442,9 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
 }
 
 // Runs a literal word's plan as vexaEval runs the word's text.
-int run_script_plan(vexaInterp *interp, const Plan &plan) {
+int run_script_plan(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr) {
   try {
-    return run_plan(interp, plan);
+    return run_plan(interp, plan, answer);
   } catch (const std::bad_alloc &) {
     return vexaMemoryError(interp, "eval");
   }
@@ -1453,8 +1453,9 @@ int run_script_plan(vexaInterp *interp, const Plan &plan) {
 // What the handler of "if" does with a true or false condition, on the plans
 // of its words (conditions as commands, their result read as a real number).
 int run_if_plans(vexaInterp *interp, const Plan &cond, const Plan &body, const Plan *otherwise) {
-  int status = run_script_plan(interp, cond);  // clears the result first: an empty condition leaves it empty
-  bool truth = real_text_is_true(vexaResultText(interp));
+  Answer answer;  // an operation's integer, the number its result shows
+  int status = run_script_plan(interp, cond, &answer);  // clears the result first: an empty condition leaves it empty
+  bool truth = answer.known ? answer.value != 0 : real_text_is_true(vexaResultText(interp));
   if (status != VEXA_OK) return status;
   if (truth) return run_script_plan(interp, body);
   return otherwise ? run_script_plan(interp, *otherwise) : VEXA_OK;
