@@ -866,7 +866,7 @@ void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
       continue;
     }
     bool name_chars = true;
-    for (; k < len - 1 && is_plain_ref_text(ref[k]); ++k) name_chars = name_chars && vexaRefNameChars()[(uint8_t)ref[k]];
+    for (; k < len - 1 && is_plain_ref_text(ref[k]); ++k) name_chars = name_chars && vexa_ref_name_chars.of[(uint8_t)ref[k]];
     if (k == from) return;
     pieces.push_back(RefPiece{false, (int32_t)(plan.names.size() + names.size()), k - from, name_chars});
     names.append(ref + from, (size_t)(k - from));
@@ -1152,11 +1152,12 @@ struct Answer {
 
 // Substitutes a reference cut into pieces as vexaSubstDeref substitutes its
 // text: the pieces give a name, and the reference shows that name's value.
-int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText *out) {
+// Kept out of run_part, whose registers every part would otherwise pay for.
+__attribute__((noinline)) int run_reference(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText *out) {
   // The name is built in place while it is short, as it nearly always is; whole
   // tells whether the reference takes it whole as one variable name, checked
   // as the name is built.
-  const bool *name_chars = vexaRefNameChars();
+  const bool *name_chars = vexa_ref_name_chars.of;
   char short_name[48];
   size_t used = 0;
   std::string long_name;

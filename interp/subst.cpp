@@ -493,17 +493,15 @@ char *vexaDerefName(vexaInterp *interp, char *name) {
 namespace {
 
 // is_ref_name_char for every byte, looked up.
-struct RefNameChars {
-  bool of[256];
-  RefNameChars() : of() {
-    for (int c = 0; c < 256; ++c) of[c] = is_ref_name_char((char)c);
-  }
-};
-const RefNameChars ref_name_chars;
+vexaRefNameChars ref_name_chars_of() {
+  vexaRefNameChars chars{};
+  for (int c = 0; c < 256; ++c) chars.of[c] = is_ref_name_char((char)c);
+  return chars;
+}
 
 }  // namespace
 
-const bool *vexaRefNameChars() { return ref_name_chars.of; }
+const vexaRefNameChars vexa_ref_name_chars = ref_name_chars_of();
 
 bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view) {
   return variable_view(interp, name, view);

@@ -29,7 +29,10 @@ char *vexaDerefName(vexaInterp *interp, char *name);
 // For each byte, whether it may stand in a name that a "$" reference takes
 // whole as one variable name (no "$$" or subscript form, no character that ends
 // a name); such a name is not empty and does not begin with "{".
-const bool *vexaRefNameChars();
+struct vexaRefNameChars {
+  bool of[256];
+};
+extern const vexaRefNameChars vexa_ref_name_chars;
 // What a reference shows for the variable name (a struct member read through
 // "->", "<struct>" for a struct, else the value): *view shows it until the
 // interpreter runs anything else. False when nothing was found.
