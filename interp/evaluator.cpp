@@ -15,6 +15,7 @@
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
+#include "incw/short_text.h"
 #include "interp/arrays.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
@@ -1158,35 +1159,8 @@ __attribute__((noinline)) int run_reference(vexaInterp *interp, const Plan &plan
   // tells whether the reference takes it whole as one variable name, checked
   // as the name is built.
   const bool *name_chars = vexa_ref_name_chars.of;
-  char short_name[48];
-  size_t used = 0;
-  std::string long_name;
-  bool is_long = false;
+  vexaShortText<48> name;
   bool whole = true;
-  auto append = [&](const char *text, size_t len) {
-    if (!is_long && used + len < sizeof short_name) {
-      for (size_t k = 0; k < len; ++k) short_name[used + k] = text[k];
-      used += len;
-      return;
-    }
-    if (!is_long) long_name.assign(short_name, used);
-    is_long = true;
-    long_name.append(text, len);
-  };
-  // A variable's value, copied and checked in one pass while the name is short.
-  auto append_value = [&](const char *value) {
-    const char *p = value;
-    if (!is_long) {
-      for (; *p && used + 1 < sizeof short_name; ++p) {
-        whole = whole && name_chars[(uint8_t)*p];
-        short_name[used++] = *p;
-      }
-      if (!*p) return;
-    }
-    size_t len = strlen(p);
-    for (size_t k = 0; k < len; ++k) whole = whole && name_chars[(uint8_t)p[k]];
-    append(p, len);
-  };
   const char *view = nullptr;
   bool found = true;
   for (int32_t k = 0; k < part.pieces_count && found; ++k) {
@@ -1194,19 +1168,20 @@ __attribute__((noinline)) int run_reference(vexaInterp *interp, const Plan &plan
     const char *text = plan.names.data() + piece.at;
     if (!piece.is_variable) {
       whole = whole && piece.name_chars;
-      append(text, (size_t)piece.len);
+      name.append(text, (size_t)piece.len);
     } else if ((found = vexaReadRefName(interp, text, &view))) {
-      append_value(view);
+      for (const char *p = view; *p; ++p) {  // copied and checked in one pass
+        whole = whole && name_chars[(uint8_t)*p];
+        name.put(*p);
+      }
     }
   }
-  short_name[used] = 0;
-  char *name = is_long ? long_name.data() : short_name;
-  size_t name_len = is_long ? long_name.size() : used;
-  if (found && whole && name_len > 0 && name[0] != '{') {
-    found = vexaReadRefName(interp, name, &out->view);
+  char *built = name.text();
+  if (found && whole && name.size() > 0 && built[0] != '{') {
+    found = vexaReadRefName(interp, built, &out->view);
     if (found) out->len = strlen(out->view);
   } else if (found) {
-    out->text = vexaDerefName(interp, name);
+    out->text = vexaDerefName(interp, built);
     found = out->text != nullptr;
   }
   if (found) return VEXA_OK;
@@ -1549,6 +1524,14 @@ bool run_number_word(vexaInterp *interp, const Plan &plan, const PlanPart &part,
   return true;
 }
 
+// A substituted part as a new word: its heap text taken over, or its view copied.
+inline void push_word(Words &words, const PartText &got) {
+  if (got.text)
+    words.push(got.text);
+  else
+    words.push_copy(got.view, got.len);
+}
+
 // Whether a command is one word made by one substitution whose text ends with a NUL.
 inline bool is_lone_substitution(const PlanPart *parts, const PlanCommand &command) {
   if (command.count != 1) return false;
@@ -1573,22 +1556,17 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       continue;
     }
     int32_t value_tag = 0;
+    const PlanPart *part = parts + command.first, *stop = part + command.count;
     if (is_lone_substitution(parts, command)) {
       got = PartText{};
-      if (run_number_word(interp, plan, parts[command.first], got, status)) {
+      if (run_number_word(interp, plan, *part, got, status)) {
         if (status != VEXA_OK) return status;
         continue;
       }
-      if (got.text)
-        words.push(got.text);
-      else
-        words.push_copy(got.view, got.len);
-      status = run_command(interp, words, value_tag, done, command.head);
-      words.clear();
-      if (done) return status;
-      continue;
+      push_word(words, got);
+      part = stop;  // its one word is collected
     }
-    for (const PlanPart *part = parts + command.first, *stop = part + command.count; part < stop; ++part) {
+    for (; part < stop; ++part) {
       if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
         words.push_copy(plan.text.data() + part->at, (size_t)part->len);
         words.mark_literal(part);
@@ -1600,10 +1578,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       if (status != VEXA_OK) return status;
       if (got.lent) continue;
       if (part->starts_word) {
-        if (got.text)
-          words.push(got.text);
-        else
-          words.push_copy(got.view, got.len);
+        push_word(words, got);
         if (words.n == 3) value_tag = got.from_command ? interp->result_type : 0;
       } else {
         if (got.text) {

@@ -13,6 +13,7 @@
 #include "incw/checks.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
+#include "incw/short_text.h"
 #include "interp/errors.h"
 #include "interp/evaluator.h"
 #include "interp/options.h"
@@ -21,37 +22,9 @@
 
 namespace {
 
-
 // The remaining words as one list text: words holding a blank or tab in braces.
 // Short lists are joined in place, without a heap block.
-struct JoinedWords {
-  char small[256];
-  size_t used = 0;
-  std::string large;  // the text once it outgrew small
-  bool spilled = false;
-
-  void append(const char *bytes, size_t count) {
-    if (!spilled && used + count < sizeof small) {
-      memcpy(small + used, bytes, count);
-      used += count;
-      return;
-    }
-    if (!spilled) large.assign(small, used);
-    spilled = true;
-    large.append(bytes, count);
-  }
-  void put(char c) {
-    if (!spilled && used + 1 < sizeof small)
-      small[used++] = c;
-    else
-      append(&c, 1);
-  }
-  const char *text() {
-    if (spilled) return large.c_str();
-    small[used] = 0;
-    return small;
-  }
-};
+using JoinedWords = vexaShortText<256>;
 
 void join_rest(int32_t argc, char **argv, int32_t from, JoinedWords &out) {
   for (int32_t k = from; k < argc; ++k) {

@@ -117,12 +117,9 @@ KeptName kept_names[1u << kKeptNameBits];
 
 // A name of 1 to 8 bytes packed into a number (never 0); 0 for any other name.
 inline uint64_t name_key(const char *name) {
-  uint64_t key = 0;
-  for (int k = 0; k < 8; ++k) {
-    if (!name[k]) return key;
-    key |= (uint64_t)(unsigned char)name[k] << (8 * k);
-  }
-  return name[8] ? 0 : key;
+  const char *rest;
+  uint64_t key = vexaPackName(name, &rest);
+  return *rest ? 0 : key;
 }
 
 vexaVar *get_var_remembered(vexaInterp *interp, const char *name) {

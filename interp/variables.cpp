@@ -102,7 +102,6 @@ namespace {
 // share their first bytes, as a struct's members do).
 constexpr int32_t kHeadRecords = 3;
 constexpr uint32_t kFewestSlots = 16;
-constexpr int kPackedBytes = 8;
 
 // Variable names are short. A name of up to eight bytes is its own key: its
 // bytes packed into a word, the first (never zero) in the low byte, so that
@@ -110,15 +109,11 @@ constexpr int kPackedBytes = 8;
 // has a hash of its bytes with a zero low byte, and a matching key is checked
 // against the text.
 inline uint64_t name_key(const char *name) {
-  const unsigned char *c = reinterpret_cast<const unsigned char *>(name);
-  uint64_t key = 0;
-  for (int k = 0; k < kPackedBytes; ++k) {
-    if (!c[k]) return key;
-    key |= (uint64_t)c[k] << (8 * k);
-  }
-  if (!c[kPackedBytes]) return key;
+  const char *rest;
+  uint64_t key = vexaPackName(name, &rest);
+  if (!*rest) return key;
   uint64_t hash = key;
-  for (c += kPackedBytes; *c; ++c) hash = hash * 131 + *c;
+  for (const unsigned char *c = reinterpret_cast<const unsigned char *>(rest); *c; ++c) hash = hash * 131 + *c;
   return (hash * 0x9E3779B97F4A7C15ull) << 8;
 }
 

@@ -19,6 +19,17 @@ vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level);
 // global frame; "::name" always the global frame. Reading v->val of the answer
 // gives the variable's current value (a link answers its final target's value).
 vexaVar *vexaGetVar(vexaInterp *interp, const char *name, int32_t level);
+// A name's first eight bytes packed into a word, the first (never zero) in the
+// low byte; *rest gets what follows them. Names are short: two that end within
+// their first eight bytes are equal exactly when their packings are.
+inline uint64_t vexaPackName(const char *name, const char **rest) {
+  const unsigned char *c = reinterpret_cast<const unsigned char *>(name);
+  uint64_t key = 0;
+  int k = 0;
+  for (; k < 8 && c[k]; ++k) key |= (uint64_t)c[k] << (8 * k);
+  *rest = name + k;
+  return key;
+}
 // Where a name was last found in a frame, kept by a caller that looks the same
 // name up again and again (a variable part of a script's plan).
 struct vexaVarHint {
