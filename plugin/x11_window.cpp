@@ -126,8 +126,8 @@ bool note_geometry(const XEvent *event) {
   return true;
 }
 
-// The coarse monotonic clock in its own ticks (a few milliseconds): read without
-// entering the kernel.
+// The coarse monotonic clock in nanoseconds: it moves once per kernel tick (a
+// few milliseconds) and is read without entering the kernel.
 int64_t coarse_tick() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
