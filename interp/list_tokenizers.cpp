@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "incw/buffer.h"
 #include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
@@ -20,9 +19,10 @@ inline bool is_line_char(char c) { return c == '\r' || c == '\n'; }
 // One element being collected, through a fixed chunk flushed into a growing text.
 // Only the first fill characters of the chunk are ever read.
 struct ElementText {
-  char chunk[kChunkSize + 1];
+  char chunk[kChunkSize];
   int32_t fill = 0;
   char *built = nullptr;
+  size_t built_len = 0, built_cap = 0;  // the built text's length and its block's size
 
   ElementText() = default;
   ElementText(const ElementText &) = delete;
@@ -31,14 +31,12 @@ struct ElementText {
 
   void add(char c) {
     chunk[fill++] = c;
-    if (fill < kChunkSize) return;
-    chunk[fill] = 0;
-    chunk_flush(&built, chunk, &fill);
+    if (fill == kChunkSize) flush();
   }
   void add(const char *from, const char *to) {
     while (from < to) add(*from++);
   }
-  bool empty() const { return fill == 0 && (!built || !*built); }
+  bool empty() const { return fill == 0 && built_len == 0; }
   // Hands over the collected text (null when nothing was collected) and starts afresh.
   char *take() {
     if (!built) {  // the usual element: shorter than a chunk, one copy
@@ -51,10 +49,10 @@ struct ElementText {
       fill = 0;
       return text;
     }
-    chunk[fill] = 0;
-    chunk_flush(&built, chunk, &fill);
+    flush();
     char *text = built;
     built = nullptr;
+    built_len = built_cap = 0;
     return text;
   }
   // The collected text without trailing characters of the set; null when that leaves nothing.
@@ -69,6 +67,29 @@ struct ElementText {
       return nullptr;
     }
     return text;
+  }
+
+ private:
+  // Moves the chunk onto the built text, whose block grows by doubling: an
+  // element of megabytes costs a few copies, not a copy of all of it per chunk.
+  // Without memory the chunk is lost, and the text is what was built before.
+  void flush() {
+    size_t need = built_len + static_cast<size_t>(fill) + 1;
+    if (need > built_cap) {
+      size_t cap = built_cap ? built_cap : 2 * static_cast<size_t>(kChunkSize);
+      while (cap < need) cap *= 2;
+      char *block = static_cast<char *>(realloc(built, cap));
+      if (!block) {
+        fill = 0;
+        return;
+      }
+      built = block;
+      built_cap = cap;
+    }
+    memcpy(built + built_len, chunk, static_cast<size_t>(fill));
+    built_len += static_cast<size_t>(fill);
+    built[built_len] = 0;
+    fill = 0;
   }
 };
 
