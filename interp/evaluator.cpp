@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "incw/checks.h"
@@ -90,6 +91,7 @@ struct ArenaPool {
 };
 ArenaPool arena_pool;
 
+struct Plan;
 struct PlanPart;
 
 // The argument words of the command being collected; owned by one evaluation.
@@ -104,10 +106,12 @@ struct Words {
   size_t used = 0;          // arena bytes taken by the current command's words
   char *arena = nullptr;    // borrowed on the first word
   vexaVar *lender = nullptr;  // word 1 is this variable's value itself, not a copy
-  // Words 1 to 7 that are whole literals of a plan, by the part each came from:
-  // a handler that runs one as a script finds its plan there.
+  // Words 1 to 7 that are whole literals of a plan, by the part each came from
+  // (all of the plan literal_from, set by whoever runs it): a handler that runs
+  // one as a script finds its plan there.
   static constexpr int32_t kLiteralWords = 8;
   const PlanPart *literal[kLiteralWords];
+  const Plan *literal_from = nullptr;
   uint32_t literal_mask = 0;
   bool all_in_arena = true;  // no word is a heap block (clear then frees nothing)
 
@@ -139,7 +143,8 @@ struct Words {
     lender = nullptr;
     literal_mask = 0;
   }
-  // The word just pushed is the whole text of part, a literal.
+  // The word just pushed is the whole text of part, a literal of literal_from
+  // (one that stays whole has a script slot, see PlanPart).
   void mark_literal(const PlanPart *part) {
     int32_t k = n - 1;
     if (k <= 0 || k >= kLiteralWords) return;
@@ -530,17 +535,20 @@ uint32_t command_hash(const char *word) {
 // What a command word written as plain text tells before the command runs,
 // and the record it was last found as.
 struct CommandHead {
-  bool known = false;  // the word is the same text on every run
-  bool number = false;
-  bool is_set = false;
-  uint32_t hash = 0;
   mutable const vexaInterp *found_in = nullptr;
   mutable uint64_t found_under = 0;  // vexaCommandTableChanges then
   mutable vexaCmd *found = nullptr;
+  bool known = false;  // the word is the same text on every run
+  bool number = false;
+  bool is_set = false;
 };
 
 CommandHead head_of(const char *word) {
-  return CommandHead{true, is_number_word(word), strcmp(word, "set") == 0, command_hash(word)};
+  CommandHead head;
+  head.known = true;
+  head.number = is_number_word(word);
+  head.is_set = strcmp(word, "set") == 0;
+  return head;
 }
 
 vexaCmd *find_command(vexaInterp *interp, const char *word, uint32_t hash) {
@@ -566,8 +574,8 @@ namespace {
 // The command of a word; a known head keeps what it found while no command
 // table changes.
 __attribute__((noinline)) vexaCmd *find_head_again(vexaInterp *interp, const char *word, const CommandHead &head) {
-  if (!head.known) return find_command(interp, word, command_hash(word));
-  vexaCmd *cmd = find_command(interp, word, head.hash);
+  vexaCmd *cmd = find_command(interp, word, command_hash(word));
+  if (!head.known) return cmd;
   if (cmd && vexaCachesEnabled()) {
     head.found_in = interp;
     head.found_under = vexaCommandTableChanges;
@@ -784,31 +792,29 @@ constexpr int32_t kPlanSlots = 256;
 constexpr int32_t kMaxPlannedScript = 16384;  // bounds what the cache holds
 constexpr int kMaxPlanNesting = 64;  // deeper brackets run through the parser
 
-struct Plan;
-
 enum class PartKind : uint8_t { Literal, Variable, Reference, DigitCommand, Command };
 
+// A token of a plan's script. What its kind needs beside its text lies in the
+// plan's side arrays, at index:
+//   Literal: its script slot, when a handler may get it as word 1 to 7 (else -1)
+//   Variable: its variable's hint and name
+//   Reference: its first piece (-1: substituted as it runs)
+//   Command: the bracketed text's plan, in bytes from this plan (-1: parsed as it runs)
 struct PlanPart {
   PartKind kind;
   bool starts_word;  // begins a new argument word; otherwise joins the last one
   int32_t at, len;   // the token's text within the plan's text
-  int32_t after;     // where the parser stood after the token
-  int32_t name = -1;  // Variable: its NUL-ended name in the plan's names
-  mutable vexaVarHint hint{};  // Variable: where the name was last found
-  Plan *nested = nullptr;  // Command: the bracketed text's plan (null: parsed as it runs)
-  int32_t pieces_first = -1, pieces_count = 0;  // Reference: its cut form (none: substituted as it runs)
-  const char *text = nullptr;  // the token's text within the plan's text
-  // Literal: its text's own plan, once a handler ran the word as a script.
-  mutable std::shared_ptr<const Plan> script;
-  mutable bool script_taken = false;
+  int32_t index;
 };
+static_assert(sizeof(PlanPart) == 16, "four parts to a cache line");
 
 // A piece of a "${...}" reference cut once: text copied as it stands, or the
 // value of the variable named by the text (a "${name}" inside).
 struct RefPiece {
-  bool is_variable;
   int32_t at, len;  // in the plan's names; a variable's name is NUL-ended there
-  bool name_chars = false;  // text: each character may stand in a whole reference name
+  bool is_variable;
+  bool name_chars;  // text: each character may stand in a whole reference name
+  bool last;        // the reference's last piece
 };
 
 // What a planned command of three single-part words may do without the general
@@ -819,30 +825,82 @@ struct RefPiece {
 // its words are not the ones it was made for.
 enum class Shortcut : uint8_t { None, Operation, Set, If };
 
-struct PlanCommand {
-  int32_t first, count;  // its parts
-  CommandHead head;
-  Shortcut shortcut = Shortcut::None;
-  int32_t word = -1;   // a shortcut's command word, NUL-ended in the plan's names
-  int32_t code = -1;   // Operation: the word's code (vexa_hooks.operation_code)
-  int32_t name = -1;   // Set: the variable's name in the plan's names
-  int32_t value = -1;  // Set: a literal value's NUL-ended copy there
-  mutable vexaVarHint hint{};  // Set: where the name was last found
-  bool operand_known[2] = {};  // Operation: a literal operand is a plain integer
-  int64_t operand_value[2] = {};
+struct OperationShortcut {
+  int32_t code;      // the word's code (vexa_hooks.operation_code)
+  int32_t operands;  // the literal operands' integers: two in the plan's numbers
 };
 
+struct SetShortcut {
+  int32_t variable;  // the name's hint and its NUL-ended copy
+  int32_t value;     // a literal value's NUL-ended copy in the plan's names (else -1)
+};
+
+struct PlanCommand {
+  CommandHead head;
+  int32_t count;  // its parts, which follow those of the command before
+  int32_t word;   // a shortcut's command word, NUL-ended in the plan's names
+  Shortcut shortcut;
+  uint8_t operand_known;  // Operation: bit k, literal operand k is a plain integer
+  union {
+    OperationShortcut operation;
+    SetShortcut set;
+  };
+};
+
+// A literal word's own plan, once a handler ran the word as a script.
+struct ScriptSlot {
+  std::shared_ptr<const Plan> plan;
+  bool taken = false;
+};
+
+// A script's plan: a header and its arrays in one block, the hot ones first,
+// followed by the plans of its bracketed commands (which read their text in
+// the outermost plan's). Made once, never resized, freed whole.
 struct Plan {
-  uint64_t hash = 0;
-  std::string text;
+  uint64_t hash;  // of the text, for the cache
+  int32_t text_len;
+  int32_t command_count;  // the commands follow the header
+  int32_t script_count;
+  // Where the other arrays lie, in bytes from the header.
+  int32_t parts_at, hints_at, pieces_at, numbers_at, text_at, names_at, var_names_at, scripts_at;
+
+  template <typename T>
+  T *array(int32_t at) const {
+    return reinterpret_cast<T *>(const_cast<char *>(reinterpret_cast<const char *>(this)) + at);
+  }
+  const PlanCommand *commands() const { return reinterpret_cast<const PlanCommand *>(this + 1); }
+  const PlanPart *parts() const { return array<const PlanPart>(parts_at); }
+  const RefPiece *pieces() const { return array<const RefPiece>(pieces_at); }
+  const int64_t *numbers() const { return array<const int64_t>(numbers_at); }
+  const char *text() const { return array<const char>(text_at); }
+  const char *names() const { return array<const char>(names_at); }
+  const char *var_name(int32_t k) const { return names() + array<const int32_t>(var_names_at)[k]; }
+  const Plan &child(int32_t at) const { return *array<const Plan>(at); }
+  // Hints and script slots change as the plan runs.
+  vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
+  ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(scripts_at)[k]; }
+};
+static_assert(sizeof(Plan) % 8 == 0, "the commands follow the header aligned");
+static_assert(std::is_trivially_copyable<PlanCommand>::value && std::is_trivially_copyable<PlanPart>::value &&
+                  std::is_trivially_destructible<vexaVarHint>::value,
+              "copied into a plan's block and freed with it");
+static_assert(kMaxPlannedScript < INT32_MAX / 64, "a plan's offsets fit 32 bits");
+
+// A plan as it is cut, before it is laid out in its block.
+struct PlanDraft {
+  const char *text;
+  int32_t len;
   std::string names;
-  std::vector<PlanPart> parts;
+  std::vector<PlanPart> parts;  // a Command's index: its child draft (-1: none)
   std::vector<RefPiece> pieces;
   std::vector<PlanCommand> commands;
-  std::vector<std::unique_ptr<Plan>> children;
+  std::vector<int32_t> var_names;  // where each variable's name lies in names
+  std::vector<int64_t> numbers;
+  int32_t scripts = 0;
+  std::vector<std::unique_ptr<PlanDraft>> children;
 };
 
-std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth);
+std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth);
 
 bool is_plain_ref_text(char c) { return c != '{' && c != '}' && c != '$' && c != '\\'; }
 
@@ -850,7 +908,7 @@ bool is_plain_ref_text(char c) { return c != '{' && c != '}' && c != '$' && c !=
 // parts (a name without braces, "$" or a subscript) into pieces: substituting
 // them does what substituting the reference's text does. Other references keep
 // no pieces.
-void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
+void cut_reference(PlanDraft &plan, PlanPart &part, const char *ref, int32_t len) {
   if (len < 2 || ref[0] != '{' || vexaMatchingCloser(ref, '{', '}') != ref + len - 1) return;
   std::vector<RefPiece> pieces;
   std::string names;
@@ -860,7 +918,7 @@ void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
       for (k += 2; k < len - 1 && ref[k] != '}'; ++k)
         if (ref[k] == '{' || ref[k] == '$' || ref[k] == '(') return;
       if (ref[k] != '}') return;
-      pieces.push_back(RefPiece{true, (int32_t)(plan.names.size() + names.size()), k - from - 2});
+      pieces.push_back(RefPiece{(int32_t)(plan.names.size() + names.size()), k - from - 2, true, false, false});
       names.append(ref + from + 2, (size_t)(k - from - 2));
       names.push_back('\0');
       ++k;
@@ -869,26 +927,33 @@ void cut_reference(Plan &plan, PlanPart &part, const char *ref, int32_t len) {
     bool name_chars = true;
     for (; k < len - 1 && is_plain_ref_text(ref[k]); ++k) name_chars = name_chars && vexa_ref_name_chars.of[(uint8_t)ref[k]];
     if (k == from) return;
-    pieces.push_back(RefPiece{false, (int32_t)(plan.names.size() + names.size()), k - from, name_chars});
+    pieces.push_back(RefPiece{(int32_t)(plan.names.size() + names.size()), k - from, false, name_chars, false});
     names.append(ref + from, (size_t)(k - from));
   }
   if (pieces.empty()) return;
-  part.pieces_first = (int32_t)plan.pieces.size();
-  part.pieces_count = (int32_t)pieces.size();
+  pieces.back().last = true;
+  part.index = (int32_t)plan.pieces.size();
   plan.pieces.insert(plan.pieces.end(), pieces.begin(), pieces.end());
   plan.names += names;
 }
 
+int32_t add_name(PlanDraft &plan, const PlanPart &part) {
+  int32_t at = (int32_t)plan.names.size();
+  plan.names.append(plan.text + part.at, (size_t)part.len);
+  plan.names.push_back('\0');
+  return at;
+}
+
+// A variable of the plan named as part's text: its hint and name.
+int32_t add_variable(PlanDraft &plan, const PlanPart &part) {
+  plan.var_names.push_back(add_name(plan, part));
+  return (int32_t)plan.var_names.size() - 1;
+}
+
 // Adds the token the parser stands on to the plan; false when the script gets no plan.
-bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
-  const char *text = plan.text.data();
+bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
   int32_t len = parser.end >= parser.start ? (int32_t)(parser.end - parser.start + 1) : 0;
-  PlanPart part{};
-  part.kind = PartKind::Literal;
-  part.starts_word = prev == PT_SEP || prev == PT_EOL;
-  part.at = (int32_t)(parser.start - text);
-  part.len = len;
-  part.after = (int32_t)(parser.p - text);
+  PlanPart part{PartKind::Literal, prev == PT_SEP || prev == PT_EOL, (int32_t)(parser.start - plan.text), len, -1};
   if (parser.type == PT_VAR) {
     if (parser.is_subscript) return false;
     if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
@@ -896,9 +961,7 @@ bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
       cut_reference(plan, part, parser.start, len);
     } else {
       part.kind = PartKind::Variable;
-      part.name = (int32_t)plan.names.size();
-      plan.names.append(parser.start, (size_t)len);
-      plan.names.push_back('\0');
+      part.index = add_variable(plan, part);
     }
   } else if (parser.type == PT_CMD) {
     if (len > 0 && parser.start[0] >= '0' && parser.start[0] <= '9') {
@@ -906,9 +969,11 @@ bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
     } else {
       part.kind = PartKind::Command;
       if (len > 0 && depth < kMaxPlanNesting) {
-        std::unique_ptr<Plan> child = plan_of(parser.start, len, depth + 1);
-        part.nested = child.get();
-        if (child) plan.children.push_back(std::move(child));
+        std::unique_ptr<PlanDraft> child = plan_of(parser.start, len, depth + 1);
+        if (child) {
+          part.index = (int32_t)plan.children.size();
+          plan.children.push_back(std::move(child));
+        }
       }
     }
   }
@@ -917,18 +982,10 @@ bool add_part(Plan &plan, const vexaParser &parser, int prev, int depth) {
 }
 
 // A command word made of one literal part is known before the command runs.
-CommandHead plan_head(const Plan &plan, int32_t first, int32_t count) {
-  const PlanPart &part = plan.parts[first];
-  if (part.kind != PartKind::Literal || (count > 1 && !plan.parts[first + 1].starts_word)) return CommandHead{};
-  std::string word(plan.text, (size_t)part.at, (size_t)part.len);
+CommandHead plan_head(const PlanDraft &plan, const PlanPart *parts, int32_t count) {
+  if (parts[0].kind != PartKind::Literal || (count > 1 && !parts[1].starts_word)) return CommandHead{};
+  std::string word(plan.text + parts[0].at, (size_t)parts[0].len);
   return head_of(word.c_str());
-}
-
-int32_t add_name(Plan &plan, const PlanPart &part) {
-  int32_t at = (int32_t)plan.names.size();
-  plan.names.append(plan.text, (size_t)part.at, (size_t)part.len);
-  plan.names.push_back('\0');
-  return at;
 }
 
 // A name set writes as it stands: no element, escape or "::", and not the "-"
@@ -939,21 +996,33 @@ bool is_plain_set_name(std::string_view name) {
 }
 
 // "if cond body" or "if cond body else body", each word one literal part.
-bool is_literal_if(const Plan &plan, const PlanPart *parts, int32_t count) {
+bool is_literal_if(const PlanDraft &plan, const PlanPart *parts, int32_t count) {
   if (count != 3 && count != 5) return false;
   for (int32_t k = 1; k < count; ++k)
     if (parts[k].kind != PartKind::Literal || !parts[k].starts_word) return false;
   if (count == 3) return true;
-  std::string word(plan.text, (size_t)parts[3].at, (size_t)parts[3].len);
+  std::string word(plan.text + parts[3].at, (size_t)parts[3].len);
   return str_icmp(word.c_str(), "else") == 0;
 }
 
+// Gives the whole literal words 1 to 7 of a command their script slots.
+void add_script_slots(PlanDraft &plan, PlanPart *parts, int32_t count) {
+  int32_t word = -1;
+  for (int32_t k = 0; k < count; ++k) {
+    if (parts[k].starts_word) ++word;
+    bool whole = parts[k].starts_word && (k + 1 == count || parts[k + 1].starts_word);
+    if (parts[k].kind == PartKind::Literal && whole && word >= 1 && word < Words::kLiteralWords)
+      parts[k].index = plan.scripts++;
+  }
+}
+
 // A command with its head and, where one fits, its shortcut.
-PlanCommand command_of(Plan &plan, int32_t first, int32_t count) {
-  PlanCommand command{first, count, plan_head(plan, first, count)};
+PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count) {
+  PlanPart *parts = plan.parts.data() + first;
+  add_script_slots(plan, parts, count);
+  PlanCommand command{plan_head(plan, parts, count), count, -1, Shortcut::None, 0, {}};
   const CommandHead &head = command.head;
-  const PlanPart *parts = plan.parts.data() + first;
-  std::string_view word(plan.text.data() + parts[0].at, (size_t)parts[0].len);
+  std::string_view word(plan.text + parts[0].at, (size_t)parts[0].len);
   if (head.known && !head.number && word == "if" && is_literal_if(plan, parts, count)) {
     command.shortcut = Shortcut::If;
     command.word = add_name(plan, parts[0]);
@@ -962,36 +1031,42 @@ PlanCommand command_of(Plan &plan, int32_t first, int32_t count) {
   if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
   if (word.substr(0, 2) == "::") return command;
   if (head.is_set) {
-    std::string_view name(plan.text.data() + parts[1].at, (size_t)parts[1].len);
+    std::string_view name(plan.text + parts[1].at, (size_t)parts[1].len);
     if (!vexa_hooks.set_command || parts[1].kind != PartKind::Literal || !is_plain_set_name(name) ||
         parts[2].kind == PartKind::DigitCommand)
       return command;
     command.shortcut = Shortcut::Set;
-    command.name = add_name(plan, parts[1]);
-    if (parts[2].kind == PartKind::Literal) command.value = add_name(plan, parts[2]);
+    command.set.variable = add_variable(plan, parts[1]);
+    command.set.value = parts[2].kind == PartKind::Literal ? add_name(plan, parts[2]) : -1;
   } else {
     std::string text(word);
-    command.code = vexa_hooks.operation_code ? vexa_hooks.operation_code(text.c_str()) : -1;
-    if (command.code < 0 || !vexa_hooks.operate) return command;
+    int32_t code = vexa_hooks.operation_code ? vexa_hooks.operation_code(text.c_str()) : -1;
+    if (code < 0 || !vexa_hooks.operate) return command;
     command.shortcut = Shortcut::Operation;
+    command.operation.code = code;
+    command.operation.operands = (int32_t)plan.numbers.size();
     for (int k = 0; k < 2; ++k) {
       const PlanPart &operand = parts[1 + k];
-      if (operand.kind != PartKind::Literal) continue;
-      std::string literal(plan.text, (size_t)operand.at, (size_t)operand.len);
-      command.operand_known[k] = read_plain_int64(literal.c_str(), &command.operand_value[k]);
+      int64_t value = 0;
+      if (operand.kind == PartKind::Literal) {
+        std::string literal(plan.text + operand.at, (size_t)operand.len);
+        if (read_plain_int64(literal.c_str(), &value)) command.operand_known |= (uint8_t)(1u << k);
+      }
+      plan.numbers.push_back(value);
     }
   }
   command.word = add_name(plan, parts[0]);
   return command;
 }
 
-// Cuts a script into its plan; null when it cannot have one.
-std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
-  auto plan = std::make_unique<Plan>();
-  plan->text.assign(script, (size_t)len);
+// Cuts a script into its draft; null when it cannot have a plan.
+std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth) {
+  auto plan = std::make_unique<PlanDraft>();
+  plan->text = script;
+  plan->len = len;
   vexaParser parser;
   vexaParserInit(&parser, nullptr);
-  parser.text = parser.p = plan->text.data();
+  parser.text = parser.p = script;
   parser.len = len;
   int32_t first = 0;
   for (;;) {
@@ -999,7 +1074,6 @@ std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
     if (vexaGetToken(&parser) || parser.type == PT_EXPAND) return nullptr;
     switch (parser.type) {
       case PT_EOF:
-        for (PlanPart &part : plan->parts) part.text = plan->text.data() + part.at;
         return plan;
       case PT_SEP:
         continue;
@@ -1015,6 +1089,85 @@ std::unique_ptr<Plan> plan_of(const char *script, int32_t len, int depth) {
   }
 }
 
+size_t aligned(size_t bytes) { return (bytes + 7) & ~size_t{7}; }
+
+template <typename T>
+void copy_array(char *block, size_t at, const std::vector<T> &items) {
+  if (!items.empty()) memcpy(block + at, items.data(), items.size() * sizeof(T));
+}
+
+// Lays draft's plan out at offset at of block, its children's after it, and
+// returns where they end; with block null, only measures. The outermost plan
+// (at 0) keeps the text, at text_at, and its children read theirs there.
+size_t lay_out(const PlanDraft &draft, char *block, size_t at, const char *source, size_t &text_at) {
+  size_t end = at + sizeof(Plan);
+  auto take = [&end](size_t bytes) {
+    size_t from = end;
+    end = aligned(end + bytes);
+    return from;
+  };
+  take(draft.commands.size() * sizeof(PlanCommand));
+  size_t parts = take(draft.parts.size() * sizeof(PlanPart));
+  size_t hints = take(draft.var_names.size() * sizeof(vexaVarHint));
+  size_t pieces = take(draft.pieces.size() * sizeof(RefPiece));
+  size_t numbers = take(draft.numbers.size() * sizeof(int64_t));
+  if (at == 0) text_at = take((size_t)draft.len);
+  size_t names = take(draft.names.size());
+  size_t var_names = take(draft.var_names.size() * sizeof(int32_t));
+  size_t scripts = take((size_t)draft.scripts * sizeof(ScriptSlot));
+  if (!block) {
+    for (const std::unique_ptr<PlanDraft> &child : draft.children) end = lay_out(*child, nullptr, end, source, text_at);
+    return end;
+  }
+  Plan *plan = new (block + at) Plan{0, draft.len, (int32_t)draft.commands.size(), draft.scripts,
+                                     (int32_t)(parts - at), (int32_t)(hints - at), (int32_t)(pieces - at),
+                                     (int32_t)(numbers - at), (int32_t)(text_at + (size_t)(draft.text - source) - at),
+                                     (int32_t)(names - at), (int32_t)(var_names - at), (int32_t)(scripts - at)};
+  copy_array(block, at + sizeof(Plan), draft.commands);
+  copy_array(block, parts, draft.parts);
+  for (size_t k = 0; k < draft.var_names.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
+  copy_array(block, pieces, draft.pieces);
+  copy_array(block, numbers, draft.numbers);
+  if (at == 0) memcpy(block + text_at, draft.text, (size_t)draft.len);
+  if (!draft.names.empty()) memcpy(block + names, draft.names.data(), draft.names.size());
+  copy_array(block, var_names, draft.var_names);
+  for (int32_t k = 0; k < draft.scripts; ++k) new (&plan->script(k)) ScriptSlot{};
+  // The children in the order of their parts: each part learns where its child lies.
+  PlanPart *part = plan->array<PlanPart>(plan->parts_at);
+  for (const std::unique_ptr<PlanDraft> &child : draft.children) {
+    while (part->kind != PartKind::Command || part->index < 0) ++part;
+    part->index = (int32_t)(end - at);
+    ++part;
+    end = lay_out(*child, block, end, source, text_at);
+  }
+  return end;
+}
+
+// Ends the script slots of a plan and of its children.
+void end_slots(const Plan &plan) {
+  for (int32_t k = 0; k < plan.script_count; ++k) plan.script(k).~ScriptSlot();
+  const PlanPart *part = plan.parts();
+  for (int32_t c = 0; c < plan.command_count; ++c)
+    for (const PlanPart *stop = part + plan.commands()[c].count; part < stop; ++part)
+      if (part->kind == PartKind::Command && part->index >= 0) end_slots(plan.child(part->index));
+}
+
+void free_plan(const Plan *plan) {
+  end_slots(*plan);
+  free(const_cast<Plan *>(plan));
+}
+
+// The plan of a draft in its own block, known by the text's hash.
+std::shared_ptr<const Plan> plan_block(const PlanDraft &draft, uint64_t hash) {
+  size_t text_at = 0;
+  size_t size = lay_out(draft, nullptr, 0, draft.text, text_at);
+  char *block = static_cast<char *>(malloc(size));
+  if (!block) throw std::bad_alloc();
+  lay_out(draft, block, 0, draft.text, text_at);
+  Plan *plan = reinterpret_cast<Plan *>(block);
+  plan->hash = hash;
+  return std::shared_ptr<const Plan>(plan, free_plan);
+}
 // Two slots for each set of hashes, so that two scripts run in turn that fall
 // in one set both keep their plans. A slot's plan stays alive while
 // evaluations run it, even once the slot holds another.
@@ -1040,7 +1193,7 @@ uint64_t script_hash(const char *text, int32_t len) {
 }
 
 bool holds(const std::shared_ptr<const Plan> &slot, uint64_t hash, const char *script, int32_t len) {
-  return slot && slot->hash == hash && slot->text.size() == (size_t)len && memcmp(slot->text.data(), script, len) == 0;
+  return slot && slot->hash == hash && slot->text_len == len && memcmp(slot->text(), script, (size_t)len) == 0;
 }
 
 // The plan of a script, or null when the script runs through the parser.
@@ -1054,7 +1207,7 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
   for (int32_t way = 0; way < 2; ++way) {
     if (!holds(ways[way], hash, script, len)) continue;
     plan_recent[set] = (uint8_t)way;
-    return ways[way]->commands.empty() ? nullptr : ways[way];  // empty: a script without a plan
+    return ways[way]->command_count == 0 ? nullptr : ways[way];  // empty: a script without a plan
   }
   uint64_t *seen = plan_seen + 2 * set;
   if (seen[0] != hash && seen[1] != hash && !seen_before) {
@@ -1062,27 +1215,31 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
     seen[0] = hash;
     return nullptr;
   }
-  std::unique_ptr<Plan> made = plan_of(script, len, 0);
-  if (!made) {
+  std::unique_ptr<PlanDraft> draft = plan_of(script, len, 0);
+  if (!draft) {
     // Remembered as having none, so that it is not cut again.
-    made = std::make_unique<Plan>();
-    made->text.assign(script, (size_t)len);
+    draft = std::make_unique<PlanDraft>();
+    draft->text = script;
+    draft->len = len;
   }
-  made->hash = hash;
+  std::shared_ptr<const Plan> made = plan_block(*draft, hash);
   int32_t way = plan_recent[set] ^ 1;  // the slot used less lately
   plan_recent[set] = (uint8_t)way;
   ways[way] = std::move(made);
-  return ways[way]->commands.empty() ? nullptr : ways[way];
+  return ways[way]->command_count == 0 ? nullptr : ways[way];
 }
 
-// The plan of a literal word's text run as a script, kept by its part; null
-// when it has none.
-const std::shared_ptr<const Plan> &script_plan_of(const PlanPart &part) {
-  if (!part.script_taken) {
-    part.script = take_plan(part.text, part.len, true);
-    part.script_taken = true;
-  }
-  return part.script;
+__attribute__((noinline)) void take_script_plan(const Plan &plan, const PlanPart &part, ScriptSlot &slot) {
+  slot.plan = take_plan(plan.text() + part.at, part.len, true);
+  slot.taken = true;
+}
+
+// The plan of a literal word's text run as a script, kept in the part's slot;
+// null when it has none.
+inline const std::shared_ptr<const Plan> &script_plan_of(const Plan &plan, const PlanPart &part) {
+  ScriptSlot &slot = plan.script(part.index);
+  if (!slot.taken) take_script_plan(plan, part, slot);
+  return slot.plan;
 }
 
 // The plan of a script that a running handler got as one of its words, a whole
@@ -1095,8 +1252,10 @@ const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len)
   for (int32_t k = 1; k < Words::kLiteralWords; ++k) {
     if (!(words->literal_mask & (1u << k)) || words->v[k] != script) continue;
     const PlanPart *part = words->literal[k];
-    if (part->len != len || memcmp(part->text, script, (size_t)len) != 0) return nullptr;
-    const std::shared_ptr<const Plan> &plan = script_plan_of(*part);
+    const Plan &from = *words->literal_from;
+    VEXA_ASSERT(part->index >= 0);  // a whole literal word 1 to 7 has its slot
+    if (part->len != len || memcmp(from.text() + part->at, script, (size_t)len) != 0) return nullptr;
+    const std::shared_ptr<const Plan> &plan = script_plan_of(from, *part);
     return plan ? &plan : nullptr;
   }
   return nullptr;
@@ -1113,13 +1272,13 @@ void vexaDropPlanCache() {
 
 namespace {
 
-// A parser standing after a part, as the token loop's parser stood there (for reports).
+// A parser standing after a part's text (for reports, which show the text around it).
 vexaParser parser_after(const Plan &plan, const PlanPart &part) {
   vexaParser parser;
   vexaParserInit(&parser, nullptr);
-  parser.text = plan.text.data();
-  parser.p = parser.text + part.after;
-  parser.len = (int32_t)plan.text.size() - part.after;
+  parser.text = plan.text();
+  parser.p = parser.text + part.at + part.len;
+  parser.len = plan.text_len - part.at - part.len;
   parser.start = parser.text + part.at;
   parser.end = parser.start + part.len - 1;
   parser.type = PT_VAR;
@@ -1129,7 +1288,7 @@ vexaParser parser_after(const Plan &plan, const PlanPart &part) {
 int eval_plan(vexaInterp *interp, const Plan &plan);
 
 bool is_lone_shortcut(const Plan &plan) {
-  return plan.commands.size() == 1 && plan.commands[0].shortcut != Shortcut::None;
+  return plan.command_count == 1 && plan.commands()[0].shortcut != Shortcut::None;
 }
 
 // The word text of one part: a heap block in text, or the len characters at
@@ -1151,6 +1310,22 @@ struct Answer {
   int64_t value = 0;
 };
 
+// A variable of a plan (see vexaGetVarHinted), its name read only when the
+// hint does not tell where it is.
+inline vexaVar *plan_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
+  vexaVarHint &hint = plan.hint(k);
+  if (vexaHintHolds(interp->callframe, hint) && !hint.var->parent) return hint.var;
+  return vexaGetVarHintedSlowly(interp, plan.var_name(k), hint);
+}
+
+// vexaReadVarText of a plan's variable, its name read only by the slow way.
+inline int read_plan_variable(vexaInterp *interp, const Plan &plan, int32_t k, vexaVar *var, char **out,
+                              const char **view) {
+  if (!vexaReadsAsValue(var)) return vexaReadVarTextSlowly(interp, var, plan.var_name(k), out, view);
+  *view = var->val ? var->val : "";
+  return VEXA_OK;
+}
+
 // Substitutes a reference cut into pieces as vexaSubstDeref substitutes its
 // text: the pieces give a name, and the reference shows that name's value.
 // Kept out of run_part, whose registers every part would otherwise pay for.
@@ -1163,18 +1338,19 @@ __attribute__((noinline)) int run_reference(vexaInterp *interp, const Plan &plan
   bool whole = true;
   const char *view = nullptr;
   bool found = true;
-  for (int32_t k = 0; k < part.pieces_count && found; ++k) {
-    const RefPiece &piece = plan.pieces[part.pieces_first + k];
-    const char *text = plan.names.data() + piece.at;
-    if (!piece.is_variable) {
-      whole = whole && piece.name_chars;
-      name.append(text, (size_t)piece.len);
+  const char *names = plan.names();
+  for (const RefPiece *piece = plan.pieces() + part.index; found; ++piece) {
+    const char *text = names + piece->at;
+    if (!piece->is_variable) {
+      whole = whole && piece->name_chars;
+      name.append(text, (size_t)piece->len);
     } else if ((found = vexaReadRefName(interp, text, &view))) {
       for (const char *p = view; *p; ++p) {  // copied and checked in one pass
         whole = whole && name_chars[(uint8_t)*p];
         name.put(*p);
       }
     }
+    if (piece->last) break;
   }
   char *built = name.text();
   if (found && whole && name.size() > 0 && built[0] != '{') {
@@ -1185,7 +1361,7 @@ __attribute__((noinline)) int run_reference(vexaInterp *interp, const Plan &plan
     found = out->text != nullptr;
   }
   if (found) return VEXA_OK;
-  std::string ref(plan.text, (size_t)part.at, (size_t)part.len);
+  std::string ref(plan.text() + part.at, (size_t)part.len);
   return report_missing_reference(interp, ref.c_str(), kNoReference);
 }
 
@@ -1198,17 +1374,17 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
   const char **view = &out->view;
   char **text = &out->text;
   size_t *len = &out->len;
-  const char *at = plan.text.data() + part.at;
+  const char *at = plan.text() + part.at;
   *len = (size_t)part.len;
   switch (part.kind) {
     case PartKind::Literal:
       *view = at;
       return VEXA_OK;
     case PartKind::Variable: {
-      const char *name = plan.names.data() + part.name;
-      vexaVar *var = vexaGetVarHinted(interp, name, part.hint);
-      if (!var) return report_missing_variable(interp, parser_after(plan, part), at - 1, name, kNoVariable);
-      int status = vexaReadVarText(interp, var, name, text, view);
+      vexaVar *var = plan_variable(interp, plan, part.index);
+      if (!var)
+        return report_missing_variable(interp, parser_after(plan, part), at - 1, plan.var_name(part.index), kNoVariable);
+      int status = read_plan_variable(interp, plan, part.index, var, text, view);
       if (status != VEXA_OK || !*view) return status;
       if (words && part.starts_word && words->n == 1) {
         if (vexaVar *owner = vexaLendableOwner(var, *view)) {
@@ -1225,7 +1401,7 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
     case PartKind::Reference: {
       if (words) words->settle_lent();
       // Nested references past the limit are refused by the substitution itself.
-      if (part.pieces_count > 0 && vexaLimits.ref_nesting >= 2) return run_reference(interp, plan, part, out);
+      if (part.index >= 0 && vexaLimits.ref_nesting >= 2) return run_reference(interp, plan, part, out);
       vexaParser parser = parser_after(plan, part);
       return substitute_variable(interp, parser, at, *len, 0, text, view, nullptr);
     }
@@ -1238,8 +1414,8 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       if (words) words->settle_lent();
       int status = VEXA_OK;
       Answer answer;
-      if (part.nested)
-        status = run_plan(interp, *part.nested, &answer);
+      if (part.index >= 0)
+        status = run_plan(interp, plan.child(part.index), &answer);
       else if (*len > 0)
         status = eval_text(interp, at, (int32_t)*len, 0, 0);
       if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
@@ -1317,14 +1493,15 @@ bool plain_int_of(vexaVar *var, int64_t *value) {
 // Substitutes operand k (0 or 1) of an operation as eval_plan would (never
 // lent: an operator is no list reader), with its integer where that is known
 // without reading the text again.
-int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &command, int k, HeldWord &held) {
+int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, int k,
+                 HeldWord &held) {
   using Number = HeldWord::Number;
-  const PlanPart &part = plan.parts[command.first + 1 + k];
+  const PlanPart &part = parts[1 + k];
   if (part.kind == PartKind::Literal) {  // the plan's text outlives the call
-    held.text = plan.text.data() + part.at;
+    held.text = plan.text() + part.at;
     held.len = (size_t)part.len;
-    held.number = command.operand_known[k] ? Number::Plain : Number::Not;
-    held.int_value = command.operand_value[k];
+    held.number = command.operand_known & (1u << k) ? Number::Plain : Number::Not;
+    held.int_value = plan.numbers()[command.operation.operands + k];
     return VEXA_OK;
   }
   PartText got;
@@ -1332,7 +1509,7 @@ int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
   if (status != VEXA_OK) return status;
   // The first operand's text is kept where it stands only when the second
   // cannot change it: a literal, or a variable read after a plain variable.
-  PartKind next = k == 0 ? plan.parts[command.first + 2].kind : PartKind::Literal;
+  PartKind next = k == 0 ? parts[2].kind : PartKind::Literal;
   bool undisturbed = next == PartKind::Literal || (next == PartKind::Variable && got.source);
   held.take(got, undisturbed && part.kind != PartKind::DigitCommand);
   if (got.answered) {
@@ -1351,29 +1528,29 @@ bool int_of(const HeldWord &held, int64_t *value) {
 }
 
 // The general call of a shortcut's command with the words substituted so far.
-int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &command, HeldWord &second,
-                 HeldWord &third, int32_t value_tag, bool &done) {
-  const PlanPart &head = plan.parts[command.first];
+int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
+                 HeldWord &second, HeldWord &third, int32_t value_tag, bool &done) {
   Words words;
-  words.push_copy(plan.text.data() + head.at, (size_t)head.len);
+  words.push_copy(plan.text() + parts[0].at, (size_t)parts[0].len);
   second.push_to(words);
   third.push_to(words);
   return run_command(interp, words, value_tag, done, command.head);
 }
 
-int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done, Answer *answer) {
+int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
+                  bool &done, Answer *answer) {
   HeldWord first, second;
-  int status = hold_operand(interp, plan, command, 0, first);
-  if (status == VEXA_OK) status = hold_operand(interp, plan, command, 1, second);
+  int status = hold_operand(interp, plan, command, parts, 0, first);
+  if (status == VEXA_OK) status = hold_operand(interp, plan, command, parts, 1, second);
   if (status != VEXA_OK) {
     done = true;
     return status;
   }
-  vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
+  vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
   int64_t a, b, value;
   if (!cmd || !int_of(first, &a) || !int_of(second, &b) ||
-      !vexa_hooks.operate(cmd->handler, command.code, a, b, &value))
-    return call_in_full(interp, plan, command, first, second, 0, done);
+      !vexa_hooks.operate(cmd->handler, command.operation.code, a, b, &value))
+    return call_in_full(interp, plan, command, parts, first, second, 0, done);
   interp->exec_count++;
   interp->result_type = 0;
   vexaSetIntResult(interp, value);
@@ -1381,19 +1558,18 @@ int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &comma
   return VEXA_OK;
 }
 
-int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
+int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
   HeldWord name, value;
-  name.text = plan.names.data() + command.name;
-  name.len = strlen(name.text);
+  name.text = plan.var_name(command.set.variable);
   int32_t value_tag = 0;
   Answer answer;
-  if (command.value >= 0) {
-    value.text = plan.names.data() + command.value;
-    value.len = strlen(value.text);
+  if (command.set.value >= 0) {
+    value.text = plan.names() + command.set.value;
+    value.len = (size_t)parts[2].len;
   } else {
     // The value is stored from where it stands, without a copy of its own.
     PartText got;
-    int status = run_part(interp, plan, plan.parts[command.first + 2], nullptr, &got);
+    int status = run_part(interp, plan, parts[2], nullptr, &got);
     if (status != VEXA_OK) {
       done = true;
       return status;
@@ -1404,11 +1580,14 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bo
     if (got.from_command) value_tag = interp->result_type;
     answer = Answer{got.answered, got.answer};
   }
-  vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
+  vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
   vexaVar *var = cmd && cmd->handler == vexa_hooks.set_command && value_tag != VAR_DICTIONARY
-                     ? vexaFindVarHinted(interp, name.text, command.hint)
+                     ? vexaFindVarHinted(interp, name.text, plan.hint(command.set.variable))
                      : nullptr;
-  if (!var || !vexaIsTextVar(var)) return call_in_full(interp, plan, command, name, value, value_tag, done);
+  if (!var || !vexaIsTextVar(var)) {
+    name.len = (size_t)parts[1].len;
+    return call_in_full(interp, plan, command, parts, name, value, value_tag, done);
+  }
   interp->exec_count++;
   interp->result_type = value_tag;
   int status = vexaSetTextVar(interp, var, value.text);
@@ -1438,24 +1617,24 @@ int run_if_plans(vexaInterp *interp, const Plan &cond, const Plan &body, const P
 }
 
 // Runs a command of literal words through its handler, as eval_plan would.
-__attribute__((noinline)) int run_literal_command(vexaInterp *interp, const PlanPart *parts,
+__attribute__((noinline)) int run_literal_command(vexaInterp *interp, const Plan &plan, const PlanPart *parts,
                                                   const PlanCommand &command, bool &done) {
   Words words;
+  words.literal_from = &plan;
   for (int32_t k = 0; k < command.count; ++k) {
-    words.push_copy(parts[k].text, (size_t)parts[k].len);
+    words.push_copy(plan.text() + parts[k].at, (size_t)parts[k].len);
     words.mark_literal(&parts[k]);
   }
   return run_command(interp, words, 0, done, command.head);
 }
 
-int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, bool &done) {
-  const PlanPart *parts = plan.parts.data() + command.first;
-  vexaCmd *cmd = find_head(interp, plan.names.data() + command.word, command.head);
-  const Plan *cond = script_plan_of(parts[1]).get(), *body = script_plan_of(parts[2]).get();
-  const Plan *otherwise = command.count == 5 ? script_plan_of(parts[4]).get() : nullptr;
+int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
+  vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
+  const Plan *cond = script_plan_of(plan, parts[1]).get(), *body = script_plan_of(plan, parts[2]).get();
+  const Plan *otherwise = command.count == 5 ? script_plan_of(plan, parts[4]).get() : nullptr;
   if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval || !cond || !body ||
       (command.count == 5 && !otherwise))
-    return run_literal_command(interp, parts, command, done);
+    return run_literal_command(interp, plan, parts, command, done);
   interp->exec_count++;
   interp->result_type = 0;
   int status;
@@ -1469,14 +1648,14 @@ int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, boo
 }
 
 __attribute__((noinline)) int run_shortcut(vexaInterp *interp, const Plan &plan, const PlanCommand &command,
-                                           bool &done, Answer *answer = nullptr) {
+                                           const PlanPart *parts, bool &done, Answer *answer = nullptr) {
   switch (command.shortcut) {
     case Shortcut::Set:
-      return run_set(interp, plan, command, done);
+      return run_set(interp, plan, command, parts, done);
     case Shortcut::If:
-      return run_if(interp, plan, command, done);
+      return run_if(interp, plan, command, parts, done);
     default:
-      return run_operation(interp, plan, command, done, answer);
+      return run_operation(interp, plan, command, parts, done, answer);
   }
 }
 
@@ -1496,7 +1675,7 @@ __attribute__((noinline)) int run_lone_shortcut(vexaInterp *interp, const Plan &
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
   bool done = false;
-  return run_shortcut(interp, plan, plan.commands[0], done, answer);
+  return run_shortcut(interp, plan, plan.commands()[0], plan.parts(), done, answer);
 }
 
 // Runs a plan; one lone command with a shortcut without the general loop (an
@@ -1535,7 +1714,7 @@ inline void push_word(Words &words, const PartText &got) {
 // Whether a command is one word made by one substitution whose text ends with a NUL.
 inline bool is_lone_substitution(const PlanPart *parts, const PlanCommand &command) {
   if (command.count != 1) return false;
-  PartKind kind = parts[command.first].kind;
+  PartKind kind = parts[0].kind;
   return kind == PartKind::Variable || kind == PartKind::Reference || kind == PartKind::Command;
 }
 
@@ -1545,19 +1724,23 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
   Words words;
+  words.literal_from = &plan;
   PartText got;
   int status = VEXA_OK;
   bool done = false;
-  const PlanPart *parts = plan.parts.data();
-  for (const PlanCommand &command : plan.commands) {
-    if (command.shortcut != Shortcut::None && !commands_watched(interp)) {
-      status = run_shortcut(interp, plan, command, done);
+  const char *text = plan.text();
+  const PlanPart *next = plan.parts();
+  for (const PlanCommand *command = plan.commands(), *end = command + plan.command_count; command < end; ++command) {
+    const PlanPart *parts = next;
+    next += command->count;
+    if (command->shortcut != Shortcut::None && !commands_watched(interp)) {
+      status = run_shortcut(interp, plan, *command, parts, done);
       if (done) return status;
       continue;
     }
     int32_t value_tag = 0;
-    const PlanPart *part = parts + command.first, *stop = part + command.count;
-    if (is_lone_substitution(parts, command)) {
+    const PlanPart *part = parts, *stop = next;
+    if (is_lone_substitution(parts, *command)) {
       got = PartText{};
       if (run_number_word(interp, plan, *part, got, status)) {
         if (status != VEXA_OK) return status;
@@ -1568,7 +1751,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
     }
     for (; part < stop; ++part) {
       if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
-        words.push_copy(plan.text.data() + part->at, (size_t)part->len);
+        words.push_copy(text + part->at, (size_t)part->len);
         words.mark_literal(part);
         if (words.n == 3) value_tag = 0;
         continue;
@@ -1590,7 +1773,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
         if (words.n == 3) value_tag = 0;
       }
     }
-    status = run_command(interp, words, value_tag, done, command.head);
+    status = run_command(interp, words, value_tag, done, command->head);
     words.clear();
     if (done) return status;
   }

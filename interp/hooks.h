@@ -69,9 +69,11 @@ extern const vexaHooks vexa_hooks;
 // a plain value is not copied but shown in *view, and *out stays null. VEXA_OK,
 // or the member read's status.
 int vexaReadVarTextSlowly(vexaInterp *interp, vexaVar *var, const char *name, char **out, const char **view);
+// Whether var's text is its value as it stands (read without the slow way).
+inline bool vexaReadsAsValue(const vexaVar *var) { return var->type != VAR_FIELD && var->type != VAR_DICTIONARY; }
 inline int vexaReadVarText(vexaInterp *interp, vexaVar *var, const char *name, char **out,
                            const char **view = nullptr) {
-  if (view && var->type != VAR_FIELD && var->type != VAR_DICTIONARY) {
+  if (view && vexaReadsAsValue(var)) {
     *view = var->val ? var->val : "";  // the frequent case, without a call
     return VEXA_OK;
   }

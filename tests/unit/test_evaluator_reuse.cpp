@@ -59,7 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"set out {}",
                    "for {set i 0} {< $i 6} {set i [+ $i 1]} {if {== $i 1} {continue}; if {== $i 4} {break}; "
                    "append out f$i}\nforeach x {a b c} {append out $x}\nloop k 0 3 {append out l$k}\nset out",
-                   "f0f2f3abcl0l1l2"}));
+                   "f0f2f3abcl0l1l2"},
+        // Brackets within brackets, references and literal bodies in them: a
+        // plan's nested commands and the scripts its words run.
+        RepeatCase{"set st s; set s.r 3; set f 1",
+                   "set out [+ [- 9 [+ ${${st}.r} 1]] [if {$f} {+ ${${st}.r} [if {== $f 2} {+ 1 1} else {- 4 1}]}]]",
+                   "11"},
+        // Hundreds of other scripts planned while this one runs push its plan
+        // and its bodies' out of the cache: the running plan stays whole.
+        RepeatCase{"set out {}",
+                   "loop k 0 600 {eval \"set z$k $k\"; eval \"set z$k $k\"}; if {== 1 1} {append out [+ [- 9 $z7] 1]}; set out",
+                   "3"}));
 
 TEST_F(ReuseFixture, ParseErrorIsReportedOnEveryRun) {
   const std::string script = "set good 1\nset broken {*} word ;# a script long enough to be recorded";
