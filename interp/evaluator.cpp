@@ -820,8 +820,8 @@ struct RefPiece {
 // What a planned command of three single-part words may do without the general
 // call, once its words are substituted: an integer operation answered as the
 // operator's handler would answer it, or "set" storing into a plain variable;
-// and "if cond body ?else body?" of literal words, running their plans as the
-// handler would. Each falls back to the general call whenever its command or
+// and "if cond body ?else body?" of literal words, running their plans (made
+// with the plan, in its block) as the handler would. Each falls back to the general call whenever its command or
 // its words are not the ones it was made for.
 enum class Shortcut : uint8_t { None, Operation, Set, If };
 
@@ -835,17 +835,23 @@ struct SetShortcut {
   int32_t value;     // a literal value's NUL-ended copy in the plan's names (else -1)
 };
 
+struct IfShortcut {
+  int32_t plans;  // the condition's and the bodies' plans, from there on in the plan's word plans
+};
+
 struct PlanCommand {
-  CommandHead head;
-  int32_t count;  // its parts, which follow those of the command before
-  int32_t word;   // a shortcut's command word, NUL-ended in the plan's names
+  [[no_unique_address]] CommandHead head;  // the two fields after it fill its padding
   Shortcut shortcut;
   uint8_t operand_known;  // Operation: bit k, literal operand k is a plain integer
+  int32_t count;  // its parts, which follow those of the command before
+  int32_t word;   // a shortcut's command word, NUL-ended in the plan's names
   union {
     OperationShortcut operation;
     SetShortcut set;
+    IfShortcut ifs;
   };
 };
+static_assert(sizeof(PlanCommand) == 48, "a command in six words");
 
 // A literal word's own plan, once a handler ran the word as a script.
 struct ScriptSlot {
@@ -854,33 +860,34 @@ struct ScriptSlot {
 };
 
 // A script's plan: a header and its arrays in one block, the hot ones first,
-// followed by the plans of its bracketed commands (which read their text in
-// the outermost plan's). Made once, never resized, freed whole.
-struct Plan {
-  uint64_t hash;  // of the text, for the cache
+// followed by its nested plans (of its bracketed commands and of the literal
+// words its shortcuts run as scripts), which read their text in the outermost
+// plan's. Made once, never resized, freed whole.
+struct alignas(8) Plan {
   int32_t text_len;
-  int32_t command_count;  // the commands follow the header
+  int32_t command_count;  // the commands follow the header, and their parts them
   int32_t script_count;
   // Where the other arrays lie, in bytes from the header.
-  int32_t parts_at, hints_at, pieces_at, numbers_at, text_at, names_at, var_names_at, scripts_at;
+  int32_t hints_at, pieces_at, numbers_at, text_at, names_at, var_names_at, scripts_at, word_plans_at;
 
   template <typename T>
   T *array(int32_t at) const {
     return reinterpret_cast<T *>(const_cast<char *>(reinterpret_cast<const char *>(this)) + at);
   }
   const PlanCommand *commands() const { return reinterpret_cast<const PlanCommand *>(this + 1); }
-  const PlanPart *parts() const { return array<const PlanPart>(parts_at); }
+  const PlanPart *parts() const { return reinterpret_cast<const PlanPart *>(commands() + command_count); }
   const RefPiece *pieces() const { return array<const RefPiece>(pieces_at); }
   const int64_t *numbers() const { return array<const int64_t>(numbers_at); }
   const char *text() const { return array<const char>(text_at); }
   const char *names() const { return array<const char>(names_at); }
   const char *var_name(int32_t k) const { return names() + array<const int32_t>(var_names_at)[k]; }
   const Plan &child(int32_t at) const { return *array<const Plan>(at); }
+  const Plan &word_plan(int32_t k) const { return child(array<const int32_t>(word_plans_at)[k]); }
   // Hints and script slots change as the plan runs.
   vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
   ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(scripts_at)[k]; }
 };
-static_assert(sizeof(Plan) % 8 == 0, "the commands follow the header aligned");
+static_assert(sizeof(Plan) % 8 == 0 && sizeof(PlanCommand) % 8 == 0, "the commands and parts follow the header aligned");
 static_assert(std::is_trivially_copyable<PlanCommand>::value && std::is_trivially_copyable<PlanPart>::value &&
                   std::is_trivially_destructible<vexaVarHint>::value,
               "copied into a plan's block and freed with it");
@@ -897,7 +904,9 @@ struct PlanDraft {
   std::vector<int32_t> var_names;  // where each variable's name lies in names
   std::vector<int64_t> numbers;
   int32_t scripts = 0;
+  int32_t word_plans = 0;
   std::vector<std::unique_ptr<PlanDraft>> children;
+  std::vector<int32_t> child_of;  // each child's Command part, or -1 - k: word plan k
 };
 
 std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth);
@@ -971,7 +980,8 @@ bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
       if (len > 0 && depth < kMaxPlanNesting) {
         std::unique_ptr<PlanDraft> child = plan_of(parser.start, len, depth + 1);
         if (child) {
-          part.index = (int32_t)plan.children.size();
+          part.index = (int32_t)plan.children.size();  // where it lies is known once laid out
+          plan.child_of.push_back((int32_t)plan.parts.size());
           plan.children.push_back(std::move(child));
         }
       }
@@ -1016,14 +1026,34 @@ void add_script_slots(PlanDraft &plan, PlanPart *parts, int32_t count) {
   }
 }
 
+// The plans of an if's condition and bodies, as word plans of the plan; false
+// (none added) when one of them has no plan or no command.
+bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int depth, IfShortcut &ifs) {
+  const int32_t words[] = {1, 2, 4};
+  int32_t plans = count == 5 ? 3 : 2;
+  std::unique_ptr<PlanDraft> drafts[3];
+  for (int32_t k = 0; k < plans; ++k) {
+    const PlanPart &part = parts[words[k]];
+    drafts[k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1) : nullptr;
+    if (!drafts[k] || drafts[k]->commands.empty()) return false;
+  }
+  ifs.plans = plan.word_plans;
+  for (int32_t k = 0; k < plans; ++k) {
+    plan.child_of.push_back(-1 - plan.word_plans++);
+    plan.children.push_back(std::move(drafts[k]));
+  }
+  return true;
+}
+
 // A command with its head and, where one fits, its shortcut.
-PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count) {
+PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth) {
   PlanPart *parts = plan.parts.data() + first;
   add_script_slots(plan, parts, count);
-  PlanCommand command{plan_head(plan, parts, count), count, -1, Shortcut::None, 0, {}};
+  PlanCommand command{plan_head(plan, parts, count), Shortcut::None, 0, count, -1, {}};
   const CommandHead &head = command.head;
   std::string_view word(plan.text + parts[0].at, (size_t)parts[0].len);
   if (head.known && !head.number && word == "if" && is_literal_if(plan, parts, count)) {
+    if (!add_if_plans(plan, parts, count, depth, command.ifs)) return command;
     command.shortcut = Shortcut::If;
     command.word = add_name(plan, parts[0]);
     return command;
@@ -1079,7 +1109,7 @@ std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth) {
         continue;
       case PT_EOL: {
         int32_t count = (int32_t)plan->parts.size() - first;
-        if (count > 0) plan->commands.push_back(command_of(*plan, first, count));
+        if (count > 0) plan->commands.push_back(command_of(*plan, first, count, depth));
         first = (int32_t)plan->parts.size();
         continue;
       }
@@ -1106,8 +1136,8 @@ size_t lay_out(const PlanDraft &draft, char *block, size_t at, const char *sourc
     end = aligned(end + bytes);
     return from;
   };
-  take(draft.commands.size() * sizeof(PlanCommand));
-  size_t parts = take(draft.parts.size() * sizeof(PlanPart));
+  size_t parts = at + sizeof(Plan) + draft.commands.size() * sizeof(PlanCommand);
+  take(draft.commands.size() * sizeof(PlanCommand) + draft.parts.size() * sizeof(PlanPart));
   size_t hints = take(draft.var_names.size() * sizeof(vexaVarHint));
   size_t pieces = take(draft.pieces.size() * sizeof(RefPiece));
   size_t numbers = take(draft.numbers.size() * sizeof(int64_t));
@@ -1115,14 +1145,16 @@ size_t lay_out(const PlanDraft &draft, char *block, size_t at, const char *sourc
   size_t names = take(draft.names.size());
   size_t var_names = take(draft.var_names.size() * sizeof(int32_t));
   size_t scripts = take((size_t)draft.scripts * sizeof(ScriptSlot));
+  size_t word_plans = take((size_t)draft.word_plans * sizeof(int32_t));
   if (!block) {
     for (const std::unique_ptr<PlanDraft> &child : draft.children) end = lay_out(*child, nullptr, end, source, text_at);
     return end;
   }
-  Plan *plan = new (block + at) Plan{0, draft.len, (int32_t)draft.commands.size(), draft.scripts,
-                                     (int32_t)(parts - at), (int32_t)(hints - at), (int32_t)(pieces - at),
+  Plan *plan = new (block + at) Plan{draft.len, (int32_t)draft.commands.size(), draft.scripts,
+                                     (int32_t)(hints - at), (int32_t)(pieces - at),
                                      (int32_t)(numbers - at), (int32_t)(text_at + (size_t)(draft.text - source) - at),
-                                     (int32_t)(names - at), (int32_t)(var_names - at), (int32_t)(scripts - at)};
+                                     (int32_t)(names - at), (int32_t)(var_names - at), (int32_t)(scripts - at),
+                                     (int32_t)(word_plans - at)};
   copy_array(block, at + sizeof(Plan), draft.commands);
   copy_array(block, parts, draft.parts);
   for (size_t k = 0; k < draft.var_names.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
@@ -1132,13 +1164,13 @@ size_t lay_out(const PlanDraft &draft, char *block, size_t at, const char *sourc
   if (!draft.names.empty()) memcpy(block + names, draft.names.data(), draft.names.size());
   copy_array(block, var_names, draft.var_names);
   for (int32_t k = 0; k < draft.scripts; ++k) new (&plan->script(k)) ScriptSlot{};
-  // The children in the order of their parts: each part learns where its child lies.
-  PlanPart *part = plan->array<PlanPart>(plan->parts_at);
-  for (const std::unique_ptr<PlanDraft> &child : draft.children) {
-    while (part->kind != PartKind::Command || part->index < 0) ++part;
-    part->index = (int32_t)(end - at);
-    ++part;
-    end = lay_out(*child, block, end, source, text_at);
+  // Each child's part or word plan learns where it lies.
+  PlanPart *part = reinterpret_cast<PlanPart *>(block + parts);
+  int32_t *word_plan = reinterpret_cast<int32_t *>(block + word_plans);
+  for (size_t k = 0; k < draft.children.size(); ++k) {
+    int32_t of = draft.child_of[k];
+    (of >= 0 ? part[of].index : word_plan[-1 - of]) = (int32_t)(end - at);
+    end = lay_out(*draft.children[k], block, end, source, text_at);
   }
   return end;
 }
@@ -1147,9 +1179,12 @@ size_t lay_out(const PlanDraft &draft, char *block, size_t at, const char *sourc
 void end_slots(const Plan &plan) {
   for (int32_t k = 0; k < plan.script_count; ++k) plan.script(k).~ScriptSlot();
   const PlanPart *part = plan.parts();
-  for (int32_t c = 0; c < plan.command_count; ++c)
-    for (const PlanPart *stop = part + plan.commands()[c].count; part < stop; ++part)
+  for (const PlanCommand *command = plan.commands(), *end = command + plan.command_count; command < end; ++command) {
+    for (const PlanPart *stop = part + command->count; part < stop; ++part)
       if (part->kind == PartKind::Command && part->index >= 0) end_slots(plan.child(part->index));
+    if (command->shortcut != Shortcut::If) continue;
+    for (int32_t k = 0; k < (command->count == 5 ? 3 : 2); ++k) end_slots(plan.word_plan(command->ifs.plans + k));
+  }
 }
 
 void free_plan(const Plan *plan) {
@@ -1157,22 +1192,21 @@ void free_plan(const Plan *plan) {
   free(const_cast<Plan *>(plan));
 }
 
-// The plan of a draft in its own block, known by the text's hash.
-std::shared_ptr<const Plan> plan_block(const PlanDraft &draft, uint64_t hash) {
+// The plan of a draft in its own block.
+std::shared_ptr<const Plan> plan_block(const PlanDraft &draft) {
   size_t text_at = 0;
   size_t size = lay_out(draft, nullptr, 0, draft.text, text_at);
   char *block = static_cast<char *>(malloc(size));
   if (!block) throw std::bad_alloc();
   lay_out(draft, block, 0, draft.text, text_at);
-  Plan *plan = reinterpret_cast<Plan *>(block);
-  plan->hash = hash;
-  return std::shared_ptr<const Plan>(plan, free_plan);
+  return std::shared_ptr<const Plan>(reinterpret_cast<Plan *>(block), free_plan);
 }
 // Two slots for each set of hashes, so that two scripts run in turn that fall
 // in one set both keep their plans. A slot's plan stays alive while
 // evaluations run it, even once the slot holds another.
 constexpr int32_t kPlanSets = kPlanSlots / 2;
 std::shared_ptr<const Plan> plan_slots[kPlanSlots];
+uint64_t plan_hashes[kPlanSlots];  // the hashes of the slots' texts
 uint64_t plan_seen[kPlanSlots];  // the hashes of the scripts last seen once in each set
 uint8_t plan_recent[kPlanSets];  // which of a set's two slots was used last
 
@@ -1192,8 +1226,9 @@ uint64_t script_hash(const char *text, int32_t len) {
   return hash ^ (hash >> 33);
 }
 
-bool holds(const std::shared_ptr<const Plan> &slot, uint64_t hash, const char *script, int32_t len) {
-  return slot && slot->hash == hash && slot->text_len == len && memcmp(slot->text(), script, (size_t)len) == 0;
+bool holds(int32_t slot, uint64_t hash, const char *script, int32_t len) {
+  const Plan *plan = plan_slots[slot].get();
+  return plan && plan_hashes[slot] == hash && plan->text_len == len && memcmp(plan->text(), script, (size_t)len) == 0;
 }
 
 // The plan of a script, or null when the script runs through the parser.
@@ -1205,7 +1240,7 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
   int32_t set = (int32_t)(hash % kPlanSets);
   std::shared_ptr<const Plan> *ways = plan_slots + 2 * set;
   for (int32_t way = 0; way < 2; ++way) {
-    if (!holds(ways[way], hash, script, len)) continue;
+    if (!holds(2 * set + way, hash, script, len)) continue;
     plan_recent[set] = (uint8_t)way;
     return ways[way]->command_count == 0 ? nullptr : ways[way];  // empty: a script without a plan
   }
@@ -1222,10 +1257,11 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
     draft->text = script;
     draft->len = len;
   }
-  std::shared_ptr<const Plan> made = plan_block(*draft, hash);
+  std::shared_ptr<const Plan> made = plan_block(*draft);
   int32_t way = plan_recent[set] ^ 1;  // the slot used less lately
   plan_recent[set] = (uint8_t)way;
   ways[way] = std::move(made);
+  plan_hashes[2 * set + way] = hash;
   return ways[way]->command_count == 0 ? nullptr : ways[way];
 }
 
@@ -1265,6 +1301,7 @@ const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len)
 
 void vexaDropPlanCache() {
   for (std::shared_ptr<const Plan> &slot : plan_slots) slot.reset();  // a running evaluation keeps its own
+  memset(plan_hashes, 0, sizeof plan_hashes);
   memset(plan_seen, 0, sizeof plan_seen);
   memset(plan_recent, 0, sizeof plan_recent);
   memset(command_hints, 0, sizeof command_hints);
@@ -1630,17 +1667,16 @@ __attribute__((noinline)) int run_literal_command(vexaInterp *interp, const Plan
 
 int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
   vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
-  const Plan *cond = script_plan_of(plan, parts[1]).get(), *body = script_plan_of(plan, parts[2]).get();
-  const Plan *otherwise = command.count == 5 ? script_plan_of(plan, parts[4]).get() : nullptr;
-  if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval || !cond || !body ||
-      (command.count == 5 && !otherwise))
+  if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval)
     return run_literal_command(interp, plan, parts, command, done);
+  const Plan &cond = plan.word_plan(command.ifs.plans), &body = plan.word_plan(command.ifs.plans + 1);
+  const Plan *otherwise = command.count == 5 ? &plan.word_plan(command.ifs.plans + 2) : nullptr;
   interp->exec_count++;
   interp->result_type = 0;
   int status;
   {
     CallDepthGuard depth;  // as while the handler runs
-    status = run_if_plans(interp, *cond, *body, otherwise);
+    status = run_if_plans(interp, cond, body, otherwise);
   }
   if (status == VEXA_OK) return status;
   done = true;
