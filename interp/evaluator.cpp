@@ -584,9 +584,13 @@ __attribute__((noinline)) vexaCmd *find_head_again(vexaInterp *interp, const cha
   return cmd;
 }
 
+// Whether head's record is still the command of its word.
+inline bool head_holds(const vexaInterp *interp, const CommandHead &head) {
+  return head.found_under == vexaCommandTableChanges && head.found_in == interp;
+}
+
 inline vexaCmd *find_head(vexaInterp *interp, const char *word, const CommandHead &head) {
-  if (head.found_under == vexaCommandTableChanges && head.found_in == interp) return head.found;
-  return find_head_again(interp, word, head);
+  return head_holds(interp, head) ? head.found : find_head_again(interp, word, head);
 }
 
 // Runs one complete command; sets *done when the evaluation must end. head
@@ -803,10 +807,10 @@ enum class PartKind : uint8_t { Literal, Variable, Reference, DigitCommand, Comm
 struct PlanPart {
   PartKind kind;
   bool starts_word;  // begins a new argument word; otherwise joins the last one
-  int32_t at, len;   // the token's text within the plan's text
+  uint16_t at, len;  // the token's text within the plan's text
   int32_t index;
 };
-static_assert(sizeof(PlanPart) == 16, "four parts to a cache line");
+static_assert(sizeof(PlanPart) == 12 && kMaxPlannedScript <= UINT16_MAX, "a part's text is found in 16 bits");
 
 // A piece of a "${...}" reference cut once: text copied as it stands, or the
 // value of the variable named by the text (a "${name}" inside).
@@ -831,7 +835,7 @@ struct OperationShortcut {
 };
 
 struct SetShortcut {
-  int32_t variable;  // the name's hint and its NUL-ended copy
+  int32_t variable;  // the name's hint and its NUL-ended name
   int32_t value;     // a literal value's NUL-ended copy in the plan's names (else -1)
 };
 
@@ -840,18 +844,17 @@ struct IfShortcut {
 };
 
 struct PlanCommand {
-  [[no_unique_address]] CommandHead head;  // the two fields after it fill its padding
+  [[no_unique_address]] CommandHead head;  // the three fields after it fill its padding
   Shortcut shortcut;
   uint8_t operand_known;  // Operation: bit k, literal operand k is a plain integer
-  int32_t count;  // its parts, which follow those of the command before
-  int32_t word;   // a shortcut's command word, NUL-ended in the plan's names
+  uint16_t count;         // its parts, which follow those of the command before
   union {
     OperationShortcut operation;
     SetShortcut set;
     IfShortcut ifs;
   };
 };
-static_assert(sizeof(PlanCommand) == 48, "a command in six words");
+static_assert(sizeof(PlanCommand) == 40, "a command in five words");
 
 // A literal word's own plan, once a handler ran the word as a script.
 struct ScriptSlot {
@@ -863,12 +866,19 @@ struct ScriptSlot {
 // followed by its nested plans (of its bracketed commands and of the literal
 // words its shortcuts run as scripts), which read their text in the outermost
 // plan's. Made once, never resized, freed whole.
-struct alignas(8) Plan {
+// What reports, the cache and handlers' scripts read of a plan, apart from
+// what its runs read.
+struct PlanCold {
   int32_t text_len;
-  int32_t command_count;  // the commands follow the header, and their parts them
   int32_t script_count;
+  // Where its arrays lie, in bytes from the plan's header.
+  int32_t var_names_at, cold_names_at, scripts_at, command_words_at;
+};
+
+struct alignas(8) Plan {
+  int32_t command_count;  // the commands follow the header, and their parts them
   // Where the other arrays lie, in bytes from the header.
-  int32_t hints_at, pieces_at, numbers_at, text_at, names_at, var_names_at, scripts_at, word_plans_at;
+  int32_t text_at, hints_at, pieces_at, numbers_at, word_plans_at, names_at, cold_at;
 
   template <typename T>
   T *array(int32_t at) const {
@@ -880,12 +890,20 @@ struct alignas(8) Plan {
   const int64_t *numbers() const { return array<const int64_t>(numbers_at); }
   const char *text() const { return array<const char>(text_at); }
   const char *names() const { return array<const char>(names_at); }
-  const char *var_name(int32_t k) const { return names() + array<const int32_t>(var_names_at)[k]; }
+  const PlanCold &cold() const { return *array<const PlanCold>(cold_at); }
+  int32_t text_len() const { return cold().text_len; }
+  const char *var_name(int32_t k) const {
+    return array<const char>(cold().cold_names_at) + array<const int32_t>(cold().var_names_at)[k];
+  }
+  // A shortcut's command word (its text with a NUL), looked up when the table changed.
+  const char *word(const PlanCommand &command) const {
+    return array<const char>(cold().cold_names_at) + array<const int32_t>(cold().command_words_at)[&command - commands()];
+  }
   const Plan &child(int32_t at) const { return *array<const Plan>(at); }
   const Plan &word_plan(int32_t k) const { return child(array<const int32_t>(word_plans_at)[k]); }
   // Hints and script slots change as the plan runs.
   vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
-  ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(scripts_at)[k]; }
+  ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(cold().scripts_at)[k]; }
 };
 static_assert(sizeof(Plan) % 8 == 0 && sizeof(PlanCommand) % 8 == 0, "the commands and parts follow the header aligned");
 static_assert(std::is_trivially_copyable<PlanCommand>::value && std::is_trivially_copyable<PlanPart>::value &&
@@ -893,15 +911,22 @@ static_assert(std::is_trivially_copyable<PlanCommand>::value && std::is_triviall
               "copied into a plan's block and freed with it");
 static_assert(kMaxPlannedScript < INT32_MAX / 64, "a plan's offsets fit 32 bits");
 
+// The command of a shortcut's word, its text read only when the table changed.
+inline vexaCmd *find_planned_head(vexaInterp *interp, const Plan &plan, const PlanCommand &command) {
+  return head_holds(interp, command.head) ? command.head.found : find_head_again(interp, plan.word(command), command.head);
+}
+
 // A plan as it is cut, before it is laid out in its block.
 struct PlanDraft {
   const char *text;
   int32_t len;
-  std::string names;
+  std::string names;       // the references' pieces and the literal values set stores
+  std::string cold_names;  // the variables' names and the shortcuts' command words
   std::vector<PlanPart> parts;  // a Command's index: its child draft (-1: none)
   std::vector<RefPiece> pieces;
   std::vector<PlanCommand> commands;
-  std::vector<int32_t> var_names;  // where each variable's name lies in names
+  std::vector<int32_t> command_words;  // a shortcut's command word in cold_names, by command (else -1)
+  std::vector<int32_t> var_names;  // where each variable's name lies in cold_names
   std::vector<int64_t> numbers;
   int32_t scripts = 0;
   int32_t word_plans = 0;
@@ -946,23 +971,25 @@ void cut_reference(PlanDraft &plan, PlanPart &part, const char *ref, int32_t len
   plan.names += names;
 }
 
-int32_t add_name(PlanDraft &plan, const PlanPart &part) {
-  int32_t at = (int32_t)plan.names.size();
-  plan.names.append(plan.text + part.at, (size_t)part.len);
-  plan.names.push_back('\0');
+// Adds part's text with a NUL to names; where it lies there.
+int32_t add_name(const PlanDraft &plan, std::string &names, const PlanPart &part) {
+  int32_t at = (int32_t)names.size();
+  names.append(plan.text + part.at, (size_t)part.len);
+  names.push_back('\0');
   return at;
 }
 
 // A variable of the plan named as part's text: its hint and name.
 int32_t add_variable(PlanDraft &plan, const PlanPart &part) {
-  plan.var_names.push_back(add_name(plan, part));
+  plan.var_names.push_back(add_name(plan, plan.cold_names, part));
   return (int32_t)plan.var_names.size() - 1;
 }
 
 // Adds the token the parser stands on to the plan; false when the script gets no plan.
 bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
   int32_t len = parser.end >= parser.start ? (int32_t)(parser.end - parser.start + 1) : 0;
-  PlanPart part{PartKind::Literal, prev == PT_SEP || prev == PT_EOL, (int32_t)(parser.start - plan.text), len, -1};
+  PlanPart part{PartKind::Literal, prev == PT_SEP || prev == PT_EOL, (uint16_t)(parser.start - plan.text), (uint16_t)len,
+                -1};
   if (parser.type == PT_VAR) {
     if (parser.is_subscript) return false;
     if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
@@ -1049,13 +1076,14 @@ bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int dep
 PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth) {
   PlanPart *parts = plan.parts.data() + first;
   add_script_slots(plan, parts, count);
-  PlanCommand command{plan_head(plan, parts, count), Shortcut::None, 0, count, -1, {}};
+  PlanCommand command{plan_head(plan, parts, count), Shortcut::None, 0, (uint16_t)count, {}};
+  plan.command_words.push_back(-1);
   const CommandHead &head = command.head;
   std::string_view word(plan.text + parts[0].at, (size_t)parts[0].len);
   if (head.known && !head.number && word == "if" && is_literal_if(plan, parts, count)) {
     if (!add_if_plans(plan, parts, count, depth, command.ifs)) return command;
     command.shortcut = Shortcut::If;
-    command.word = add_name(plan, parts[0]);
+    plan.command_words.back() = add_name(plan, plan.cold_names, parts[0]);
     return command;
   }
   if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
@@ -1067,7 +1095,7 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
       return command;
     command.shortcut = Shortcut::Set;
     command.set.variable = add_variable(plan, parts[1]);
-    command.set.value = parts[2].kind == PartKind::Literal ? add_name(plan, parts[2]) : -1;
+    command.set.value = parts[2].kind == PartKind::Literal ? add_name(plan, plan.names, parts[2]) : -1;
   } else {
     std::string text(word);
     int32_t code = vexa_hooks.operation_code ? vexa_hooks.operation_code(text.c_str()) : -1;
@@ -1085,7 +1113,7 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
       plan.numbers.push_back(value);
     }
   }
-  command.word = add_name(plan, parts[0]);
+  plan.command_words.back() = add_name(plan, plan.cold_names, parts[0]);
   return command;
 }
 
@@ -1126,58 +1154,80 @@ void copy_array(char *block, size_t at, const std::vector<T> &items) {
   if (!items.empty()) memcpy(block + at, items.data(), items.size() * sizeof(T));
 }
 
-// Lays draft's plan out at offset at of block, its children's after it, and
-// returns where they end; with block null, only measures. The outermost plan
-// (at 0) keeps the text, at text_at, and its children read theirs there.
-size_t lay_out(const PlanDraft &draft, char *block, size_t at, const char *source, size_t &text_at) {
-  size_t end = at + sizeof(Plan);
-  auto take = [&end](size_t bytes) {
+// Where the parts of a block go while it is laid out: the arrays a plan's run
+// reads (with the outermost plan's text) first, plan after plan; those read
+// only by its reports and its handlers' scripts after all of them.
+struct BlockCursor {
+  size_t hot = 0, cold = 0;
+  size_t text_at = 0;  // the outermost plan's text
+  const char *source = nullptr;
+  size_t take(size_t &end, size_t bytes) {
     size_t from = end;
     end = aligned(end + bytes);
     return from;
-  };
-  size_t parts = at + sizeof(Plan) + draft.commands.size() * sizeof(PlanCommand);
-  take(draft.commands.size() * sizeof(PlanCommand) + draft.parts.size() * sizeof(PlanPart));
-  size_t hints = take(draft.var_names.size() * sizeof(vexaVarHint));
-  size_t pieces = take(draft.pieces.size() * sizeof(RefPiece));
-  size_t numbers = take(draft.numbers.size() * sizeof(int64_t));
-  if (at == 0) text_at = take((size_t)draft.len);
-  size_t names = take(draft.names.size());
-  size_t var_names = take(draft.var_names.size() * sizeof(int32_t));
-  size_t scripts = take((size_t)draft.scripts * sizeof(ScriptSlot));
-  size_t word_plans = take((size_t)draft.word_plans * sizeof(int32_t));
-  if (!block) {
-    for (const std::unique_ptr<PlanDraft> &child : draft.children) end = lay_out(*child, nullptr, end, source, text_at);
-    return end;
   }
-  Plan *plan = new (block + at) Plan{draft.len, (int32_t)draft.commands.size(), draft.scripts,
-                                     (int32_t)(hints - at), (int32_t)(pieces - at),
-                                     (int32_t)(numbers - at), (int32_t)(text_at + (size_t)(draft.text - source) - at),
-                                     (int32_t)(names - at), (int32_t)(var_names - at), (int32_t)(scripts - at),
-                                     (int32_t)(word_plans - at)};
+};
+
+// Lays draft's plan out at cursor.hot in block, its children's after it; with
+// block null, only measures.
+void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
+  size_t at = cursor.hot;
+  size_t parts = at + sizeof(Plan) + draft.commands.size() * sizeof(PlanCommand);
+  cursor.hot = aligned(parts + draft.parts.size() * sizeof(PlanPart));
+  size_t hints = cursor.take(cursor.hot, draft.var_names.size() * sizeof(vexaVarHint));
+  size_t pieces = cursor.take(cursor.hot, draft.pieces.size() * sizeof(RefPiece));
+  size_t numbers = cursor.take(cursor.hot, draft.numbers.size() * sizeof(int64_t));
+  size_t word_plans = cursor.take(cursor.hot, (size_t)draft.word_plans * sizeof(int32_t));
+  if (at == 0) cursor.text_at = cursor.take(cursor.hot, (size_t)draft.len);
+  size_t names = cursor.take(cursor.hot, draft.names.size());
+  size_t cold = cursor.take(cursor.cold, sizeof(PlanCold));
+  size_t var_names = cursor.take(cursor.cold, draft.var_names.size() * sizeof(int32_t));
+  size_t cold_names = cursor.take(cursor.cold, draft.cold_names.size());
+  size_t scripts = cursor.take(cursor.cold, (size_t)draft.scripts * sizeof(ScriptSlot));
+  size_t command_words = cursor.take(cursor.cold, draft.command_words.size() * sizeof(int32_t));
+  if (!block) {
+    for (const std::unique_ptr<PlanDraft> &child : draft.children) lay_out(*child, nullptr, cursor);
+    return;
+  }
+  auto from_header = [at](size_t where) { return (int32_t)(where - at); };
+  Plan *plan = new (block + at) Plan{(int32_t)draft.commands.size(),
+                                     from_header(cursor.text_at + (size_t)(draft.text - cursor.source)),
+                                     from_header(hints),
+                                     from_header(pieces),
+                                     from_header(numbers),
+                                     from_header(word_plans),
+                                     from_header(names),
+                                     from_header(cold)};
+  new (block + cold) PlanCold{draft.len,
+                              draft.scripts,
+                              from_header(var_names),
+                              from_header(cold_names),
+                              from_header(scripts),
+                              from_header(command_words)};
   copy_array(block, at + sizeof(Plan), draft.commands);
   copy_array(block, parts, draft.parts);
   for (size_t k = 0; k < draft.var_names.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
   copy_array(block, pieces, draft.pieces);
   copy_array(block, numbers, draft.numbers);
-  if (at == 0) memcpy(block + text_at, draft.text, (size_t)draft.len);
+  if (at == 0) memcpy(block + cursor.text_at, draft.text, (size_t)draft.len);
   if (!draft.names.empty()) memcpy(block + names, draft.names.data(), draft.names.size());
   copy_array(block, var_names, draft.var_names);
+  copy_array(block, command_words, draft.command_words);
+  if (!draft.cold_names.empty()) memcpy(block + cold_names, draft.cold_names.data(), draft.cold_names.size());
   for (int32_t k = 0; k < draft.scripts; ++k) new (&plan->script(k)) ScriptSlot{};
   // Each child's part or word plan learns where it lies.
   PlanPart *part = reinterpret_cast<PlanPart *>(block + parts);
   int32_t *word_plan = reinterpret_cast<int32_t *>(block + word_plans);
   for (size_t k = 0; k < draft.children.size(); ++k) {
     int32_t of = draft.child_of[k];
-    (of >= 0 ? part[of].index : word_plan[-1 - of]) = (int32_t)(end - at);
-    end = lay_out(*draft.children[k], block, end, source, text_at);
+    (of >= 0 ? part[of].index : word_plan[-1 - of]) = from_header(cursor.hot);
+    lay_out(*draft.children[k], block, cursor);
   }
-  return end;
 }
 
 // Ends the script slots of a plan and of its children.
 void end_slots(const Plan &plan) {
-  for (int32_t k = 0; k < plan.script_count; ++k) plan.script(k).~ScriptSlot();
+  for (int32_t k = 0; k < plan.cold().script_count; ++k) plan.script(k).~ScriptSlot();
   const PlanPart *part = plan.parts();
   for (const PlanCommand *command = plan.commands(), *end = command + plan.command_count; command < end; ++command) {
     for (const PlanPart *stop = part + command->count; part < stop; ++part)
@@ -1194,11 +1244,15 @@ void free_plan(const Plan *plan) {
 
 // The plan of a draft in its own block.
 std::shared_ptr<const Plan> plan_block(const PlanDraft &draft) {
-  size_t text_at = 0;
-  size_t size = lay_out(draft, nullptr, 0, draft.text, text_at);
-  char *block = static_cast<char *>(malloc(size));
+  BlockCursor measure;
+  measure.source = draft.text;
+  lay_out(draft, nullptr, measure);
+  char *block = static_cast<char *>(malloc(measure.hot + measure.cold));
   if (!block) throw std::bad_alloc();
-  lay_out(draft, block, 0, draft.text, text_at);
+  BlockCursor cursor;
+  cursor.source = draft.text;
+  cursor.cold = measure.hot;
+  lay_out(draft, block, cursor);
   return std::shared_ptr<const Plan>(reinterpret_cast<Plan *>(block), free_plan);
 }
 // Two slots for each set of hashes, so that two scripts run in turn that fall
@@ -1228,7 +1282,7 @@ uint64_t script_hash(const char *text, int32_t len) {
 
 bool holds(int32_t slot, uint64_t hash, const char *script, int32_t len) {
   const Plan *plan = plan_slots[slot].get();
-  return plan && plan_hashes[slot] == hash && plan->text_len == len && memcmp(plan->text(), script, (size_t)len) == 0;
+  return plan && plan_hashes[slot] == hash && plan->text_len() == len && memcmp(plan->text(), script, (size_t)len) == 0;
 }
 
 // The plan of a script, or null when the script runs through the parser.
@@ -1315,7 +1369,7 @@ vexaParser parser_after(const Plan &plan, const PlanPart &part) {
   vexaParserInit(&parser, nullptr);
   parser.text = plan.text();
   parser.p = parser.text + part.at + part.len;
-  parser.len = plan.text_len - part.at - part.len;
+  parser.len = plan.text_len() - part.at - part.len;
   parser.start = parser.text + part.at;
   parser.end = parser.start + part.len - 1;
   parser.type = PT_VAR;
@@ -1583,7 +1637,7 @@ int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &comma
     done = true;
     return status;
   }
-  vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
   int64_t a, b, value;
   if (!cmd || !int_of(first, &a) || !int_of(second, &b) ||
       !vexa_hooks.operate(cmd->handler, command.operation.code, a, b, &value))
@@ -1617,7 +1671,7 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, co
     if (got.from_command) value_tag = interp->result_type;
     answer = Answer{got.answered, got.answer};
   }
-  vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
   vexaVar *var = cmd && cmd->handler == vexa_hooks.set_command && value_tag != VAR_DICTIONARY
                      ? vexaFindVarHinted(interp, name.text, plan.hint(command.set.variable))
                      : nullptr;
@@ -1666,7 +1720,7 @@ __attribute__((noinline)) int run_literal_command(vexaInterp *interp, const Plan
 }
 
 int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
-  vexaCmd *cmd = find_head(interp, plan.names() + command.word, command.head);
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
   if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval)
     return run_literal_command(interp, plan, parts, command, done);
   const Plan &cond = plan.word_plan(command.ifs.plans), &body = plan.word_plan(command.ifs.plans + 1);

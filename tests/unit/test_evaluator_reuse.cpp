@@ -65,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         RepeatCase{"set st s; set s.r 3; set f 1",
                    "set out [+ [- 9 [+ ${${st}.r} 1]] [if {$f} {+ ${${st}.r} [if {== $f 2} {+ 1 1} else {- 4 1}]}]]",
                    "11"},
+        // An if whose body is empty or has no plan of its own runs as a command.
+        RepeatCase{"set l {a b}; set out {}",
+                   "set r1 [if {== 1 1} {}]; if {== 1 1} {append out {*}$l}; set r2 [if {== 1 0} {append out y} else {}]; "
+                   "set out <$r1><$r2>$out",
+                   "<1><0>ab"},
         // Hundreds of other scripts planned while this one runs push its plan
         // and its bodies' out of the cache: the running plan stays whole.
         RepeatCase{"set out {}",
