@@ -149,15 +149,6 @@ vexaVar *get_var_remembered(vexaInterp *interp, const char *name) {
   return vexaGetVarHintedSlowly(interp, name, taker->hint);
 }
 
-// As get_var_remembered, the record as stored (see vexaFindVar): a link is not
-// brought up to date, which a caller that follows it to its target needs not.
-vexaVar *find_var_remembered(vexaInterp *interp, const char *name) {
-  KeptName *taker;
-  if (KeptName *kept = kept_name(interp->callframe, name_key(name), &taker)) return kept->hint.var;
-  if (!taker) return vexaFindVar(interp, name);
-  return vexaFindVarHinted(interp, name, taker->hint);
-}
-
 // The struct command "->" through which members are read, kept as found while
 // no command table changes.
 struct ArrowCommand {
@@ -207,7 +198,7 @@ bool variable_view(vexaInterp *interp, const char *name, const char **view) {
   if (!*name) return false;
   // A member (or a plain link to one) is read by the struct reader, which goes
   // by the name alone: the record is only asked what it is.
-  vexaVar *var = find_var_remembered(interp, name);
+  vexaVar *var = vexaFindVarRemembered(interp, name);
   if (var && var->parent) {
     vexaVar *target = var->subscript ? nullptr : vexaVarTarget(var);
     if (target && target->type == VAR_FIELD) return member_view(interp, name, target->val, view);
@@ -533,7 +524,14 @@ bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view) {
 
 vexaVar *vexaGetVarRemembered(vexaInterp *interp, const char *name) { return get_var_remembered(interp, name); }
 
-vexaVar *vexaFindVarRemembered(vexaInterp *interp, const char *name) { return find_var_remembered(interp, name); }
+vexaVar *vexaFindVarRemembered(vexaInterp *interp, const char *name) {
+  KeptName *taker;
+  if (KeptName *kept = kept_name(interp->callframe, name_key(name), &taker)) return kept->hint.var;
+  // The first look in a frame finds it as vexaGetVar does (the same walk); only
+  // a name missing there, or a link whose target is gone, is looked up again.
+  vexaVar *var = taker ? vexaGetVarHintedSlowly(interp, name, taker->hint) : vexaGetVar(interp, name, -1);
+  return var ? var : vexaFindVar(interp, name);
+}
 
 const char *vexaResolveValue(vexaInterp *interp, const char *name) { return resolve_value(interp, name, 0); }
 

@@ -206,8 +206,8 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
 // rules of their own, so a slot also keeps the rule it was found by. A slot is
 // one cache line: a frame reads a few dozen members, each from a line of its own.
 
-constexpr size_t kMemberSetBits = 7;
-constexpr size_t kMemberSets = size_t{1} << kMemberSetBits;  // of two slots each
+constexpr size_t kMemberSlotBits = 8;
+constexpr size_t kMemberSlots = size_t{1} << kMemberSlotBits;
 constexpr size_t kPackedName = 7;                             // name bytes a slot key holds
 
 // How a field name is compared: after the member name's last ":" and "." (the
@@ -227,10 +227,13 @@ struct alignas(64) MemberSlot {
 };
 static_assert(sizeof(MemberSlot) == 64, "a member slot is one cache line");
 
-// Two slots for each set of hashes, so that two members read in turn that fall
-// in one set both stay remembered.
-MemberSlot member_slots[kMemberSets][2];
-uint8_t member_recent[kMemberSets];  // which of a set's two slots was used last
+// Each member has two places of its own, so that members read in turn stay
+// remembered even when several share one of their places.
+MemberSlot member_slots[kMemberSlots];
+// When each slot was used last, by a clock that counts slot uses (and wraps:
+// an age only decides which of two places is taken).
+uint8_t member_used[kMemberSlots];
+uint8_t member_clock = 0;
 
 // A writer's result is the member's reference in decimal: kept beside its slot,
 // off the line that readers look at.
@@ -238,7 +241,7 @@ struct ReferenceText {
   char text[31];
   uint8_t length;
 };
-ReferenceText member_references[kMemberSets][2];
+ReferenceText member_references[kMemberSlots];
 
 // The field name wanted by rule as one word: its first seven bytes, then its
 // length and the rule in the top byte. Names up to seven bytes are equal
@@ -253,13 +256,12 @@ inline uint64_t slot_key(const char *wanted, FieldRule rule, size_t *length) {
   return key | (uint64_t)(k | (rule == FieldRule::FirstDot ? 128u : 0u)) << 56;
 }
 
-// The set of the owner's field by its key (and last character, which the key
-// of a longer name leaves out).
-inline size_t set_of(const vexaVar *owner, uint64_t key, const char *wanted, size_t length) {
+// The hash of the owner's field by its key (and last character, which the key
+// of a longer name leaves out): its two places lie in the top bits.
+inline uint64_t hash_of(const vexaVar *owner, uint64_t key, const char *wanted, size_t length) {
   uint64_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15u;
   hash ^= key + (length > kPackedName ? (unsigned char)wanted[length - 1] : 0);
-  hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
-  return (size_t)(hash >> (64 - kMemberSetBits));
+  return hash * 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
 }
 
 // What a slot stands by outside its struct, as one number: the registry, the
@@ -291,7 +293,6 @@ inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, uint64_t k
 
 // Where a member of the owner is looked for and remembered: its set and key.
 struct SlotPlace {
-  size_t set = 0;
   uint64_t key = 0;
   MemberSlot *spare = nullptr;  // the slot a member found the long way is remembered in
 };
@@ -304,26 +305,29 @@ inline MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, Field
   size_t length = 0;
   place->key = slot_key(wanted, rule, &length);
   if (!place->key) return nullptr;
-  place->set = set_of(owner, place->key, wanted, length);
+  uint64_t hash = hash_of(owner, place->key, wanted, length);
+  size_t at[2] = {(size_t)(hash >> (64 - kMemberSlotBits)), (size_t)(hash >> (64 - 2 * kMemberSlotBits)) % kMemberSlots};
+  if (at[1] == at[0]) at[1] ^= 1;
   // Only a cache that is on fills slots: none stands while caches are off.
-  for (uint8_t way = 0; way < 2; ++way) {
-    MemberSlot &kept = member_slots[place->set][way];
+  for (size_t place_at : at) {
+    MemberSlot &kept = member_slots[place_at];
     if (slot_stands(kept, owner, place->key, wanted, length, rule)) {
-      member_recent[place->set] = way;
+      member_used[place_at] = ++member_clock;
       return &kept;
     }
   }
   if (!vexaCachesEnabled()) return nullptr;
-  uint8_t way = member_recent[place->set] ^ 1;  // the slot used less lately takes this member
-  member_recent[place->set] = way;
-  place->spare = &member_slots[place->set][way];
+  // The place used less lately takes this member.
+  uint8_t now = ++member_clock;
+  size_t taken = (uint8_t)(now - member_used[at[0]]) >= (uint8_t)(now - member_used[at[1]]) ? at[0] : at[1];
+  member_used[taken] = now;
+  place->spare = &member_slots[taken];
   return nullptr;
 }
 
 // The reference text kept beside a slot.
 ReferenceText &reference_beside(const MemberSlot *slot) {
-  size_t at = (size_t)(slot - &member_slots[0][0]);
-  return member_references[at / 2][at % 2];
+  return member_references[slot - member_slots];
 }
 
 // Remembers the first live member of that name by rule (a field in a
@@ -1030,19 +1034,18 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
     if (length < 1) return vexaReportErrorAt(interp, "struct %s: Invalid struct member length '%s'", argv[0], argv[3]);
   }
   std::string root(word, dot);
-  vexaVar *var = vexaGetVarRemembered(interp, root.c_str());
-  if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
   const char *wanted = dot + 1;
+  // As for a read, a standing slot needs only the struct the root shows.
   SlotPlace place;
-  const MemberSlot *kept =
-      var->type == VAR_STRUCT && var->list ? standing_slot(vexaVarTarget(var), wanted, FieldRule::FirstDot, &place)
-                                           : nullptr;
-  if (kept) {
+  if (const MemberSlot *kept =
+          standing_slot(vexaVarTarget(vexaFindVarRemembered(interp, root.c_str())), wanted, FieldRule::FirstDot, &place)) {
     put_field(kept->bytes, kept->member_size, argv[2], length);
     const ReferenceText &reference = reference_beside(kept);
     vexaSetResult(interp, reference.text, reference.length);
     return VEXA_OK;
   }
+  vexaVar *var = vexaGetVarRemembered(interp, root.c_str());
+  if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
   if (!is_struct_with_block(var) || !var->list)
     return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
   vexaVar *member = first_live_member(var, [wanted](const vexaVar *candidate) {
@@ -1340,7 +1343,7 @@ const vexaBuiltin builtins[] = {
 const vexaBuiltinTable vexaStructCommands = vexaTableOf(builtins);
 
 void vexaDropMemberCache() {
-  for (auto &set : member_slots)
-    for (MemberSlot &slot : set) slot = MemberSlot();
-  memset(member_recent, 0, sizeof member_recent);
+  for (MemberSlot &slot : member_slots) slot = MemberSlot();
+  memset(member_used, 0, sizeof member_used);
+  member_clock = 0;
 }
