@@ -238,7 +238,7 @@ uint8_t member_clock = 0;
 // A writer's result is the member's reference in decimal: kept beside its slot,
 // off the line that readers look at.
 struct ReferenceText {
-  char text[31];
+  char text[15];  // a block reference has ten digits at most
   uint8_t length;
 };
 ReferenceText member_references[kMemberSlots];
