@@ -354,7 +354,7 @@ void destroy_record(vexaVar *record) {
 }
 
 void free_record(vexaVar *record) {
-  free(record->subscript);
+  if (record->subscript) free(record->subscript);
   if (kept_record_count < kKeptRecords) {
     char *name = record->name;
     char *value = record->val;
@@ -367,19 +367,33 @@ void free_record(vexaVar *record) {
   destroy_record(record);
 }
 
-// Copies text (none is "") into *slot, reusing the block there when it is long enough.
-bool reuse_or_copy(char **slot, const char *text) {
-  if (!text) text = "";
-  size_t n = strlen(text);
-  if (*slot && strlen(*slot) >= n) {
+// Whether a block's text is at least n bytes long (so that it has room for n
+// bytes and a terminator). Short texts are walked rather than measured by a call.
+inline bool block_holds(const char *block, size_t n) {
+  if (n > 16) return strnlen(block, n) >= n;
+  for (size_t k = 0; k < n; ++k)
+    if (!block[k]) return false;
+  return true;
+}
+
+// reuse_or_copy for a text whose length n is known.
+bool reuse_or_copy_measured(char **slot, const char *text, size_t n) {
+  if (*slot && block_holds(*slot, n)) {
     memcpy(*slot, text, n + 1);
     return true;
   }
-  char *copy = copy_or_null(text);
+  char *copy = static_cast<char *>(malloc(n + 1));
   if (!copy) return false;
+  memcpy(copy, text, n + 1);
   free(*slot);
   *slot = copy;
   return true;
+}
+
+// Copies text (none is "") into *slot, reusing the block there when it is long enough.
+bool reuse_or_copy(char **slot, const char *text) {
+  if (!text) text = "";
+  return reuse_or_copy_measured(slot, text, strlen(text));
 }
 
 // Whether a kept record's name block now holds name: calls repeat, so it often
@@ -507,7 +521,11 @@ bool refresh_link(vexaVar *link) {
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
   bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
-  if (!current) reuse_or_copy(&link->val, value);
+  // A stamped value's length is known: no measuring.
+  if (!current && !link->subscript && target->value_stamp && target->val)
+    reuse_or_copy_measured(&link->val, value, target->val_len);
+  else if (!current)
+    reuse_or_copy(&link->val, value);
   link->value_stamp = link->subscript ? 0 : target->value_stamp;
   return true;
 }
@@ -612,7 +630,7 @@ void dispose_record(vexaVar *record, vexaCallFrame *home) {
   char *small_value = take_small_value(record);
   if (record->parent) {
     unregister_link(record);
-    free_and_null(&record->val);
+    if (record->val) free_and_null(&record->val);
   } else {
     release_owned(record);
   }

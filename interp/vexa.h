@@ -78,6 +78,9 @@ struct vexaVar {
   unsigned char variant[16];
   int32_t level;
   uint8_t changed;
+  // Set by the struct member registry when it keys an entry on this record, so
+  // that releasing any other record needs no search there.
+  uint8_t struct_member;
   vexaVar *parent;
   Stack *stack;
   hash_table *table;

@@ -82,7 +82,7 @@ std::unordered_map<vexaVar *, vexaVar *> member_roots;
 uint64_t registry_generation = 0;
 
 void forget_record(vexaVar *var) {
-  if (member_roots.erase(var)) ++registry_generation;
+  if (var->struct_member && member_roots.erase(var)) ++registry_generation;
   if (var->type != VAR_STRUCT || var->parent) return;
   ++registry_generation;
   for (auto it = member_roots.begin(); it != member_roots.end();)
@@ -820,6 +820,7 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
     }
     owner->list->addptr(record);
     member_roots[record] = owner;
+    record->struct_member = 1;
     ++registry_generation;
     offset += size;
   }
