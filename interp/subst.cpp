@@ -113,7 +113,8 @@ struct KeptName {
   uint64_t key = 0;  // the name, packed (see name_key)
   vexaVarHint hint;
 };
-KeptName kept_names[1u << kKeptNameBits];
+// The two places of a name share one cache line.
+alignas(64) KeptName kept_names[1u << kKeptNameBits];
 
 // A name of 1 to 8 bytes packed into a number (never 0); 0 for any other name.
 inline uint64_t name_key(const char *name) {
@@ -122,21 +123,30 @@ inline uint64_t name_key(const char *name) {
   return *rest ? 0 : key;
 }
 
-vexaVar *get_var_remembered(vexaInterp *interp, const char *name) {
-  uint64_t key = name_key(name);
-  if (!key) return vexaGetVar(interp, name, -1);
+// The kept hint for the name, or null; *taker then gets the place a new hint
+// for it goes to (null for a name never kept).
+KeptName *kept_name(const vexaCallFrame *frame, uint64_t key, KeptName **taker) {
+  *taker = nullptr;
+  if (!key) return nullptr;
   // Two places for each name: names read in turn that share one both stay.
   size_t at = (size_t)((key * 0x9E3779B97F4A7C15u) >> (64 - kKeptNameBits)) & ~size_t{1};
-  const vexaCallFrame *frame = interp->callframe;
   for (size_t way = at; way < at + 2; ++way) {
     KeptName &kept = kept_names[way];
-    if (kept.key == key && vexaHintHolds(frame, kept.hint)) return vexaGetVarHinted(interp, name, kept.hint);
+    if (kept.key == key && vexaHintHolds(frame, kept.hint)) return &kept;
   }
   // The place whose hint no longer holds goes first, else the second one.
-  KeptName &taker = vexaHintHolds(frame, kept_names[at].hint) ? kept_names[at + 1] : kept_names[at];
-  taker.key = key;
-  taker.hint = vexaVarHint{};
-  return vexaGetVarHintedSlowly(interp, name, taker.hint);
+  *taker = vexaHintHolds(frame, kept_names[at].hint) ? &kept_names[at + 1] : &kept_names[at];
+  (*taker)->key = key;
+  (*taker)->hint = vexaVarHint{};
+  return nullptr;
+}
+
+vexaVar *get_var_remembered(vexaInterp *interp, const char *name) {
+  KeptName *taker;
+  if (KeptName *kept = kept_name(interp->callframe, name_key(name), &taker))
+    return vexaGetVarHinted(interp, name, kept->hint);
+  if (!taker) return vexaGetVar(interp, name, -1);
+  return vexaGetVarHintedSlowly(interp, name, taker->hint);
 }
 
 // The struct command "->" through which members are read, kept as found while
@@ -186,7 +196,15 @@ bool member_view(vexaInterp *interp, const char *name, const char *value, const 
 // *view shows it until the interpreter runs anything else; false when not found.
 bool variable_view(vexaInterp *interp, const char *name, const char **view) {
   if (!*name) return false;
-  if (vexaVar *var = get_var_remembered(interp, name)) {
+  // A member (or a plain link to one) is read by the struct reader, which goes
+  // by the name alone: the record is only asked what it is.
+  vexaVar *var = vexaFindVarRemembered(interp, name);
+  if (var && var->parent) {
+    vexaVar *target = var->subscript ? nullptr : vexaVarTarget(var);
+    if (target && target->type == VAR_FIELD) return member_view(interp, name, target->val, view);
+    var = get_var_remembered(interp, name);  // any other link is read up to date
+  }
+  if (var) {
     if (var->type == VAR_FIELD) return member_view(interp, name, var->val, view);
     *view = var->type == VAR_STRUCT ? "<struct>" : var->val ? var->val : "";
     return true;
@@ -505,6 +523,15 @@ bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view) {
 }
 
 vexaVar *vexaGetVarRemembered(vexaInterp *interp, const char *name) { return get_var_remembered(interp, name); }
+
+vexaVar *vexaFindVarRemembered(vexaInterp *interp, const char *name) {
+  KeptName *taker;
+  if (KeptName *kept = kept_name(interp->callframe, name_key(name), &taker)) return kept->hint.var;
+  // The first look in a frame finds it as vexaGetVar does (the same walk); only
+  // a name missing there, or a link whose target is gone, is looked up again.
+  vexaVar *var = taker ? vexaGetVarHintedSlowly(interp, name, taker->hint) : vexaGetVar(interp, name, -1);
+  return var ? var : vexaFindVar(interp, name);
+}
 
 const char *vexaResolveValue(vexaInterp *interp, const char *name) { return resolve_value(interp, name, 0); }
 

@@ -41,6 +41,8 @@ bool vexaReadRefName(vexaInterp *interp, const char *name, const char **view);
 // reads look up again and again from many places in one frame: the frame keeps
 // the records its last few names led to while its layout stands.
 vexaVar *vexaGetVarRemembered(vexaInterp *interp, const char *name);
+// The same for vexaFindVar: the record as stored, a link not brought up to date.
+vexaVar *vexaFindVarRemembered(vexaInterp *interp, const char *name);
 // The value of the variable or element named by the text (a leading "$" follows
 // one name to another): the interpreter result text itself, or null.
 const char *vexaResolveValue(vexaInterp *interp, const char *name);

@@ -11,7 +11,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "incw/checks.h"
@@ -36,16 +35,14 @@ constexpr int32_t kRemoved = -1;
 // Longest parent chain followed; a longer one is treated as broken.
 constexpr int kMaxChain = 1000;
 
-struct LinkEntry {
-  std::vector<vexaVar *> links;   // the records whose parent is this one
-  vexaCallFrame *home = nullptr;  // a hollow record's frame while that frame lives
+// A hollow record with the frame it may come back to while that frame lives.
+struct HollowRecord {
+  vexaVar *record;
+  vexaCallFrame *home;
 };
 
-// Records that links point at have an entry. A live record keeps its entry,
-// empty, once its last link goes (procedures link the same variables call after
-// call); the entry goes with the record.
-std::unordered_map<vexaVar *, LinkEntry> link_book;
-std::vector<vexaVar *> hollow_records;
+// Few records are ever hollow: a plain list serves.
+std::vector<HollowRecord> hollow_records;
 
 char *copy_or_null(const char *text) {
   size_t n = text ? strlen(text) : 0;
@@ -290,10 +287,14 @@ vexaVar *chain_end(vexaVar *var) {
   return var;
 }
 
-vexaCallFrame *hollow_home(vexaVar *record) {
-  if (!record->booked) return nullptr;
-  auto entry = link_book.find(record);
-  return entry == link_book.end() ? nullptr : entry->second.home;
+std::vector<HollowRecord>::iterator find_hollow(const vexaVar *record) {
+  return std::find_if(hollow_records.begin(), hollow_records.end(),
+                      [record](const HollowRecord &hollow) { return hollow.record == record; });
+}
+
+vexaCallFrame *hollow_home(const vexaVar *record) {
+  auto hollow = find_hollow(record);
+  return hollow == hollow_records.end() ? nullptr : hollow->home;
 }
 
 void forget_borrowed(vexaVar *link) {
@@ -353,8 +354,7 @@ void destroy_record(vexaVar *record) {
 }
 
 void free_record(vexaVar *record) {
-  if (record->booked) link_book.erase(record);
-  free(record->subscript);
+  if (record->subscript) free(record->subscript);
   if (kept_record_count < kKeptRecords) {
     char *name = record->name;
     char *value = record->val;
@@ -367,19 +367,33 @@ void free_record(vexaVar *record) {
   destroy_record(record);
 }
 
-// Copies text (none is "") into *slot, reusing the block there when it is long enough.
-bool reuse_or_copy(char **slot, const char *text) {
-  if (!text) text = "";
-  size_t n = strlen(text);
-  if (*slot && strlen(*slot) >= n) {
+// Whether a block's text is at least n bytes long (so that it has room for n
+// bytes and a terminator). Short texts are walked rather than measured by a call.
+inline bool block_holds(const char *block, size_t n) {
+  if (n > 16) return strnlen(block, n) >= n;
+  for (size_t k = 0; k < n; ++k)
+    if (!block[k]) return false;
+  return true;
+}
+
+// reuse_or_copy for a text whose length n is known.
+bool reuse_or_copy_measured(char **slot, const char *text, size_t n) {
+  if (*slot && block_holds(*slot, n)) {
     memcpy(*slot, text, n + 1);
     return true;
   }
-  char *copy = copy_or_null(text);
+  char *copy = static_cast<char *>(malloc(n + 1));
   if (!copy) return false;
+  memcpy(copy, text, n + 1);
   free(*slot);
   *slot = copy;
   return true;
+}
+
+// Copies text (none is "") into *slot, reusing the block there when it is long enough.
+bool reuse_or_copy(char **slot, const char *text) {
+  if (!text) text = "";
+  return reuse_or_copy_measured(slot, text, strlen(text));
 }
 
 // Whether a kept record's name block now holds name: calls repeat, so it often
@@ -410,33 +424,40 @@ __attribute__((always_inline)) inline vexaVar *new_record(const char *name) {
   return record;
 }
 
+void forget_hollow(const vexaVar *record) {
+  auto hollow = find_hollow(record);
+  if (hollow != hollow_records.end()) hollow_records.erase(hollow);
+}
+
 void free_hollow(vexaVar *record) {
   VEXA_ASSERT(is_hollow(record));
-  hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
+  forget_hollow(record);
   free_record(record);
 }
 
 void register_link(vexaVar *link, vexaVar *target) {
   VEXA_ASSERT(link != target && !link->parent);
-  link_book[target].links.push_back(link);
-  target->booked = 1;
+  link->next_link = target->links;
+  target->links = link;
   link->parent = target;
 }
 
 // Takes a link off its target's book; a hollow target left without links goes.
+// Links mostly go newest first (frames end in the reverse order of their
+// making), so the search stops at the head.
 void unregister_link(vexaVar *link) {
   vexaVar *target = link->parent;
   link->parent = nullptr;
   forget_borrowed(link);
   if (!target) return;
-  auto entry = link_book.find(target);
-  if (entry == link_book.end()) return;
-  std::vector<vexaVar *> &links = entry->second.links;
-  links.erase(std::remove(links.begin(), links.end(), link), links.end());
-  if (!links.empty() || !is_hollow(target)) return;
-  link_book.erase(entry);
-  target->booked = 0;
-  free_hollow(target);
+  for (vexaVar **slot = &target->links; *slot; slot = &(*slot)->next_link) {
+    if (*slot == link) {
+      *slot = link->next_link;
+      break;
+    }
+  }
+  link->next_link = nullptr;
+  if (!target->links && is_hollow(target)) free_hollow(target);
 }
 
 // Copies the target's type, flags and shared parts into a link (not the value).
@@ -500,7 +521,11 @@ bool refresh_link(vexaVar *link) {
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
   bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
-  if (!current) reuse_or_copy(&link->val, value);
+  // A stamped value's length is known: no measuring.
+  if (!current && !link->subscript && target->value_stamp && target->val)
+    reuse_or_copy_measured(&link->val, value, target->val_len);
+  else if (!current)
+    reuse_or_copy(&link->val, value);
   link->value_stamp = link->subscript ? 0 : target->value_stamp;
   return true;
 }
@@ -519,10 +544,7 @@ inline bool refresh_link_quickly(vexaVar *link) {
 }
 
 void sync_links(vexaVar *owner) {
-  if (!owner->booked) return;
-  auto entry = link_book.find(owner);
-  if (entry == link_book.end()) return;
-  for (vexaVar *link : entry->second.links) refresh_link(link);
+  for (vexaVar *link = owner->links; link; link = link->next_link) refresh_link(link);
 }
 
 // A link becomes a plain variable of its own, keeping its current value copy.
@@ -541,9 +563,7 @@ bool revive(vexaVar *record, vexaCallFrame *frame, const char *value) {
   VEXA_ASSERT(is_hollow(record));
   char *text = copy_or_null(value);
   if (!text) return false;
-  hollow_records.erase(std::remove(hollow_records.begin(), hollow_records.end(), record), hollow_records.end());
-  link_book[record].home = nullptr;
-  record->booked = 1;
+  forget_hollow(record);
   record->val = text;
   vexaValueChanged(record);
   record->type = VAR_AUTO;
@@ -610,26 +630,23 @@ void dispose_record(vexaVar *record, vexaCallFrame *home) {
   char *small_value = take_small_value(record);
   if (record->parent) {
     unregister_link(record);
-    free_and_null(&record->val);
+    if (record->val) free_and_null(&record->val);
   } else {
     release_owned(record);
   }
   record->next = nullptr;
-  // Most scripts make no links: then the book is empty and not searched.
-  auto entry = record->booked ? link_book.find(record) : link_book.end();
-  if (entry == link_book.end() || entry->second.links.empty()) {
+  if (!record->links) {
     record->val = small_value;
     free_record(record);
     return;
   }
   free(small_value);
-  entry->second.home = home;
   record->type = kRemoved;
   record->size = 0;
   clear_flags(record);
   free_and_null(&record->subscript);
-  hollow_records.push_back(record);
-  for (vexaVar *link : entry->second.links) forget_borrowed(link);
+  hollow_records.push_back(HollowRecord{record, home});
+  for (vexaVar *link = record->links; link; link = link->next_link) forget_borrowed(link);
 }
 
 bool remove_from_frame(vexaCallFrame *frame, vexaVar *record) {
@@ -936,9 +953,9 @@ hash_table *vexaNewTable(int32_t buckets) {
 
 vexaVar *vexaNewVar(vexaCallFrame *frame, const char *name, const char *value) {
   if (!frame || !name || !*name) return nullptr;
-  for (vexaVar *hollow : hollow_records)
-    if (hollow_home(hollow) == frame && strcmp(hollow->name, name) == 0)
-      return revive(hollow, frame, value) ? hollow : nullptr;
+  for (const HollowRecord &hollow : hollow_records)
+    if (hollow.home == frame && strcmp(hollow.record->name, name) == 0)
+      return revive(hollow.record, frame, value) ? hollow.record : nullptr;
   vexaVar *var = new_record(name);
   if (!var) return nullptr;
   if (!reuse_or_copy(&var->val, value)) {
@@ -970,12 +987,7 @@ vexaVar *vexaLinkVar(vexaInterp *interp, const char *local, vexaVar *target, con
     free_record(link);
     return nullptr;
   }
-  try {
-    register_link(link, target);
-  } catch (const std::bad_alloc &) {
-    free_record(link);
-    return nullptr;
-  }
+  register_link(link, target);
   link->level = interp->callframe->level;
   link->changed = 1;
   if (!refresh_link(link)) link->val[0] = 0;
@@ -1181,11 +1193,15 @@ int vexaForceUnset(vexaInterp *interp, const char *name) {
 #ifdef VEXA_CHECKS
 namespace {
 
-bool booked_under(const vexaVar *link, vexaVar *target) {
-  auto entry = link_book.find(target);
-  if (entry == link_book.end()) return false;
-  const std::vector<vexaVar *> &links = entry->second.links;
-  return std::find(links.begin(), links.end(), link) != links.end();
+bool booked_under(const vexaVar *link, const vexaVar *target) {
+  for (const vexaVar *booked = target->links; booked; booked = booked->next_link)
+    if (booked == link) return true;
+  return false;
+}
+
+// Every link a target's book holds points back at it.
+void check_book(const vexaVar *target) {
+  for (const vexaVar *link = target->links; link; link = link->next_link) VEXA_ASSERT(link->parent == target);
 }
 
 }  // namespace
@@ -1197,15 +1213,15 @@ void vexaCheckConsistency(const vexaInterp *interp) {
     for (const vexaVar *var = frame->vars; var; var = var->next) {
       VEXA_ASSERT(!is_hollow(var));
       if (var->parent) VEXA_ASSERT(booked_under(var, var->parent));
+      check_book(var);
       if (starts_with_digit(var->name)) ++digit_names;
     }
     VEXA_ASSERT(frame->digit_names == digit_names);
   }
-  for (const auto &[target, entry] : link_book)
-    for (const vexaVar *link : entry.links) VEXA_ASSERT(link->parent == target);
-  for (vexaVar *hollow : hollow_records) {
-    VEXA_ASSERT(is_hollow(hollow));
-    VEXA_ASSERT(link_book.count(hollow) == 1);
+  for (const HollowRecord &hollow : hollow_records) {
+    VEXA_ASSERT(is_hollow(hollow.record));
+    VEXA_ASSERT(hollow.record->links != nullptr);
+    check_book(hollow.record);
   }
 }
 #else
@@ -1278,10 +1294,8 @@ void vexaDropCallFrame(vexaInterp *interp) {
     }
   }
   // Hollow records of this frame can no longer come back here.
-  for (vexaVar *hollow : hollow_records) {
-    auto entry = link_book.find(hollow);
-    if (entry != link_book.end() && entry->second.home == frame) entry->second.home = nullptr;
-  }
+  for (HollowRecord &hollow : hollow_records)
+    if (hollow.home == frame) hollow.home = nullptr;
   vexaVar *var = frame->vars;
   frame->vars = nullptr;
   frame->digit_names = 0;

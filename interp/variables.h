@@ -70,9 +70,10 @@ int vexaForceUnset(vexaInterp *interp, const char *name);
 // which the interpreter has no frame.
 void vexaDropCallFrame(vexaInterp *interp);
 // Checked builds only (nothing elsewhere): walks the frames of interp and the
-// shared link book. Each frame stands one level above its parent and the root at
-// 0; no frame holds a removed record; every link is booked under its target and
-// every booked link points at it; every removed record kept for links is booked;
+// link books of their records. Each frame stands one level above its parent and
+// the root at 0; no frame holds a removed record; every link is booked under its
+// target and every booked link points at it; every removed record kept for links
+// still has links;
 // each frame counts the records whose name starts with a digit.
 // A broken rule fails a VEXA_ASSERT. The test fixtures call it before releasing.
 void vexaCheckConsistency(const vexaInterp *interp);

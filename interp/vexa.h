@@ -77,12 +77,19 @@ struct vexaVar {
   KeyValueList *list;
   unsigned char variant[16];
   int32_t level;
+  uint8_t changed;
+  // Set by the struct member registry when it keys an entry on this record, so
+  // that releasing any other record needs no search there.
+  uint8_t struct_member;
   vexaVar *parent;
   Stack *stack;
   hash_table *table;
   vexaVar *next;
-  uint8_t changed;
-  uint8_t booked;  // a key of the variable store's book of links and hollow records
+  // The variable store's book of links, kept in the records themselves: a record
+  // that links point at heads the list of them (newest first), and each link
+  // holds the next link to the same target.
+  vexaVar *links;
+  vexaVar *next_link;
   char *subscript;
   // Non-zero while val_len and val_cap describe val (and cached forms made under
   // this stamp may be used); every write of the value clears it.

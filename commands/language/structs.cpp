@@ -82,7 +82,7 @@ std::unordered_map<vexaVar *, vexaVar *> member_roots;
 uint64_t registry_generation = 0;
 
 void forget_record(vexaVar *var) {
-  if (member_roots.erase(var)) ++registry_generation;
+  if (var->struct_member && member_roots.erase(var)) ++registry_generation;
   if (var->type != VAR_STRUCT || var->parent) return;
   ++registry_generation;
   for (auto it = member_roots.begin(); it != member_roots.end();)
@@ -198,71 +198,70 @@ vexaVar *first_live_member(vexaVar *root, Match matches) {
 // list through the registry and checks the field's place in the block. A slot
 // remembers the outcome for one struct and field name: the member record and
 // where its bytes lie. It stands while nothing it went by changed: the registry
-// (members made or released), the names of records, the memory block table
-// (regions made or released), and the struct's and the member's reference
-// texts, sizes and the struct's member list, which the slot compares itself.
-// Only fields in blocks the table owns are remembered: their bytes never move.
-// Readers and writers match field names by rules of their own, so a slot also
-// keeps the rule it was found by.
+// (members made or released, struct member lists made or dropped), the names
+// of records, the memory block table (regions made or released), and the
+// struct's and the member's values (by their stamps), sizes and types, which
+// the slot compares itself. Only fields in blocks the table owns are
+// remembered: their bytes never move. Readers and writers match field names by
+// rules of their own, so a slot also keeps the rule it was found by. A slot is
+// one cache line: a frame reads a few dozen members, each from a line of its own.
 
-constexpr size_t kSlotText = 24;  // longest reference or field name remembered
-constexpr size_t kMemberSets = 256;  // of two slots each
+constexpr size_t kMemberSlotBits = 8;
+constexpr size_t kMemberSlots = size_t{1} << kMemberSlotBits;
+constexpr size_t kPackedName = 7;                             // name bytes a slot key holds
 
 // How a field name is compared: after the member name's last ":" and "." (the
 // readers), or after its first "." (the writers).
 enum class FieldRule : uint8_t { LastName, FirstDot };
 
-struct MemberSlot {
+struct alignas(64) MemberSlot {
   const vexaVar *owner = nullptr;
-  uint64_t epoch = 0;  // member_epoch() then
-  const KeyValueList *list = nullptr;
-  int32_t owner_size = 0, member_size = 0;
-  FieldRule rule = FieldRule::LastName;
-  uint8_t wanted_length = 0;
-  char owner_text[kSlotText] = {}, member_text[kSlotText] = {}, wanted[kSlotText] = {};
-  const vexaVar *member = nullptr;
-  const char *member_name = nullptr;
+  const vexaVar *member = nullptr;  // null for a slot that stands for nothing
   char *bytes = nullptr;
-  char reference_text[kSlotText] = {};  // the member's reference, in decimal as a result shows it
-  int32_t reference_length = 0;
-  // The value stamps the owner's and the member's texts had when remembered:
-  // while a stamp stands, its text is unchanged without comparing.
+  uint64_t key = 0;    // the field name and rule (see slot_key)
+  uint64_t epoch = 0;  // member_epoch() then
+  // The value stamps of the owner and the member when remembered (never 0):
+  // while a stamp stands, that value is unchanged.
   uint64_t owner_stamp = 0, member_stamp = 0;
+  int32_t owner_size = 0, member_size = 0;
 };
+static_assert(sizeof(MemberSlot) == 64, "a member slot is one cache line");
 
-// Two slots for each set of hashes, so that two members read in turn that fall
-// in one set both stay remembered.
-MemberSlot member_slots[kMemberSets][2];
-uint8_t member_recent[kMemberSets];  // which of a set's two slots was used last
+// Each member has two places of its own, so that members read in turn stay
+// remembered even when several share one of their places.
+MemberSlot member_slots[kMemberSlots];
+// When each slot was used last, by a clock that counts slot uses (and wraps:
+// an age only decides which of two places is taken).
+uint8_t member_used[kMemberSlots];
+uint8_t member_clock = 0;
 
-// The set of the owner's field wanted by rule, by the owner, the name's length
-// and its first and last characters (field names of one struct mostly differ in
-// one of them); *length gets the name's length.
-inline size_t set_of(const vexaVar *owner, const char *wanted, size_t *length, FieldRule rule) {
+// A writer's result is the member's reference in decimal: kept beside its slot,
+// off the line that readers look at.
+struct ReferenceText {
+  char text[15];  // a block reference has ten digits at most
+  uint8_t length;
+};
+ReferenceText member_references[kMemberSlots];
+
+// The field name wanted by rule as one word: its first seven bytes, then its
+// length and the rule in the top byte. Names up to seven bytes are equal
+// exactly when their keys are. 0 for a name too long to be remembered.
+inline uint64_t slot_key(const char *wanted, FieldRule rule, size_t *length) {
+  uint64_t key = 0;
   size_t k = 0;
-  while (wanted[k]) ++k;
+  for (; k < kPackedName && wanted[k]; ++k) key |= (uint64_t)(unsigned char)wanted[k] << (8 * k);
+  if (wanted[k]) k += strlen(wanted + k);
   *length = k;
-  size_t last = k ? (unsigned char)wanted[k - 1] : 0;
-  size_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) + (size_t)rule + k * 17 +
-                (size_t)(unsigned char)wanted[0] * 131 + last * 8191;
-  hash *= 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
-  return (hash >> 32) % kMemberSets;
+  if (k > 127) return 0;
+  return key | (uint64_t)(k | (rule == FieldRule::FirstDot ? 128u : 0u)) << 56;
 }
 
-// Copies text into a slot field; false when it is too long to be remembered.
-bool remember_text(char (&slot)[kSlotText], const char *text) {
-  size_t n = text ? strlen(text) : 0;
-  if (n >= kSlotText) return false;
-  if (n) memcpy(slot, text, n);
-  slot[n] = 0;
-  return true;
-}
-
-bool same_text(const char (&slot)[kSlotText], const char *text) { return strcmp(slot, text ? text : "") == 0; }
-
-// Whether a variable's text is still the one remembered with stamp.
-bool same_value(const char (&remembered)[kSlotText], uint64_t stamp, const vexaVar *var) {
-  return (stamp && var->value_stamp == stamp) || same_text(remembered, var->val);
+// The hash of the owner's field by its key (and last character, which the key
+// of a longer name leaves out): its two places lie in the top bits.
+inline uint64_t hash_of(const vexaVar *owner, uint64_t key, const char *wanted, size_t length) {
+  uint64_t hash = (reinterpret_cast<uintptr_t>(owner) >> 4) * 0x9E3779B97F4A7C15u;
+  hash ^= key + (length > kPackedName ? (unsigned char)wanted[length - 1] : 0);
+  return hash * 0x9E3779B97F4A7C15u;  // the high bits then depend on every input bit
 }
 
 // What a slot stands by outside its struct, as one number: the registry, the
@@ -270,47 +269,71 @@ bool same_value(const char (&remembered)[kSlotText], uint64_t stamp, const vexaV
 // each count only grows, so does their sum whenever any of them changes.
 uint64_t member_epoch() { return registry_generation + vexaMemGeneration() + vexaRenameCount(); }
 
-// Whether a slot still shows the owner's field wanted (length characters) by rule.
-inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, const char *wanted, size_t length,
-                        FieldRule rule) {
-  // The slot's own fields first: most slots looked at belong to another member.
-  if (slot.owner != owner || slot.wanted_length != length || slot.rule != rule || !slot.member) return false;
-  for (size_t k = 0; k < length; ++k)
-    if (slot.wanted[k] != wanted[k]) return false;
-  if (slot.list != owner->list || slot.owner_size != owner->size || owner->type != VAR_STRUCT ||
-      slot.epoch != member_epoch() || !same_value(slot.owner_text, slot.owner_stamp, owner))
-    return false;
-  const vexaVar *member = slot.member;  // live: the registry has not changed since
-  return member->name == slot.member_name && member->size == slot.member_size && member->type == VAR_FIELD &&
-         same_value(slot.member_text, slot.member_stamp, member);
+// Whether a member's field name is wanted (length bytes) by rule.
+bool field_name_is(const vexaVar *member, const char *wanted, size_t length, FieldRule rule) {
+  if (rule == FieldRule::LastName) return has_field_name(member, wanted, length);
+  const char *own_dot = strchr(member->name, '.');
+  return own_dot && strcmp(own_dot + 1, wanted) == 0;
 }
 
-// The slot that stands for the owner's field wanted by rule, or null; *spare
-// then gets the slot a member found the long way should be remembered in (null
-// while caches are off).
-inline MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, MemberSlot **spare) {
-  *spare = nullptr;
+// Whether a slot still shows the owner's field wanted (length bytes, key) by rule.
+inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, uint64_t key, const char *wanted, size_t length,
+                        FieldRule rule) {
+  // The slot's own fields first: most slots looked at belong to another member.
+  if (slot.key != key || slot.owner != owner || !slot.member) return false;
+  if (owner->type != VAR_STRUCT || owner->size != slot.owner_size || owner->value_stamp != slot.owner_stamp ||
+      slot.epoch != member_epoch())
+    return false;
+  const vexaVar *member = slot.member;  // live: the registry has not changed since
+  if (member->value_stamp != slot.member_stamp || member->size != slot.member_size || member->type != VAR_FIELD)
+    return false;
+  // A key holds the whole of a short name; a longer one is compared with the member's.
+  return length <= kPackedName || field_name_is(member, wanted, length, rule);
+}
+
+// Where a member of the owner is looked for and remembered: its set and key.
+struct SlotPlace {
+  uint64_t key = 0;
+  MemberSlot *spare = nullptr;  // the slot a member found the long way is remembered in
+};
+
+// The slot that stands for the owner's field wanted by rule, or null; place
+// then tells where a member found the long way should be remembered (no spare
+// slot while caches are off, or for a name too long).
+inline MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, FieldRule rule, SlotPlace *place) {
   if (!owner || !owner->list) return nullptr;
   size_t length = 0;
-  size_t set = set_of(owner, wanted, &length, rule);
+  place->key = slot_key(wanted, rule, &length);
+  if (!place->key) return nullptr;
+  uint64_t hash = hash_of(owner, place->key, wanted, length);
+  size_t at[2] = {(size_t)(hash >> (64 - kMemberSlotBits)), (size_t)(hash >> (64 - 2 * kMemberSlotBits)) % kMemberSlots};
+  if (at[1] == at[0]) at[1] ^= 1;
   // Only a cache that is on fills slots: none stands while caches are off.
-  for (uint8_t way = 0; way < 2; ++way) {
-    MemberSlot &kept = member_slots[set][way];
-    if (slot_stands(kept, owner, wanted, length, rule)) {
-      member_recent[set] = way;
+  for (size_t place_at : at) {
+    MemberSlot &kept = member_slots[place_at];
+    if (slot_stands(kept, owner, place->key, wanted, length, rule)) {
+      member_used[place_at] = ++member_clock;
       return &kept;
     }
   }
   if (!vexaCachesEnabled()) return nullptr;
-  uint8_t way = member_recent[set] ^ 1;  // the slot used less lately takes this member
-  member_recent[set] = way;
-  *spare = &member_slots[set][way];
+  // The place used less lately takes this member.
+  uint8_t now = ++member_clock;
+  size_t taken = (uint8_t)(now - member_used[at[0]]) >= (uint8_t)(now - member_used[at[1]]) ? at[0] : at[1];
+  member_used[taken] = now;
+  place->spare = &member_slots[taken];
   return nullptr;
+}
+
+// The reference text kept beside a slot.
+ReferenceText &reference_beside(const MemberSlot *slot) {
+  return member_references[slot - member_slots];
 }
 
 // Remembers the first live member of that name by rule (a field in a
 // table-owned block) after it was found by the walk.
-void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, FieldRule rule, vexaVar *member) {
+void remember_member(const SlotPlace &place, vexaVar *owner, vexaVar *member) {
+  MemberSlot &slot = *place.spare;
   slot.member = nullptr;
   VexaMemView root_view, field_view;
   if (!vexaMemResolve(reference_of(owner->val), owner->size, &root_view) ||
@@ -318,21 +341,22 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, Field
       !vexaMemResolve(reference_of(member->val), member->size, &field_view) ||
       (field_view.kind != MEM_STRUCT_BLOCK && field_view.kind != MEM_MALLOC_BLOCK))
     return;
-  if (!remember_text(slot.wanted, wanted) || !remember_text(slot.owner_text, owner->val) ||
-      !remember_text(slot.member_text, member->val))
-    return;
+  uint64_t owner_stamp = vexaStampOf(owner), member_stamp = vexaStampOf(member);
+  if (!owner_stamp || !member_stamp) return;
+  if (place.key >> 63) {  // a writer's slot: its result beside it
+    ReferenceText &reference = reference_beside(&slot);
+    int n = snprintf(reference.text, sizeof reference.text, "%" PRId64, reference_of(member->val));
+    if (n <= 0 || (size_t)n >= sizeof reference.text) return;
+    reference.length = (uint8_t)n;
+  }
   slot.owner = owner;
+  slot.bytes = reinterpret_cast<char *>(field_view.bytes + field_view.offset);
+  slot.key = place.key;
   slot.epoch = member_epoch();
-  slot.list = owner->list;
+  slot.owner_stamp = owner_stamp;
+  slot.member_stamp = member_stamp;
   slot.owner_size = owner->size;
   slot.member_size = member->size;
-  slot.rule = rule;
-  slot.wanted_length = (uint8_t)strlen(wanted);
-  slot.member_name = member->name;
-  slot.bytes = reinterpret_cast<char *>(field_view.bytes + field_view.offset);
-  slot.reference_length = snprintf(slot.reference_text, sizeof slot.reference_text, "%" PRId64, reference_of(member->val));
-  slot.owner_stamp = vexaStampOf(owner);
-  slot.member_stamp = vexaStampOf(member);
   slot.member = member;
 }
 
@@ -340,14 +364,16 @@ void remember_member(MemberSlot &slot, vexaVar *owner, const char *wanted, Field
 // it lies (see field_view).
 MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const char *wanted, const char **bytes,
                               size_t *length) {
-  vexaVar *root = vexaGetVarRemembered(interp, root_name);
-  vexaVar *owner = root ? vexaVarTarget(root) : nullptr;
-  MemberSlot *slot = nullptr;
-  if (const MemberSlot *kept = standing_slot(owner, wanted, FieldRule::LastName, &slot)) {
+  // A member that stands in its slot is known by the struct the root shows:
+  // the root's record need not be brought up to date to find it.
+  vexaVar *owner = vexaVarTarget(vexaFindVarRemembered(interp, root_name));
+  SlotPlace place;
+  if (const MemberSlot *kept = standing_slot(owner, wanted, FieldRule::LastName, &place)) {
     *bytes = kept->bytes;
     *length = strnlen(kept->bytes, (size_t)kept->member_size);
     return MemberLookup::Found;
   }
+  vexaVar *root = vexaGetVarRemembered(interp, root_name);
   if (!is_struct_with_block(root)) return MemberLookup::NoStruct;
   // The fields in order, compared by name where they stand: no list is built.
   size_t wanted_length = strlen(wanted);
@@ -361,7 +387,7 @@ MemberLookup find_member_view(vexaInterp *interp, const char *root_name, const c
         any_live = true;
         continue;
       }
-      if (slot && !any_live) remember_member(*slot, owner, wanted, FieldRule::LastName, member);
+      if (place.spare && !any_live) remember_member(place, owner, member);
       return MemberLookup::Found;
     }
   }
@@ -820,6 +846,7 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
     }
     owner->list->addptr(record);
     member_roots[record] = owner;
+    record->struct_member = 1;
     ++registry_generation;
     offset += size;
   }
@@ -1008,18 +1035,18 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
     if (length < 1) return vexaReportErrorAt(interp, "struct %s: Invalid struct member length '%s'", argv[0], argv[3]);
   }
   std::string root(word, dot);
-  vexaVar *var = vexaGetVarRemembered(interp, root.c_str());
-  if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
   const char *wanted = dot + 1;
-  MemberSlot *slot = nullptr;
-  const MemberSlot *kept =
-      var->type == VAR_STRUCT && var->list ? standing_slot(vexaVarTarget(var), wanted, FieldRule::FirstDot, &slot)
-                                           : nullptr;
-  if (kept) {
+  // As for a read, a standing slot needs only the struct the root shows.
+  SlotPlace place;
+  if (const MemberSlot *kept =
+          standing_slot(vexaVarTarget(vexaFindVarRemembered(interp, root.c_str())), wanted, FieldRule::FirstDot, &place)) {
     put_field(kept->bytes, kept->member_size, argv[2], length);
-    vexaSetResult(interp, kept->reference_text, kept->reference_length);
+    const ReferenceText &reference = reference_beside(kept);
+    vexaSetResult(interp, reference.text, reference.length);
     return VEXA_OK;
   }
+  vexaVar *var = vexaGetVarRemembered(interp, root.c_str());
+  if (!var) return vexaReportErrorAt(interp, "struct put: Struct variable '%s' not found", root.c_str());
   if (!is_struct_with_block(var) || !var->list)
     return vexaReportErrorAt(interp, "%s %s: Unexpected error", argv[0], word);
   vexaVar *member = first_live_member(var, [wanted](const vexaVar *candidate) {
@@ -1033,7 +1060,7 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   if (!vexaMemResolveWrite(reference, size > 0 ? size : 0, &view))
     return vexaReportErrorAt(interp, "struct put: Invalid address");
   if (size <= 0) return vexaReportErrorAt(interp, "struct put: Field size %li <= 0", static_cast<long>(size));
-  if (slot) remember_member(*slot, vexaVarTarget(var), wanted, FieldRule::FirstDot, member);
+  if (place.spare) remember_member(place, vexaVarTarget(var), member);
   put_field(reinterpret_cast<char *>(view.bytes + view.offset), size, argv[2], length);
   return vexaSetIntResult(interp, reference);
 }
@@ -1317,7 +1344,7 @@ const vexaBuiltin builtins[] = {
 const vexaBuiltinTable vexaStructCommands = vexaTableOf(builtins);
 
 void vexaDropMemberCache() {
-  for (auto &set : member_slots)
-    for (MemberSlot &slot : set) slot = MemberSlot();
-  memset(member_recent, 0, sizeof member_recent);
+  for (MemberSlot &slot : member_slots) slot = MemberSlot();
+  memset(member_used, 0, sizeof member_used);
+  member_clock = 0;
 }
