@@ -506,12 +506,16 @@ int win_pset(vexaInterp *interp, int32_t argc, char **argv) {
   return answer(interp, "1");
 }
 
-// In the order they are tried, byte for byte. Each handler answers a wrong count
-// of words in its own form.
+// Words compared byte for byte, each in one row, so the order of the rows only
+// sets what a lookup costs: the words a screensaver says on every frame come
+// first. Each handler answers a wrong count of words in its own form.
 const vexaSubcommand<win_subcommand> kSubcommands[] = {
+    {"rect", win_rect, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"width", win_width, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"height", win_height, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
+    {"active", win_active, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"create", win_create, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"close", win_close, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
-    {"active", win_active, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"wherex", win_wherex, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"wherey", win_wherey, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"gotoxy", win_gotoxy, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
@@ -529,11 +533,8 @@ const vexaSubcommand<win_subcommand> kSubcommands[] = {
     {"columns", win_columns, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"rows", win_rows, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"setpos", win_setpos, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
-    {"rect", win_rect, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"para", win_para, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"ellipse", win_ellipse, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
-    {"height", win_height, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
-    {"width", win_width, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"snooze", win_snooze, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"pset", win_pset, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
     {"cursor", win_cursor, 2, VEXA_ANY_WORDS, VEXA_MATCH_EXACT},
