@@ -291,10 +291,11 @@ inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, uint64_t k
   return length <= kPackedName || field_name_is(member, wanted, length, rule);
 }
 
-// Where a member of the owner is looked for and remembered: its set and key.
+// Where a member of the owner is looked for: its key, and the slot it is
+// remembered in once found the long way.
 struct SlotPlace {
   uint64_t key = 0;
-  MemberSlot *spare = nullptr;  // the slot a member found the long way is remembered in
+  MemberSlot *spare = nullptr;
 };
 
 // The slot that stands for the owner's field wanted by rule, or null; place
