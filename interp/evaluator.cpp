@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "incw/checks.h"
@@ -872,7 +873,7 @@ struct PlanCold {
   int32_t text_len;
   int32_t script_count;
   // Where its arrays lie, in bytes from the plan's header.
-  int32_t var_names_at, cold_names_at, scripts_at, command_words_at;
+  int32_t var_names_at, var_text_at, cold_names_at, scripts_at, command_words_at;
 };
 
 struct alignas(8) Plan {
@@ -893,7 +894,7 @@ struct alignas(8) Plan {
   const PlanCold &cold() const { return *array<const PlanCold>(cold_at); }
   int32_t text_len() const { return cold().text_len; }
   const char *var_name(int32_t k) const {
-    return array<const char>(cold().cold_names_at) + array<const int32_t>(cold().var_names_at)[k];
+    return array<const char>(cold().var_text_at) + array<const int32_t>(cold().var_names_at)[k];
   }
   // A shortcut's command word (its text with a NUL), looked up when the table changed.
   const char *word(const PlanCommand &command) const {
@@ -901,7 +902,8 @@ struct alignas(8) Plan {
   }
   const Plan &child(int32_t at) const { return *array<const Plan>(at); }
   const Plan &word_plan(int32_t k) const { return child(array<const int32_t>(word_plans_at)[k]); }
-  // Hints and script slots change as the plan runs.
+  // Hints (one per variable of the block, shared by its plans) and script
+  // slots change as the plan runs.
   vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
   ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(cold().scripts_at)[k]; }
 };
@@ -916,17 +918,25 @@ inline vexaCmd *find_planned_head(vexaInterp *interp, const Plan &plan, const Pl
   return head_holds(interp, command.head) ? command.head.found : find_head_again(interp, plan.word(command), command.head);
 }
 
+// The variables of a block's plans, each name once among the variables read
+// and once among those set stores (the two look names up differently).
+struct PlanVariables {
+  std::string names;         // NUL-ended
+  std::vector<int32_t> at;   // where each variable's name lies in names
+  std::unordered_map<std::string_view, int32_t> read, stored;  // views of the script's text
+};
+
 // A plan as it is cut, before it is laid out in its block.
 struct PlanDraft {
+  PlanVariables *variables;  // the block's
   const char *text;
   int32_t len;
   std::string names;       // the references' pieces and the literal values set stores
-  std::string cold_names;  // the variables' names and the shortcuts' command words
+  std::string cold_names;  // the shortcuts' command words
   std::vector<PlanPart> parts;  // a Command's index: its child draft (-1: none)
   std::vector<RefPiece> pieces;
   std::vector<PlanCommand> commands;
   std::vector<int32_t> command_words;  // a shortcut's command word in cold_names, by command (else -1)
-  std::vector<int32_t> var_names;  // where each variable's name lies in cold_names
   std::vector<int64_t> numbers;
   int32_t scripts = 0;
   int32_t word_plans = 0;
@@ -934,7 +944,7 @@ struct PlanDraft {
   std::vector<int32_t> child_of;  // each child's Command part, or -1 - k: word plan k
 };
 
-std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth);
+std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth, PlanVariables &variables);
 
 bool is_plain_ref_text(char c) { return c != '{' && c != '}' && c != '$' && c != '\\'; }
 
@@ -980,9 +990,12 @@ int32_t add_name(const PlanDraft &plan, std::string &names, const PlanPart &part
 }
 
 // A variable of the plan named as part's text: its hint and name.
-int32_t add_variable(PlanDraft &plan, const PlanPart &part) {
-  plan.var_names.push_back(add_name(plan, plan.cold_names, part));
-  return (int32_t)plan.var_names.size() - 1;
+int32_t add_variable(PlanDraft &plan, const PlanPart &part, bool stored) {
+  PlanVariables &variables = *plan.variables;
+  std::string_view name(plan.text + part.at, part.len);
+  auto [found, added] = (stored ? variables.stored : variables.read).emplace(name, (int32_t)variables.at.size());
+  if (added) variables.at.push_back(add_name(plan, variables.names, part));
+  return found->second;
 }
 
 // Adds the token the parser stands on to the plan; false when the script gets no plan.
@@ -997,7 +1010,7 @@ bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
       cut_reference(plan, part, parser.start, len);
     } else {
       part.kind = PartKind::Variable;
-      part.index = add_variable(plan, part);
+      part.index = add_variable(plan, part, false);
     }
   } else if (parser.type == PT_CMD) {
     if (len > 0 && parser.start[0] >= '0' && parser.start[0] <= '9') {
@@ -1005,7 +1018,7 @@ bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
     } else {
       part.kind = PartKind::Command;
       if (len > 0 && depth < kMaxPlanNesting) {
-        std::unique_ptr<PlanDraft> child = plan_of(parser.start, len, depth + 1);
+        std::unique_ptr<PlanDraft> child = plan_of(parser.start, len, depth + 1, *plan.variables);
         if (child) {
           part.index = (int32_t)plan.children.size();  // where it lies is known once laid out
           plan.child_of.push_back((int32_t)plan.parts.size());
@@ -1061,7 +1074,7 @@ bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int dep
   std::unique_ptr<PlanDraft> drafts[3];
   for (int32_t k = 0; k < plans; ++k) {
     const PlanPart &part = parts[words[k]];
-    drafts[k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1) : nullptr;
+    drafts[k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1, *plan.variables) : nullptr;
     if (!drafts[k] || drafts[k]->commands.empty()) return false;
   }
   ifs.plans = plan.word_plans;
@@ -1094,7 +1107,7 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
         parts[2].kind == PartKind::DigitCommand)
       return command;
     command.shortcut = Shortcut::Set;
-    command.set.variable = add_variable(plan, parts[1]);
+    command.set.variable = add_variable(plan, parts[1], true);
     command.set.value = parts[2].kind == PartKind::Literal ? add_name(plan, plan.names, parts[2]) : -1;
   } else {
     std::string text(word);
@@ -1118,8 +1131,9 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
 }
 
 // Cuts a script into its draft; null when it cannot have a plan.
-std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth) {
+std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth, PlanVariables &variables) {
   auto plan = std::make_unique<PlanDraft>();
+  plan->variables = &variables;
   plan->text = script;
   plan->len = len;
   vexaParser parser;
@@ -1161,6 +1175,7 @@ struct BlockCursor {
   size_t hot = 0, cold = 0;
   size_t text_at = 0;  // the outermost plan's text
   const char *source = nullptr;
+  size_t hints = 0, var_names = 0, var_text = 0;  // the block's variables
   size_t take(size_t &end, size_t bytes) {
     size_t from = end;
     end = aligned(end + bytes);
@@ -1174,14 +1189,18 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
   size_t at = cursor.hot;
   size_t parts = at + sizeof(Plan) + draft.commands.size() * sizeof(PlanCommand);
   cursor.hot = aligned(parts + draft.parts.size() * sizeof(PlanPart));
-  size_t hints = cursor.take(cursor.hot, draft.var_names.size() * sizeof(vexaVarHint));
   size_t pieces = cursor.take(cursor.hot, draft.pieces.size() * sizeof(RefPiece));
   size_t numbers = cursor.take(cursor.hot, draft.numbers.size() * sizeof(int64_t));
   size_t word_plans = cursor.take(cursor.hot, (size_t)draft.word_plans * sizeof(int32_t));
-  if (at == 0) cursor.text_at = cursor.take(cursor.hot, (size_t)draft.len);
+  const PlanVariables &variables = *draft.variables;
+  if (at == 0) {
+    cursor.text_at = cursor.take(cursor.hot, (size_t)draft.len);
+    cursor.hints = cursor.take(cursor.hot, variables.at.size() * sizeof(vexaVarHint));
+    cursor.var_names = cursor.take(cursor.cold, variables.at.size() * sizeof(int32_t));
+    cursor.var_text = cursor.take(cursor.cold, variables.names.size());
+  }
   size_t names = cursor.take(cursor.hot, draft.names.size());
   size_t cold = cursor.take(cursor.cold, sizeof(PlanCold));
-  size_t var_names = cursor.take(cursor.cold, draft.var_names.size() * sizeof(int32_t));
   size_t cold_names = cursor.take(cursor.cold, draft.cold_names.size());
   size_t scripts = cursor.take(cursor.cold, (size_t)draft.scripts * sizeof(ScriptSlot));
   size_t command_words = cursor.take(cursor.cold, draft.command_words.size() * sizeof(int32_t));
@@ -1192,7 +1211,7 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
   auto from_header = [at](size_t where) { return (int32_t)(where - at); };
   Plan *plan = new (block + at) Plan{(int32_t)draft.commands.size(),
                                      from_header(cursor.text_at + (size_t)(draft.text - cursor.source)),
-                                     from_header(hints),
+                                     from_header(cursor.hints),
                                      from_header(pieces),
                                      from_header(numbers),
                                      from_header(word_plans),
@@ -1200,18 +1219,22 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
                                      from_header(cold)};
   new (block + cold) PlanCold{draft.len,
                               draft.scripts,
-                              from_header(var_names),
+                              from_header(cursor.var_names),
+                              from_header(cursor.var_text),
                               from_header(cold_names),
                               from_header(scripts),
                               from_header(command_words)};
   copy_array(block, at + sizeof(Plan), draft.commands);
   copy_array(block, parts, draft.parts);
-  for (size_t k = 0; k < draft.var_names.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
   copy_array(block, pieces, draft.pieces);
   copy_array(block, numbers, draft.numbers);
-  if (at == 0) memcpy(block + cursor.text_at, draft.text, (size_t)draft.len);
+  if (at == 0) {
+    memcpy(block + cursor.text_at, draft.text, (size_t)draft.len);
+    for (size_t k = 0; k < variables.at.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
+    copy_array(block, cursor.var_names, variables.at);
+    if (!variables.names.empty()) memcpy(block + cursor.var_text, variables.names.data(), variables.names.size());
+  }
   if (!draft.names.empty()) memcpy(block + names, draft.names.data(), draft.names.size());
-  copy_array(block, var_names, draft.var_names);
   copy_array(block, command_words, draft.command_words);
   if (!draft.cold_names.empty()) memcpy(block + cold_names, draft.cold_names.data(), draft.cold_names.size());
   for (int32_t k = 0; k < draft.scripts; ++k) new (&plan->script(k)) ScriptSlot{};
@@ -1304,10 +1327,13 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
     seen[0] = hash;
     return nullptr;
   }
-  std::unique_ptr<PlanDraft> draft = plan_of(script, len, 0);
+  PlanVariables variables;
+  std::unique_ptr<PlanDraft> draft = plan_of(script, len, 0, variables);
   if (!draft) {
     // Remembered as having none, so that it is not cut again.
+    variables = PlanVariables{};
     draft = std::make_unique<PlanDraft>();
+    draft->variables = &variables;
     draft->text = script;
     draft->len = len;
   }

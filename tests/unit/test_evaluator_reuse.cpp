@@ -76,6 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "loop k 0 600 {eval \"set z$k $k\"; eval \"set z$k $k\"}; if {== 1 1} {append out [+ [- 9 $z7] 1]}; set out",
                    "3"}));
 
+// One name read and set in a body, its brackets and its ifs' bodies, unset and
+// made again between the reads, in a fresh frame on every call.
+TEST_F(ReuseFixture, NameSharedByNestedPlansIsFoundAnewInEveryFrame) {
+  ASSERT_EQ(eval("proc pv {} {set r {}; if {== 1 1} {set v 1}; append r [set v]; unset v; "
+                 "if {== 1 1} {set v 2}; append r $v [if {== $v 2} {+ $v 1}]; set r}"),
+            VEXA_OK);
+  for (int run = 0; run < 4; ++run) {
+    EXPECT_EQ(eval("set out [pv][pv]"), VEXA_OK) << "run " << run;
+    EXPECT_EQ(result(), "123123") << "run " << run;
+  }
+}
+
 TEST_F(ReuseFixture, ParseErrorIsReportedOnEveryRun) {
   const std::string script = "set good 1\nset broken {*} word ;# a script long enough to be recorded";
   for (int run = 0; run < 3; ++run) {
