@@ -845,7 +845,7 @@ struct IfShortcut {
 };
 
 struct PlanCommand {
-  [[no_unique_address]] CommandHead head;  // the three fields after it fill its padding
+  int32_t head;  // its word's head among the block's (see BlockTables)
   Shortcut shortcut;
   uint8_t operand_known;  // Operation: bit k, literal operand k is a plain integer
   uint16_t count;         // its parts, which follow those of the command before
@@ -855,7 +855,7 @@ struct PlanCommand {
     IfShortcut ifs;
   };
 };
-static_assert(sizeof(PlanCommand) == 40, "a command in five words");
+static_assert(sizeof(PlanCommand) == 16, "four commands to a cache line");
 
 // A literal word's own plan, once a handler ran the word as a script.
 struct ScriptSlot {
@@ -863,23 +863,24 @@ struct ScriptSlot {
   bool taken = false;
 };
 
-// A script's plan: a header and its arrays in one block, the hot ones first,
-// followed by its nested plans (of its bracketed commands and of the literal
-// words its shortcuts run as scripts), which read their text in the outermost
-// plan's. Made once, never resized, freed whole.
 // What reports, the cache and handlers' scripts read of a plan, apart from
 // what its runs read.
 struct PlanCold {
   int32_t text_len;
   int32_t script_count;
   // Where its arrays lie, in bytes from the plan's header.
-  int32_t var_names_at, var_text_at, cold_names_at, scripts_at, command_words_at;
+  int32_t var_names_at, var_text_at, head_words_at, head_text_at, scripts_at;
 };
 
+// A script's plan: a header and its arrays in one block, the hot ones first,
+// followed by its nested plans (of its bracketed commands and of the literal
+// words its shortcuts run as scripts), which read their text in the outermost
+// plan's and share its variables' hints and command words' heads. Made once,
+// never resized, freed whole.
 struct alignas(8) Plan {
   int32_t command_count;  // the commands follow the header, and their parts them
   // Where the other arrays lie, in bytes from the header.
-  int32_t text_at, hints_at, pieces_at, numbers_at, word_plans_at, names_at, cold_at;
+  int32_t text_at, hints_at, heads_at, pieces_at, numbers_at, word_plans_at, names_at, cold_at;
 
   template <typename T>
   T *array(int32_t at) const {
@@ -896,10 +897,13 @@ struct alignas(8) Plan {
   const char *var_name(int32_t k) const {
     return array<const char>(cold().var_text_at) + array<const int32_t>(cold().var_names_at)[k];
   }
-  // A shortcut's command word (its text with a NUL), looked up when the table changed.
+  // A known command word (its text with a NUL), looked up when the table changed.
   const char *word(const PlanCommand &command) const {
-    return array<const char>(cold().cold_names_at) + array<const int32_t>(cold().command_words_at)[&command - commands()];
+    return array<const char>(cold().head_text_at) + array<const int32_t>(cold().head_words_at)[command.head];
   }
+  // What is known of a command's word, and the record it was last found as.
+  const CommandHead *heads() const { return array<const CommandHead>(heads_at); }
+  const CommandHead &head(const PlanCommand &command) const { return heads()[command.head]; }
   const Plan &child(int32_t at) const { return *array<const Plan>(at); }
   const Plan &word_plan(int32_t k) const { return child(array<const int32_t>(word_plans_at)[k]); }
   // Hints (one per variable of the block, shared by its plans) and script
@@ -907,36 +911,42 @@ struct alignas(8) Plan {
   vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
   ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(cold().scripts_at)[k]; }
 };
-static_assert(sizeof(Plan) % 8 == 0 && sizeof(PlanCommand) % 8 == 0, "the commands and parts follow the header aligned");
+static_assert(sizeof(Plan) % 8 == 0 && sizeof(PlanCommand) % 8 == 0,
+              "the commands and parts follow the header aligned");
 static_assert(std::is_trivially_copyable<PlanCommand>::value && std::is_trivially_copyable<PlanPart>::value &&
+                  std::is_trivially_copyable<CommandHead>::value &&
                   std::is_trivially_destructible<vexaVarHint>::value,
               "copied into a plan's block and freed with it");
 static_assert(kMaxPlannedScript < INT32_MAX / 64, "a plan's offsets fit 32 bits");
 
 // The command of a shortcut's word, its text read only when the table changed.
 inline vexaCmd *find_planned_head(vexaInterp *interp, const Plan &plan, const PlanCommand &command) {
-  return head_holds(interp, command.head) ? command.head.found : find_head_again(interp, plan.word(command), command.head);
+  const CommandHead &head = plan.head(command);
+  return head_holds(interp, head) ? head.found : find_head_again(interp, plan.word(command), head);
 }
 
-// The variables of a block's plans, each name once among the variables read
-// and once among those set stores (the two look names up differently).
-struct PlanVariables {
-  std::string names;         // NUL-ended
-  std::vector<int32_t> at;   // where each variable's name lies in names
+// A block's variables and known command words, each once: the variables read
+// apart from those set stores (the two look names up differently).
+struct BlockTables {
+  std::string var_text;        // NUL-ended names
+  std::vector<int32_t> var_at;  // where each variable's name lies in var_text
   std::unordered_map<std::string_view, int32_t> read, stored;  // views of the script's text
+  std::string head_text;
+  std::vector<int32_t> head_at;
+  std::vector<CommandHead> heads;
+  std::unordered_map<std::string_view, int32_t> words;
+  int32_t unknown = -1;  // the head of the words not known before they run (found anew, never kept)
 };
 
 // A plan as it is cut, before it is laid out in its block.
 struct PlanDraft {
-  PlanVariables *variables;  // the block's
+  BlockTables *tables;  // the block's
   const char *text;
   int32_t len;
-  std::string names;       // the references' pieces and the literal values set stores
-  std::string cold_names;  // the shortcuts' command words
+  std::string names;  // the references' pieces and the literal values set stores
   std::vector<PlanPart> parts;  // a Command's index: its child draft (-1: none)
   std::vector<RefPiece> pieces;
   std::vector<PlanCommand> commands;
-  std::vector<int32_t> command_words;  // a shortcut's command word in cold_names, by command (else -1)
   std::vector<int64_t> numbers;
   int32_t scripts = 0;
   int32_t word_plans = 0;
@@ -944,7 +954,7 @@ struct PlanDraft {
   std::vector<int32_t> child_of;  // each child's Command part, or -1 - k: word plan k
 };
 
-std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth, PlanVariables &variables);
+std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth, BlockTables &tables);
 
 bool is_plain_ref_text(char c) { return c != '{' && c != '}' && c != '$' && c != '\\'; }
 
@@ -991,18 +1001,18 @@ int32_t add_name(const PlanDraft &plan, std::string &names, const PlanPart &part
 
 // A variable of the plan named as part's text: its hint and name.
 int32_t add_variable(PlanDraft &plan, const PlanPart &part, bool stored) {
-  PlanVariables &variables = *plan.variables;
+  BlockTables &tables = *plan.tables;
   std::string_view name(plan.text + part.at, part.len);
-  auto [found, added] = (stored ? variables.stored : variables.read).emplace(name, (int32_t)variables.at.size());
-  if (added) variables.at.push_back(add_name(plan, variables.names, part));
+  auto [found, added] = (stored ? tables.stored : tables.read).emplace(name, (int32_t)tables.var_at.size());
+  if (added) tables.var_at.push_back(add_name(plan, tables.var_text, part));
   return found->second;
 }
 
 // Adds the token the parser stands on to the plan; false when the script gets no plan.
 bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
   int32_t len = parser.end >= parser.start ? (int32_t)(parser.end - parser.start + 1) : 0;
-  PlanPart part{PartKind::Literal, prev == PT_SEP || prev == PT_EOL, (uint16_t)(parser.start - plan.text), (uint16_t)len,
-                -1};
+  bool starts_word = prev == PT_SEP || prev == PT_EOL;
+  PlanPart part{PartKind::Literal, starts_word, (uint16_t)(parser.start - plan.text), (uint16_t)len, -1};
   if (parser.type == PT_VAR) {
     if (parser.is_subscript) return false;
     if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
@@ -1018,7 +1028,7 @@ bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
     } else {
       part.kind = PartKind::Command;
       if (len > 0 && depth < kMaxPlanNesting) {
-        std::unique_ptr<PlanDraft> child = plan_of(parser.start, len, depth + 1, *plan.variables);
+        std::unique_ptr<PlanDraft> child = plan_of(parser.start, len, depth + 1, *plan.tables);
         if (child) {
           part.index = (int32_t)plan.children.size();  // where it lies is known once laid out
           plan.child_of.push_back((int32_t)plan.parts.size());
@@ -1031,11 +1041,25 @@ bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
   return true;
 }
 
-// A command word made of one literal part is known before the command runs.
-CommandHead plan_head(const PlanDraft &plan, const PlanPart *parts, int32_t count) {
-  if (parts[0].kind != PartKind::Literal || (count > 1 && !parts[1].starts_word)) return CommandHead{};
-  std::string word(plan.text + parts[0].at, (size_t)parts[0].len);
-  return head_of(word.c_str());
+// A command word made of one literal part is known before the command runs:
+// its head among the block's.
+int32_t plan_head(PlanDraft &plan, const PlanPart *parts, int32_t count) {
+  BlockTables &tables = *plan.tables;
+  if (parts[0].kind != PartKind::Literal || (count > 1 && !parts[1].starts_word)) {
+    if (tables.unknown < 0) {
+      tables.unknown = (int32_t)tables.heads.size();
+      tables.heads.push_back(CommandHead{});
+      tables.head_at.push_back(-1);  // read only for a known word
+    }
+    return tables.unknown;
+  }
+  std::string_view word(plan.text + parts[0].at, parts[0].len);
+  auto [found, added] = tables.words.emplace(word, (int32_t)tables.heads.size());
+  if (added) {
+    tables.head_at.push_back(add_name(plan, tables.head_text, parts[0]));
+    tables.heads.push_back(head_of(tables.head_text.c_str() + tables.head_at.back()));
+  }
+  return found->second;
 }
 
 // A name set writes as it stands: no element, escape or "::", and not the "-"
@@ -1074,7 +1098,7 @@ bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int dep
   std::unique_ptr<PlanDraft> drafts[3];
   for (int32_t k = 0; k < plans; ++k) {
     const PlanPart &part = parts[words[k]];
-    drafts[k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1, *plan.variables) : nullptr;
+    drafts[k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1, *plan.tables) : nullptr;
     if (!drafts[k] || drafts[k]->commands.empty()) return false;
   }
   ifs.plans = plan.word_plans;
@@ -1090,13 +1114,11 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
   PlanPart *parts = plan.parts.data() + first;
   add_script_slots(plan, parts, count);
   PlanCommand command{plan_head(plan, parts, count), Shortcut::None, 0, (uint16_t)count, {}};
-  plan.command_words.push_back(-1);
-  const CommandHead &head = command.head;
+  CommandHead head = plan.tables->heads[command.head];
   std::string_view word(plan.text + parts[0].at, (size_t)parts[0].len);
   if (head.known && !head.number && word == "if" && is_literal_if(plan, parts, count)) {
     if (!add_if_plans(plan, parts, count, depth, command.ifs)) return command;
     command.shortcut = Shortcut::If;
-    plan.command_words.back() = add_name(plan, plan.cold_names, parts[0]);
     return command;
   }
   if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
@@ -1126,14 +1148,13 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
       plan.numbers.push_back(value);
     }
   }
-  plan.command_words.back() = add_name(plan, plan.cold_names, parts[0]);
   return command;
 }
 
 // Cuts a script into its draft; null when it cannot have a plan.
-std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth, PlanVariables &variables) {
+std::unique_ptr<PlanDraft> plan_of(const char *script, int32_t len, int depth, BlockTables &tables) {
   auto plan = std::make_unique<PlanDraft>();
-  plan->variables = &variables;
+  plan->tables = &tables;
   plan->text = script;
   plan->len = len;
   vexaParser parser;
@@ -1175,7 +1196,8 @@ struct BlockCursor {
   size_t hot = 0, cold = 0;
   size_t text_at = 0;  // the outermost plan's text
   const char *source = nullptr;
-  size_t hints = 0, var_names = 0, var_text = 0;  // the block's variables
+  size_t hints = 0, var_names = 0, var_text = 0;  // the block's tables
+  size_t heads = 0, head_words = 0, head_text = 0;
   size_t take(size_t &end, size_t bytes) {
     size_t from = end;
     end = aligned(end + bytes);
@@ -1192,18 +1214,19 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
   size_t pieces = cursor.take(cursor.hot, draft.pieces.size() * sizeof(RefPiece));
   size_t numbers = cursor.take(cursor.hot, draft.numbers.size() * sizeof(int64_t));
   size_t word_plans = cursor.take(cursor.hot, (size_t)draft.word_plans * sizeof(int32_t));
-  const PlanVariables &variables = *draft.variables;
+  const BlockTables &tables = *draft.tables;
   if (at == 0) {
     cursor.text_at = cursor.take(cursor.hot, (size_t)draft.len);
-    cursor.hints = cursor.take(cursor.hot, variables.at.size() * sizeof(vexaVarHint));
-    cursor.var_names = cursor.take(cursor.cold, variables.at.size() * sizeof(int32_t));
-    cursor.var_text = cursor.take(cursor.cold, variables.names.size());
+    cursor.heads = cursor.take(cursor.hot, tables.heads.size() * sizeof(CommandHead));
+    cursor.hints = cursor.take(cursor.hot, tables.var_at.size() * sizeof(vexaVarHint));
+    cursor.var_names = cursor.take(cursor.cold, tables.var_at.size() * sizeof(int32_t));
+    cursor.var_text = cursor.take(cursor.cold, tables.var_text.size());
+    cursor.head_words = cursor.take(cursor.cold, tables.head_at.size() * sizeof(int32_t));
+    cursor.head_text = cursor.take(cursor.cold, tables.head_text.size());
   }
   size_t names = cursor.take(cursor.hot, draft.names.size());
   size_t cold = cursor.take(cursor.cold, sizeof(PlanCold));
-  size_t cold_names = cursor.take(cursor.cold, draft.cold_names.size());
   size_t scripts = cursor.take(cursor.cold, (size_t)draft.scripts * sizeof(ScriptSlot));
-  size_t command_words = cursor.take(cursor.cold, draft.command_words.size() * sizeof(int32_t));
   if (!block) {
     for (const std::unique_ptr<PlanDraft> &child : draft.children) lay_out(*child, nullptr, cursor);
     return;
@@ -1212,6 +1235,7 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
   Plan *plan = new (block + at) Plan{(int32_t)draft.commands.size(),
                                      from_header(cursor.text_at + (size_t)(draft.text - cursor.source)),
                                      from_header(cursor.hints),
+                                     from_header(cursor.heads),
                                      from_header(pieces),
                                      from_header(numbers),
                                      from_header(word_plans),
@@ -1221,22 +1245,23 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
                               draft.scripts,
                               from_header(cursor.var_names),
                               from_header(cursor.var_text),
-                              from_header(cold_names),
-                              from_header(scripts),
-                              from_header(command_words)};
+                              from_header(cursor.head_words),
+                              from_header(cursor.head_text),
+                              from_header(scripts)};
   copy_array(block, at + sizeof(Plan), draft.commands);
   copy_array(block, parts, draft.parts);
   copy_array(block, pieces, draft.pieces);
   copy_array(block, numbers, draft.numbers);
   if (at == 0) {
     memcpy(block + cursor.text_at, draft.text, (size_t)draft.len);
-    for (size_t k = 0; k < variables.at.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
-    copy_array(block, cursor.var_names, variables.at);
-    if (!variables.names.empty()) memcpy(block + cursor.var_text, variables.names.data(), variables.names.size());
+    copy_array(block, cursor.heads, tables.heads);
+    for (size_t k = 0; k < tables.var_at.size(); ++k) new (&plan->hint((int32_t)k)) vexaVarHint{};
+    copy_array(block, cursor.var_names, tables.var_at);
+    copy_array(block, cursor.head_words, tables.head_at);
+    if (!tables.var_text.empty()) memcpy(block + cursor.var_text, tables.var_text.data(), tables.var_text.size());
+    if (!tables.head_text.empty()) memcpy(block + cursor.head_text, tables.head_text.data(), tables.head_text.size());
   }
   if (!draft.names.empty()) memcpy(block + names, draft.names.data(), draft.names.size());
-  copy_array(block, command_words, draft.command_words);
-  if (!draft.cold_names.empty()) memcpy(block + cold_names, draft.cold_names.data(), draft.cold_names.size());
   for (int32_t k = 0; k < draft.scripts; ++k) new (&plan->script(k)) ScriptSlot{};
   // Each child's part or word plan learns where it lies.
   PlanPart *part = reinterpret_cast<PlanPart *>(block + parts);
@@ -1327,13 +1352,13 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
     seen[0] = hash;
     return nullptr;
   }
-  PlanVariables variables;
-  std::unique_ptr<PlanDraft> draft = plan_of(script, len, 0, variables);
+  BlockTables tables;
+  std::unique_ptr<PlanDraft> draft = plan_of(script, len, 0, tables);
   if (!draft) {
     // Remembered as having none, so that it is not cut again.
-    variables = PlanVariables{};
+    tables = BlockTables{};
     draft = std::make_unique<PlanDraft>();
-    draft->variables = &variables;
+    draft->tables = &tables;
     draft->text = script;
     draft->len = len;
   }
@@ -1499,8 +1524,10 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       return VEXA_OK;
     case PartKind::Variable: {
       vexaVar *var = plan_variable(interp, plan, part.index);
-      if (!var)
-        return report_missing_variable(interp, parser_after(plan, part), at - 1, plan.var_name(part.index), kNoVariable);
+      if (!var) {
+        const char *name = plan.var_name(part.index);
+        return report_missing_variable(interp, parser_after(plan, part), at - 1, name, kNoVariable);
+      }
       int status = read_plan_variable(interp, plan, part.index, var, text, view);
       if (status != VEXA_OK || !*view) return status;
       if (words && part.starts_word && words->n == 1) {
@@ -1651,7 +1678,7 @@ int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
   words.push_copy(plan.text() + parts[0].at, (size_t)parts[0].len);
   second.push_to(words);
   third.push_to(words);
-  return run_command(interp, words, value_tag, done, command.head);
+  return run_command(interp, words, value_tag, done, plan.head(command));
 }
 
 int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
@@ -1675,9 +1702,15 @@ int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &comma
   return VEXA_OK;
 }
 
+// The variable set stores into (see vexaFindVarHinted), its name read only when
+// the hint does not tell where it is.
+inline vexaVar *stored_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
+  vexaVarHint &hint = plan.hint(k);
+  return vexaHintHolds(interp->callframe, hint) ? hint.var : vexaFindVarHinted(interp, plan.var_name(k), hint);
+}
+
 int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
   HeldWord name, value;
-  name.text = plan.var_name(command.set.variable);
   int32_t value_tag = 0;
   Answer answer;
   if (command.set.value >= 0) {
@@ -1699,9 +1732,10 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, co
   }
   vexaCmd *cmd = find_planned_head(interp, plan, command);
   vexaVar *var = cmd && cmd->handler == vexa_hooks.set_command && value_tag != VAR_DICTIONARY
-                     ? vexaFindVarHinted(interp, name.text, plan.hint(command.set.variable))
+                     ? stored_variable(interp, plan, command.set.variable)
                      : nullptr;
   if (!var || !vexaIsTextVar(var)) {
+    name.text = plan.text() + parts[1].at;  // the plan's text outlives the call
     name.len = (size_t)parts[1].len;
     return call_in_full(interp, plan, command, parts, name, value, value_tag, done);
   }
@@ -1742,7 +1776,7 @@ __attribute__((noinline)) int run_literal_command(vexaInterp *interp, const Plan
     words.push_copy(plan.text() + parts[k].at, (size_t)parts[k].len);
     words.mark_literal(&parts[k]);
   }
-  return run_command(interp, words, 0, done, command.head);
+  return run_command(interp, words, 0, done, plan.head(command));
 }
 
 int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
@@ -1845,6 +1879,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   int status = VEXA_OK;
   bool done = false;
   const char *text = plan.text();
+  const CommandHead *heads = plan.heads();
   const PlanPart *next = plan.parts();
   for (const PlanCommand *command = plan.commands(), *end = command + plan.command_count; command < end; ++command) {
     const PlanPart *parts = next;
@@ -1889,7 +1924,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
         if (words.n == 3) value_tag = 0;
       }
     }
-    status = run_command(interp, words, value_tag, done, command->head);
+    status = run_command(interp, words, value_tag, done, heads[command->head]);
     words.clear();
     if (done) return status;
   }
