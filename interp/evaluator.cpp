@@ -826,8 +826,8 @@ struct RefPiece {
 // call, once its words are substituted: an integer operation answered as the
 // operator's handler would answer it, or "set" storing into a plain variable;
 // and "if cond body ?else body?" of literal words, running their plans (made
-// with the plan, in its block) as the handler would. Each falls back to the general call whenever its command or
-// its words are not the ones it was made for.
+// with the plan, in its block) as the handler would. Each falls back to the
+// general call whenever its command or its words are not the ones it was made for.
 enum class Shortcut : uint8_t { None, Operation, Set, If };
 
 struct OperationShortcut {
@@ -843,6 +843,9 @@ struct SetShortcut {
 struct IfShortcut {
   int32_t plans;  // the condition's and the bodies' plans, from there on in the plan's word plans
 };
+
+// How many plans an if of count words runs: its condition, its body and an else body.
+constexpr int32_t if_plan_count(int32_t count) { return count == 5 ? 3 : 2; }
 
 struct PlanCommand {
   int32_t head;  // its word's head among the block's (see BlockTables)
@@ -1094,7 +1097,7 @@ void add_script_slots(PlanDraft &plan, PlanPart *parts, int32_t count) {
 // (none added) when one of them has no plan or no command.
 bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int depth, IfShortcut &ifs) {
   const int32_t words[] = {1, 2, 4};
-  int32_t plans = count == 5 ? 3 : 2;
+  int32_t plans = if_plan_count(count);
   std::unique_ptr<PlanDraft> drafts[3];
   for (int32_t k = 0; k < plans; ++k) {
     const PlanPart &part = parts[words[k]];
@@ -1281,7 +1284,7 @@ void end_slots(const Plan &plan) {
     for (const PlanPart *stop = part + command->count; part < stop; ++part)
       if (part->kind == PartKind::Command && part->index >= 0) end_slots(plan.child(part->index));
     if (command->shortcut != Shortcut::If) continue;
-    for (int32_t k = 0; k < (command->count == 5 ? 3 : 2); ++k) end_slots(plan.word_plan(command->ifs.plans + k));
+    for (int32_t k = 0; k < if_plan_count(command->count); ++k) end_slots(plan.word_plan(command->ifs.plans + k));
   }
 }
 
@@ -1456,7 +1459,7 @@ struct Answer {
 // hint does not tell where it is.
 inline vexaVar *plan_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
   vexaVarHint &hint = plan.hint(k);
-  if (vexaHintHolds(interp->callframe, hint) && !hint.var->parent) return hint.var;
+  if (vexaVar *var = vexaHintedRead(interp, hint)) return var;
   return vexaGetVarHintedSlowly(interp, plan.var_name(k), hint);
 }
 

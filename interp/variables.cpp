@@ -520,12 +520,14 @@ bool refresh_link(vexaVar *link) {
   if (!link->subscript) vexaStampOf(target);
   // Copies only when the target changed since the last read: a copy made under
   // the target's present stamp is known to be equal without comparing.
-  bool current = !link->subscript && link->val && target->value_stamp && link->value_stamp == target->value_stamp;
-  // A stamped value's length is known: no measuring.
-  if (!current && !link->subscript && target->value_stamp && target->val)
-    reuse_or_copy_measured(&link->val, value, target->val_len);
-  else if (!current)
-    reuse_or_copy(&link->val, value);
+  bool stamped = !link->subscript && target->value_stamp;
+  bool current = stamped && link->val && link->value_stamp == target->value_stamp;
+  if (!current) {
+    if (stamped && target->val)
+      reuse_or_copy_measured(&link->val, value, target->val_len);  // a stamped value's length is known
+    else
+      reuse_or_copy(&link->val, value);
+  }
   link->value_stamp = link->subscript ? 0 : target->value_stamp;
   return true;
 }

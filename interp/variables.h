@@ -45,9 +45,13 @@ vexaVar *vexaGetVarHintedSlowly(vexaInterp *interp, const char *name, vexaVarHin
 inline bool vexaHintHolds(const vexaCallFrame *frame, const vexaVarHint &hint) {
   return hint.layout != 0 && frame == hint.frame && frame->layout == hint.layout;
 }
+// The record a read finds from the hint alone, without a call: one the hint
+// holds for and that is no link (a link is brought up to date first); else null.
+inline vexaVar *vexaHintedRead(const vexaInterp *interp, const vexaVarHint &hint) {
+  return vexaHintHolds(interp->callframe, hint) && !hint.var->parent ? hint.var : nullptr;
+}
 inline vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
-  // The frequent case without a call: a hint that holds for a record that is no link.
-  if (vexaHintHolds(interp->callframe, hint) && !hint.var->parent) return hint.var;
+  if (vexaVar *var = vexaHintedRead(interp, hint)) return var;
   return vexaGetVarHintedSlowly(interp, name, hint);
 }
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);

@@ -307,7 +307,8 @@ inline MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, Field
   place->key = slot_key(wanted, rule, &length);
   if (!place->key) return nullptr;
   uint64_t hash = hash_of(owner, place->key, wanted, length);
-  size_t at[2] = {(size_t)(hash >> (64 - kMemberSlotBits)), (size_t)(hash >> (64 - 2 * kMemberSlotBits)) % kMemberSlots};
+  size_t at[2] = {(size_t)(hash >> (64 - kMemberSlotBits)),
+                  (size_t)(hash >> (64 - 2 * kMemberSlotBits)) % kMemberSlots};
   if (at[1] == at[0]) at[1] ^= 1;
   // Only a cache that is on fills slots: none stands while caches are off.
   for (size_t place_at : at) {
@@ -1038,9 +1039,9 @@ int vexaCommandStructPut(vexaInterp *interp, int32_t argc, char **argv, void *) 
   std::string root(word, dot);
   const char *wanted = dot + 1;
   // As for a read, a standing slot needs only the struct the root shows.
+  vexaVar *shown = vexaVarTarget(vexaFindVarRemembered(interp, root.c_str()));
   SlotPlace place;
-  if (const MemberSlot *kept =
-          standing_slot(vexaVarTarget(vexaFindVarRemembered(interp, root.c_str())), wanted, FieldRule::FirstDot, &place)) {
+  if (const MemberSlot *kept = standing_slot(shown, wanted, FieldRule::FirstDot, &place)) {
     put_field(kept->bytes, kept->member_size, argv[2], length);
     const ReferenceText &reference = reference_beside(kept);
     vexaSetResult(interp, reference.text, reference.length);
