@@ -316,8 +316,9 @@ std::string format_fixed(double value, int32_t places) {
   if (places < 0) places = 0;
   if (!std::isfinite(value)) return not_finite_text(value, places);
   int length = snprintf(nullptr, 0, "%.*f", places, value);
-  std::string out(static_cast<size_t>(length), '\0');
-  snprintf(out.data(), out.size() + 1, "%.*f", places, value);
+  std::string out(static_cast<size_t>(length) + 1, '\0');
+  snprintf(out.data(), out.size(), "%.*f", places, value);
+  out.pop_back();  // the terminator snprintf wrote
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,25 @@ std::string without_cr(const std::string &s) {
   return r;
 }
 
+// The output with every record address ("0x" and six or more hex digits, as
+// walk and vars print them) masked: where an allocation lands depends on what
+// was allocated before it, and the caches allocate.
+std::string without_addresses(const std::string &s) {
+  std::string r;
+  for (size_t i = 0; i < s.size();) {
+    size_t digits = 0;
+    if (s.compare(i, 2, "0x") == 0)
+      while (i + 2 + digits < s.size() && isxdigit(static_cast<unsigned char>(s[i + 2 + digits]))) ++digits;
+    if (digits >= 6) {
+      r += "0x?";
+      i += 2 + digits;
+    } else {
+      r += s[i++];
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -181,7 +201,8 @@ int main(int argc, char **argv) {
       if (!o->err.empty()) std::printf("--- stderr\n%s", o->err.c_str());
       std::printf("\n");
     }
-    if (!failed_case && (cached.out != uncached.out || cached.exit_code != uncached.exit_code)) {
+    if (!failed_case &&
+        (without_addresses(cached.out) != without_addresses(uncached.out) || cached.exit_code != uncached.exit_code)) {
       failed_case = true;
       std::printf("FAIL %s:%d: %s: output differs with VEXA_NO_CACHE=1\n--- cached\n%s--- uncached\n%s\n", argv[2],
                   c.line, c.name.c_str(), without_cr(cached.out).c_str(), without_cr(uncached.out).c_str());

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs the bench kernels through a vexa_script built with counters, so that the
+# counts in DATA_FOLDER describe exactly one run of each (old counts would add up).
+# Usage: tools/pgo_train.sh VEXA_SCRIPT DATA_FOLDER BENCH_FOLDER
+set -euo pipefail
+program=$1 data=$2 bench=$3
+rm -rf "$data"
+mkdir -p "$data"
+for kernel in "$bench"/portable/*.tcl "$bench"/prefix/*.tcl; do
+  "$program" -r "$kernel" >/dev/null
+done
+# The screensaver's frame weighs as much as the rest together.
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  "$program" -r "$bench/prefix/90_frame.tcl" >/dev/null
+done
