@@ -9,6 +9,7 @@ set(VEXA_PGO_DATA ${VEXA_PGO_DIR}/data)
 # The inner build runs as one step of the outer one and cannot share its job slots.
 cmake_host_system_information(RESULT VEXA_PGO_JOBS QUERY NUMBER_OF_LOGICAL_CORES)
 ExternalProject_Add(vexa_pgo_profile
+  PREFIX ${VEXA_PGO_DIR}
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${VEXA_PGO_DIR}/build
   CMAKE_GENERATOR ${CMAKE_GENERATOR}
@@ -19,7 +20,11 @@ ExternalProject_Add(vexa_pgo_profile
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target vexa_script --parallel ${VEXA_PGO_JOBS}
   INSTALL_COMMAND ${CMAKE_SOURCE_DIR}/tools/pgo_train.sh <BINARY_DIR>/vexa_script ${VEXA_PGO_DATA} ${CMAKE_SOURCE_DIR}/bench
   BUILD_ALWAYS ON
-  USES_TERMINAL_BUILD OFF)
+  # Its output goes to logs in pgo/, shown only when a step fails.
+  LOG_CONFIGURE ON
+  LOG_BUILD ON
+  LOG_INSTALL ON
+  LOG_OUTPUT_ON_FAILURE ON)
 
 # Every part of the two programs is compiled with the counts; the code a kernel
 # never reaches keeps its ordinary optimisation. Counts that do not fit a function
