@@ -3,7 +3,9 @@
 // The server is first asked on a plain XCB connection, made on a helper thread
 // that is given up after the time limit; only a server that answered is opened
 // with Xlib. A given-up thread keeps its code loaded and closes whatever
-// connection it gets in the end.
+// connection it gets in the end. The asking connection stays open until Xlib's
+// is made: a server that resets when its last client leaves (as X servers do
+// by default) would otherwise be resetting, and refuse Xlib, just then.
 #include "platform/x11_connect.h"
 
 #include <X11/Xlib.h>
@@ -26,7 +28,7 @@ struct Attempt {
   std::mutex lock;
   std::condition_variable finished_signal;
   std::string name;
-  bool answered = false;  // the server completed the connection
+  xcb_connection_t *connection = nullptr;  // an answered connection, for the caller to close
   bool finished = false;
   bool abandoned = false;
 };
@@ -37,16 +39,19 @@ std::string failure;
 
 void run_attempt(const std::shared_ptr<Attempt> &attempt) {
   xcb_connection_t *connection = xcb_connect(attempt->name.c_str(), nullptr);
-  bool answered = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    connection = nullptr;
+  }
   std::lock_guard<std::mutex> hold(attempt->lock);
   attempt->finished = true;
-  attempt->answered = answered;
   if (attempt->abandoned) {
+    if (connection) xcb_disconnect(connection);
     std::lock_guard<std::mutex> hold_pending(pending_lock);
     if (pending == attempt) pending.reset();
     return;
   }
+  attempt->connection = connection;
   attempt->finished_signal.notify_all();
 }
 
@@ -93,7 +98,8 @@ _XDisplay *x11_open_display_within(const char *name, int milliseconds, const cha
                                                      [&] { return attempt->finished; });
   if (finished) {
     hold.unlock();
-    Display *display = attempt->answered ? XOpenDisplay(display_name.c_str()) : nullptr;
+    Display *display = attempt->connection ? XOpenDisplay(display_name.c_str()) : nullptr;
+    if (attempt->connection) xcb_disconnect(attempt->connection);
     return display ? display : fail(why, "cannot open display \"" + display_name + "\"");
   }
   attempt->abandoned = true;
