@@ -727,10 +727,6 @@ bool store_plain(vexaVar *var, const char *text) {
 
 }  // namespace
 
-int32_t vexaCurrentLevel(const vexaInterp *interp) {
-  return interp && interp->callframe ? interp->callframe->level : 0;
-}
-
 vexaCallFrame *vexaFrameAtLevel(vexaInterp *interp, int32_t level) {
   if (!interp) return nullptr;
   if (level < 0) level = 0;

@@ -99,7 +99,9 @@ extern void (*vexaVarReleaseHook)(vexaVar *var);
 // True for a name written "::name", which always means the global frame.
 inline bool vexaIsGlobalName(const char *name) { return name[0] == ':' && name[1] == ':'; }
 // The current frame's level (0 without a frame).
-int32_t vexaCurrentLevel(const vexaInterp *interp);
+inline int32_t vexaCurrentLevel(const vexaInterp *interp) {
+  return interp && interp->callframe ? interp->callframe->level : 0;
+}
 // The first record of that name in the frame (the newest), links whose target
 // was removed included; null when none or no frame.
 vexaVar *vexaFindInFrame(vexaCallFrame *frame, const char *name);

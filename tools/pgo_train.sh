@@ -9,7 +9,7 @@ mkdir -p "$data"
 for kernel in "$bench"/portable/*.tcl "$bench"/prefix/*.tcl; do
   "$program" -r "$kernel" >/dev/null
 done
-# The screensaver's frame weighs as much as the rest together.
+# The screensaver's frame is the work that matters most: it runs ten times more.
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   "$program" -r "$bench/prefix/90_frame.tcl" >/dev/null
 done

@@ -384,7 +384,7 @@ int vexaCommandUpvar(vexaInterp *interp, int32_t argc, char **argv, void *) {
       words.nocomplain = true;
   }
   if (words.count == 0) return vexaWrongArgs(interp, argc, argv);
-  int32_t current = interp->callframe ? interp->callframe->level : 0;
+  int32_t current = vexaCurrentLevel(interp);
   size_t n = words.count;
   bool level_form = n >= 3 || (n == 2 && is_level_word(words.names[0]));
   const char *other, *local;
