@@ -22,8 +22,9 @@
 
 namespace {
 
-// The remaining words as one list text: words holding a blank or tab in braces.
-// Short lists are joined in place, without a heap block.
+// The remaining words as one list text: words holding a blank or tab in braces,
+// an empty word as "{}" so that it stays an element. Short lists are joined in
+// place, without a heap block.
 using JoinedWords = vexaShortText<256>;
 
 void join_rest(int32_t argc, char **argv, int32_t from, JoinedWords &out) {
@@ -33,9 +34,9 @@ void join_rest(int32_t argc, char **argv, int32_t from, JoinedWords &out) {
     const char *end = word;
     for (; *end; ++end) spaced |= *end == ' ' || *end == '\t';
     if (k > from) out.put(' ');
-    if (spaced) out.put('{');
+    if (spaced || end == word) out.put('{');
     out.append(word, (size_t)(end - word));
-    if (spaced) out.put('}');
+    if (spaced || end == word) out.put('}');
   }
 }
 
