@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "incw/allocation_faults.h"
 #include "incw/buffer.h"
 #include "incw/char_class.h"
 #include "incw/console.h"
@@ -1142,6 +1143,7 @@ int evaluation_status(vexaInterp *interp, int32_t error, const char *value) {
 
 int vexaExprEvaluate(vexaInterp *interp, const char *text, char **value) {
   free_and_null(value);
+  if (vexaAllocationFails(VEXA_ALLOC_EXPRESSION)) throw std::bad_alloc();
   interp->last_code = VEXA_OK;
   int32_t compiled_error = 0;
   if (text && run_compiled_text(interp, text, value, &compiled_error))

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "incw/allocation_faults.h"
 #include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/number_text.h"
@@ -555,6 +556,7 @@ int classify_value(const char *text, char *buffer, int32_t size) {
 
 char *vexaJoinArgs(char **words, int32_t count, int32_t first) {
   if (!words || first < 0 || count - first < 1) return nullptr;
+  if (vexaAllocationFails(VEXA_ALLOC_JOINED_LIST)) return nullptr;
   if (count - first == 1) return strdup(words[first] ? words[first] : "");
   TextOut out;
   for (int32_t k = first; k < count; ++k) {

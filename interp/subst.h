@@ -56,7 +56,8 @@ int is_array_ref(const char *text);
 // "integer", "int64", "list", "sci", "string") and returns 1; 0 for a null text
 // or a buffer smaller than 256 bytes.
 int classify_value(const char *text, char *buffer, int32_t size);
-// List text of words[first..count-1] (new text, null for no words). A word
+// List text of words[first..count-1] (new text, null for no words or when
+// memory runs out). A word
 // wrapped in braces loses all its leading "{" and trailing "}" in place.
 char *vexaJoinArgs(char **words, int32_t count, int32_t first);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -183,10 +184,9 @@ struct LetState {
     for (int32_t k = op_at + 1; k < argc; ++k) text += argv[k];
     char *result = nullptr;
     status = vexaExprEvaluate(interp, text.c_str(), &result);
-    bool found = result != nullptr;
-    if (found) value = result;
-    free(result);
-    return found;
+    std::unique_ptr<char, void (*)(void *)> owned(result, free);
+    if (owned) value = owned.get();
+    return owned != nullptr;
   }
 };
 
@@ -216,10 +216,11 @@ void let_right_side(LetState &let) {
     return;
   }
   if (let.op == ":=") {
-    char *joined = vexaJoinArgs(let.argv, let.argc, first);
-    let.has_right = joined != nullptr;
-    if (joined) let.right = joined;
-    free(joined);
+    // Words follow, so only running out of memory leaves no text.
+    std::unique_ptr<char, void (*)(void *)> joined(vexaJoinArgs(let.argv, let.argc, first), free);
+    if (!joined) throw std::bad_alloc();
+    let.right = joined.get();
+    let.has_right = true;
     return;
   }
   let.has_right = let.evaluate(let.right);
@@ -533,7 +534,7 @@ static int vexaCommandLet(vexaInterp *interp, int32_t argc, char **argv, void *)
   } catch (const VexaFault &fault) {
     report_exception("vexaCommandLet", fault.message);
   } catch (const std::bad_alloc &) {
-    report_exception("vexaCommandLet", "Memory allocation");
+    return vexaMemoryError(interp, argv[0]);
   }
   return let.status;
 }

@@ -1,12 +1,14 @@
 // The listings of the variable commands where the script tables cannot look:
 // walk's lines (which carry record addresses), the pointer marker and the
-// visible-character printing of vars, and the single-step prompt's "v" key.
+// visible-character printing of vars, and the single-step prompt's "v" key;
+// and let when memory runs out.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 #include "commands/language/variable_commands.h"
+#include "incw/allocation_faults.h"
 #include "interp/errors.h"
 #include "interp/variables.h"
 #include "tests/unit/interp_fixture.h"
@@ -77,5 +79,45 @@ TEST_F(VariableListings, SingleStepVKeyListsTheCurrentFrame) {
   ASSERT_NE(at, std::string::npos) << output;
   EXPECT_NE(output.find("integer   stepvar              42", at), std::string::npos) << output;
 }
+
+// ---- let when memory runs out ----
+
+struct LetOutOfMemoryCase {
+  const char *script;
+  VexaAllocKind failing;
+};
+
+struct LetOutOfMemory : ::testing::TestWithParam<LetOutOfMemoryCase>, InterpFixture {
+  void SetUp() override { open(); }
+  void TearDown() override {
+    vexaClearAllocationFaults();
+    close();
+  }
+  std::string value_of(const char *name) {
+    vexaVar *var = vexaGetVar(&interp, name, -1);
+    return var && var->val ? var->val : "<none>";
+  }
+};
+
+TEST_P(LetOutOfMemory, FailsWithTheAllocationReportAndAssignsNothing) {
+  ASSERT_EQ(eval("set a old; set b old"), VEXA_OK);
+  vexaFailNextAllocation(GetParam().failing);
+  EXPECT_EQ(eval(GetParam().script), VEXA_ERROR);
+  EXPECT_EQ(result(), "Memory allocation");
+  EXPECT_EQ(value_of("::errorCode"), "5");
+  EXPECT_EQ(value_of("::errorMsg"), "Memory allocation");
+  EXPECT_EQ(value_of("a"), "old");
+  EXPECT_EQ(value_of("b"), "old");
+  // Only the one allocation failed: the same command then assigns.
+  EXPECT_EQ(eval(GetParam().script), VEXA_OK);
+  EXPECT_NE(value_of("a"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, LetOutOfMemory,
+    ::testing::Values(LetOutOfMemoryCase{"let a b = 1 + 2", VEXA_ALLOC_EXPRESSION},
+                      LetOutOfMemoryCase{"let a b += 2", VEXA_ALLOC_EXPRESSION},
+                      LetOutOfMemoryCase{"let a b := x y", VEXA_ALLOC_JOINED_LIST},
+                      LetOutOfMemoryCase{"let a := x", VEXA_ALLOC_JOINED_LIST}));
 
 }  // namespace
