@@ -461,7 +461,7 @@ int define_struct(vexaInterp *interp, int32_t argc, char **argv) {
     int64_t size = 0;
     int status = check_field(interp, name, fields[k], &size);
     if (status != VEXA_OK) return status;
-    sum += size < kVexaMemMaxBlock ? size : kVexaMemMaxBlock + 1;
+    sum = size < INT64_MAX - sum ? sum + size : INT64_MAX;  // the sizes as given, never wrapping
   }
   int64_t declared = size_word ? read_int64(size_word) : 0;
   if (declared > 0 && declared < sum) {
@@ -625,12 +625,13 @@ bool write_little_endian(int64_t reference, int64_t value, int32_t width) {
 
 // The text at a reference up to its zero byte, at most limit bytes (0: no
 // limit). Reading never passes the end of its region: false when no zero byte
-// comes before it (and no limit ends the text sooner).
+// comes before it and no limit ends the text there or sooner (a field that
+// fills its block to the end is read whole).
 bool read_text_at(int64_t reference, int64_t limit, std::string *text) {
   VexaMemView view;
   if (!vexaMemResolve(reference, 1, &view)) return false;
   size_t room = view.size - view.offset;
-  bool limited = limit > 0 && (uint64_t)limit < room;
+  bool limited = limit > 0 && (uint64_t)limit <= room;
   if (limited) room = (size_t)limit;
   const char *bytes = reinterpret_cast<const char *>(view.bytes + view.offset);
   size_t length = strnlen(bytes, room);
