@@ -8,6 +8,7 @@
 enum VexaAllocKind : uint8_t {
   VEXA_ALLOC_EXPRESSION = 0,   // the texts of a vexaExprEvaluate call (it throws std::bad_alloc)
   VEXA_ALLOC_JOINED_LIST = 1,  // the list text of vexaJoinArgs (none answered)
+  VEXA_ALLOC_MEMBER_TEXT = 2,  // the member text of resolveStructMember (std::bad_alloc)
 };
 
 // One bit per kind whose next allocation fails.

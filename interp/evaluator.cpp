@@ -332,10 +332,11 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     if (parser.is_subscript) {
       size_t dollars = 1;
       while (dollars - 1 < len && text[dollars - 1] == '$') ++dollars;
-      char *name = vexaCopyText(text + dollars - 1, len - (dollars - 1));
+      // Held: an element's member read may run out of memory and throw.
+      std::unique_ptr<char, void (*)(void *)> name(vexaCopyText(text + dollars - 1, len - (dollars - 1)), free);
       char *value = nullptr;
-      int failed = evalResolveArray(interp, &parser, name, &value);
-      free(name);
+      int failed = evalResolveArray(interp, &parser, name.get(), &value);
+      name.reset();
       if (failed) return VEXA_ERROR;
       for (size_t k = 1; k < dollars; ++k) {
         const char *next = vexaResolveValue(interp, value);
@@ -379,20 +380,18 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     short_name[len] = 0;
     return read_variable(interp, parser, text - 1, short_name, out, view, source);
   }
-  char *name = vexaCopyText(text, len);
   if (parser.is_subscript) {
+    std::unique_ptr<char, void (*)(void *)> name(vexaCopyText(text, len), free);  // held, as above
     char *value = nullptr;
-    int failed = evalResolveArray(interp, &parser, name, &value);
+    int failed = evalResolveArray(interp, &parser, name.get(), &value);
     if (failed) {
       free(value);
-      int status = report_missing_reference(interp, name, kNoElementReference);
-      free(name);
-      return status;
+      return report_missing_reference(interp, name.get(), kNoElementReference);
     }
-    free(name);
     *out = value ? value : vexaCopyText("");
     return VEXA_OK;
   }
+  char *name = vexaCopyText(text, len);
   int status = read_variable(interp, parser, text - 1, name, out);
   free(name);
   return status;

@@ -16,6 +16,7 @@
 #include "commands/language/memory_blocks.h"
 #include "commands/language/set_and_upvar.h"
 #include "commands/system/option_commands.h"
+#include "incw/allocation_faults.h"
 #include "incw/dynamic_strings.h"
 #include "incw/keyvalue_list.h"
 #include "incw/number_text.h"
@@ -861,10 +862,11 @@ char *resolveStructMember(vexaInterp *interp, const char *root, const char *memb
   try {
     std::string text;
     if (find_member_text(interp, root, wanted_member(member), &text) != MemberLookup::Found) return nullptr;
-    return strdup(text.c_str());
+    if (vexaAllocationFails(VEXA_ALLOC_MEMBER_TEXT)) throw std::bad_alloc();
+    return vexaCopyText(text.data(), text.size());
   } catch (const std::bad_alloc &) {
     report_exception("resolveStructMember", "Memory allocation");
-    return nullptr;
+    throw;
   }
 }
 

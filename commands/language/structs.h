@@ -21,7 +21,8 @@ uint32_t vexaStructCreate(vexaInterp *interp, const char *root, int64_t block_si
 // returns the count (release with free_string_array).
 int32_t vexaStructParseFields(const char *text, char ***slot);
 // A new copy of the text of member (after any "::" and "." qualifier) of the
-// struct named root; null when there is none.
+// struct named root; null when there is none. Running out of memory is
+// reported and passed on as std::bad_alloc, never taken for a missing member.
 char *resolveStructMember(vexaInterp *interp, const char *root, const char *member);
 // Reads a number literal: 0 not a number, 1 decimal, 3 hexadecimal ("0x", "&h"),
 // 4 binary ("0b", "&b"), 5 octal with a leading "0", 6 octal with "0o". width

@@ -1,6 +1,7 @@
 // The memory block table behind every struct, malloc and variable reference
 // (disjoint numbers, checked accesses, release with the owning variable), the
-// typed literal reader of setb and the struct field list splitter.
+// typed literal reader of setb and the struct field list splitter, and the
+// evaluator's member read of an element when memory runs out.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "commands/language/memory_blocks.h"
 #include "commands/language/structs.h"
+#include "incw/allocation_faults.h"
 #include "incw/dynamic_strings.h"
 #include "interp/variables.h"
 #include "tests/unit/interp_fixture.h"
@@ -169,6 +171,17 @@ TEST_F(VariableRegions, MemberLookupForTheEvaluatorCopiesTheFieldText) {
   char *words[] = {item, name, nullptr};
   EXPECT_EQ(0, vexaCommandStructItem(&fx.interp, 2, words, nullptr));
   EXPECT_EQ("xyz", fx.result());
+}
+
+TEST_F(VariableRegions, AnElementsMemberReadThatRunsOutOfMemoryFailsTheScript) {
+  ASSERT_EQ(0, fx.eval("struct s {name 8}; => s.name hi; set a(1) s; set before $a(1).name"));
+  ASSERT_EQ("hi", fx.result());
+  vexaFailNextAllocation(VEXA_ALLOC_MEMBER_TEXT);
+  // Not the element's text with ".name" after it: the read fails.
+  EXPECT_EQ(1, fx.eval("set after $a(1).name"));
+  vexaClearAllocationFaults();
+  EXPECT_EQ("Memory allocation", fx.result());
+  EXPECT_EQ(nullptr, vexaGetVar(&fx.interp, "after", -1));
 }
 
 struct LiteralCase {
