@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/system/plugin_loader.h"
 #include "incw/console.h"
 #include "interp/host.h"
 
@@ -117,8 +116,8 @@ void vexaHostEnterSaverMode(const saver_target &target) {
   saver_end_after(kTerminationGraceMs);
 }
 
-int vexaHostSaverExitCode(int run_code) {
+int vexaHostSaverExitCode(int run_code, bool plugin_refused) {
   saver_outcome outcome = saver_outcome_read();
-  bool unshown = outcome == SAVER_UNSHOWN || (outcome == SAVER_NOTHING_ASKED && vexaPluginLoadFailures() > 0);
+  bool unshown = outcome == SAVER_UNSHOWN || (outcome == SAVER_NOTHING_ASKED && plugin_refused);
   return unshown ? 1 : run_code;
 }

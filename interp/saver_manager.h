@@ -26,6 +26,6 @@ void vexaHostEnterSaverMode(const saver_target &target);
 
 // The exit code of a screensaver run that ended with run_code: 1 when nothing
 // could be shown (the plug-in could not make its window, or no window was asked
-// for after the loader could not load a plug-in), else run_code. The layers that
-// failed have printed their reasons.
-int vexaHostSaverExitCode(int run_code);
+// for and the loader could not load a plug-in: plugin_refused), else run_code.
+// The layers that failed have printed their reasons.
+int vexaHostSaverExitCode(int run_code, bool plugin_refused);
