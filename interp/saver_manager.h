@@ -19,9 +19,9 @@ void vexaHostAnswerInfoWords(int argc, char **argv, const char *release);
 bool vexaHostTakeManagerWords(int *argc, char **argv, saver_target *target);
 
 // Records the target for the plug-in (or forgets an inherited one) and forgets any
-// inherited word on what was shown; for a manager's
-// run, also holds SIGTERM and SIGINT until the window's message pump ends the run,
-// and ends the process with exit code 0 should the run not end soon after.
+// inherited word on what was shown; for a manager's run, also holds SIGTERM and
+// SIGINT until the window's message pump ends the run, and ends the process with
+// exit code 0 should the run not end soon after.
 void vexaHostEnterSaverMode(const saver_target &target);
 
 // The exit code of a screensaver run that ended with run_code: 1 when nothing
