@@ -129,7 +129,7 @@ cat >"$work/loop.tcl" <<'EOF'
 set n 0
 while {1} {puts "line $n"; ++ n}
 EOF
-env --default-signal=PIPE "$build/vexa_script" -r "$work/loop.tcl" 2>"$work/err" | head -1 >"$work/out"
+timeout 30 env --default-signal=PIPE "$build/vexa_script" -r "$work/loop.tcl" 2>"$work/err" | head -1 >"$work/out"
 codes=("${PIPESTATUS[@]}")
 expect_equal "loop into a closed pipe: exit code" "${codes[0]}" 0
 expect_equal "loop into a closed pipe: what got through" "$(tr -d '\r' <"$work/out")" "line 0"
@@ -140,7 +140,7 @@ mkfifo "$work/fifo"
 exec 5<>"$work/fifo" 6>"$work/fifo"
 exec 5<&-
 for word in "/?" --help --version; do
-  env --default-signal=PIPE "$build/driftglow" "$word" >&6 2>"$work/err" </dev/null
+  timeout 30 env --default-signal=PIPE "$build/driftglow" "$word" >&6 2>"$work/err" </dev/null
   code=$?
   expect_equal "driftglow $word into a closed pipe: exit code" "$code" 0
   expect_equal "driftglow $word into a closed pipe: standard error" "$(cat "$work/err")" \
