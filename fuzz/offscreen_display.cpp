@@ -107,6 +107,7 @@ void offscreen_queue_message(const win_msg &message) {
 bool x11_connect() { return true; }
 bool x11_connected() { return true; }
 const char *x11_connect_failure() { return ""; }
+const char *x11_window_failure() { return ""; }
 
 void x11_shutdown() {
   screen.window_made = screen.destroyed = false;

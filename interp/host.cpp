@@ -177,6 +177,8 @@ int run_host(void *p) {
 
 }  // namespace
 
+const char *const vexaLanguageVersion = "1.27";
+
 bool vexaHostCheckArguments(int argc, char **argv) {
   bool echo = false;
   for (int k = 1; k < argc; ++k)
@@ -239,7 +241,7 @@ void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words) {
   }
   define_environment(interp);
   define_constant(interp, "tcl_precision", "2");
-  define_constant(interp, "tcl_version", "1.27");
+  define_constant(interp, "tcl_version", vexaLanguageVersion);
   define_constant(interp, "tcl_threaded", "0");
   vexaCreateConst(interp, "tcl_cli", "0", 1, 1);
   define_build_date(interp);

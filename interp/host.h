@@ -23,6 +23,9 @@ int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool
 // line on standard error says so.
 void vexaHostFitLimitsToStack(size_t obtained_bytes);
 
+// The script language's version, as tcl_version holds it.
+extern const char *const vexaLanguageVersion;
+
 void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words);
 
 // Host routines used by other commands.

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "interp/host.h"
+#include "platform/process.h"
 
 int main(int argc, char **argv) {
+  platform_start_program();
   int first = 1;
   bool report = false;
   if (first < argc && strcmp(argv[first], "-r") == 0) {

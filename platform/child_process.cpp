@@ -85,13 +85,18 @@ void move_to(int fd, int target) {
 }  // namespace
 
 bool child_start(const char *const *argv, int32_t *pid) {
-  // A child starts with no signal blocked, whatever the screensaver's run holds back.
+  // A child starts with no signal blocked, whatever the screensaver's run holds
+  // back, and with SIGPIPE at its default, which the programs ignore.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_signal);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
   int failed = posix_spawnp(&child, argv[0], nullptr, &attributes, const_cast<char *const *>(argv), environ);
   posix_spawnattr_destroy(&attributes);
@@ -135,6 +140,7 @@ child_start_status child_start_detached(const char *const *argv, bool new_group,
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
     execve(program.c_str(), const_cast<char *const *>(argv), environ);
     write_errno(report[1], errno);
     _exit(127);

@@ -8,8 +8,9 @@
 #include <cstdint>
 
 // Starts argv[0] (searched on PATH when it holds no "/") with the null-terminated
-// arguments argv, sharing the standard streams and inheriting open descriptors.
-// True with its id in *pid; false when it could not be started.
+// arguments argv, sharing the standard streams and inheriting open descriptors,
+// with no signal blocked and SIGPIPE at its default. True with its id in *pid;
+// false when it could not be started.
 bool child_start(const char *const *argv, int32_t *pid);
 // Waits until the child started by child_start ends; `tick` (when given) runs
 // about every 50 ms meanwhile. Its exit code (128 + the signal number when a

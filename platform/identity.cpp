@@ -1,11 +1,10 @@
 // Identity on POSIX: the password and group databases, the process's groups, and
-// posix_spawnp from a short-lived intermediate child so no zombie is left.
+// a child started from a short-lived intermediate child so no zombie is left.
 #include "platform/identity.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +13,7 @@
 #include <initializer_list>
 #include <vector>
 
-extern char **environ;
+#include "platform/child_process.h"
 
 namespace {
 
@@ -88,9 +87,8 @@ bool identity_spawn_detached(const char *const *argv) {
     // The intermediate child starts the program and ends at once; the program is
     // then adopted by init. It tells the parent whether the start worked.
     close(report[0]);
-    pid_t started = 0;
-    int error = posix_spawnp(&started, argv[0], nullptr, nullptr, const_cast<char *const *>(argv), environ);
-    char answer = error == 0 ? '1' : '0';
+    int32_t started = 0;
+    char answer = child_start(argv, &started) ? '1' : '0';
     if (write(report[1], &answer, 1) != 1) _exit(1);
     _exit(0);
   }

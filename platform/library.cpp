@@ -55,9 +55,15 @@ library_handle refuse(library_fault fault, const std::string &why) {
   return nullptr;
 }
 
-bool is_regular_file(const std::string &path) {
-  struct stat info{};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// Why a file that is there cannot be a library: a named pipe would hold the
+// loader for ever, and a device or a socket has nothing to load. Null for a
+// regular file or a folder, of which the loader itself says what it is.
+const char *special_file_reason(const struct stat &info) {
+  if (S_ISFIFO(info.st_mode)) return "not a library file: it is a named pipe";
+  if (S_ISSOCK(info.st_mode)) return "not a library file: it is a socket";
+  if (S_ISCHR(info.st_mode)) return "not a library file: it is a character device";
+  if (S_ISBLK(info.st_mode)) return "not a library file: it is a block device";
+  return nullptr;
 }
 
 // The name inside the running program's folder, "" when that folder is unknown.
@@ -237,6 +243,9 @@ library_fault vet_library(const char *target, const std::string &file, std::stri
 }
 
 library_handle open_checked(const char *target, const std::string &file) {
+  struct stat info{};
+  const char *special = file.empty() || stat(file.c_str(), &info) != 0 ? nullptr : special_file_reason(info);
+  if (special) return refuse(LIBRARY_FAULT_UNLOADABLE, special);
   std::string why;
   library_fault fault = vet_library(target, file, why);
   if (fault != LIBRARY_FAULT_NONE) return refuse(fault, why);
@@ -258,7 +267,10 @@ library_handle library_open(const char *name) {
   if (strchr(name, '/') == nullptr) {
     std::string local = beside_program(name);
     last_path = local.empty() ? name : local;
-    if (!local.empty() && is_regular_file(local)) return open_checked(local.c_str(), local);
+    // A file of that name beside the program is the one meant, whatever it is:
+    // what is wrong with it is the reason, not that the system has none.
+    struct stat info{};
+    if (!local.empty() && stat(local.c_str(), &info) == 0) return open_checked(local.c_str(), local);
     return open_checked(name, "");  // left to the system's search
   }
   last_path = absolute_path(name);

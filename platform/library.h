@@ -9,8 +9,10 @@ typedef void *library_handle;
 
 // Opens a library with every symbol bound at once and its symbols kept to
 // itself. A name with a "/" is opened as it stands; a bare name is looked for
-// beside the running program first, then through the system's library search
-// (never the current folder). Null on failure.
+// beside the running program first (anything of that name there is the one
+// opened, a folder too), then through the system's library search (never the
+// current folder). A named pipe, a socket or a device is refused unopened. Null
+// on failure.
 // Before the first load of a file in this process, the file is checked (an ELF
 // shared library for this machine whose loadable segments lie inside the file)
 // and loaded once in a child process; a file that fails the check or brings the

@@ -1,14 +1,40 @@
 // Process services on POSIX: /proc/self/exe, environ and pthreads.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <climits>
 #include <cstdlib>
+#include <initializer_list>
 
 extern char **environ;
+
+namespace {
+
+bool descriptor_closed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
+// Fills a closed standard stream with /dev/null opened for the direction the
+// stream is never used in, so that its reads or writes fail as on a closed one.
+void hold_standard_stream(int fd) {
+  if (!descriptor_closed(fd)) return;
+  int null_fd = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  if (null_fd < 0 || null_fd == fd) return;
+  dup2(null_fd, fd);
+  close(null_fd);
+}
+
+}  // namespace
+
+void platform_start_program() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) hold_standard_stream(fd);
+  signal(SIGPIPE, SIG_IGN);
+}
 
 const char *platform_module_path() {
   static char path[PATH_MAX + 1];

@@ -1,9 +1,19 @@
-// Process services of the platform layer: the running program's path, the
-// environment table, and running a routine on a thread with a large stack.
+// Process services of the platform layer: the start-up of a program, the running
+// program's path, the environment table, and running a routine on a thread with a
+// large stack.
 #pragma once
 
 #include <cstddef>
 
+// The first call of each program. A standard stream that is closed gets /dev/null
+// opened on it the other way round (write-only for input, read-only for output),
+// so that reading or writing it still fails with EBADF while no descriptor the
+// program makes later (a pipe, a file, a socket, the display's connection) lands
+// on 0, 1 or 2, where a child's redirection or the console would take it for a
+// standard stream. SIGPIPE is ignored: writing to a pipe whose reader has gone is
+// a failed write with EPIPE, not the end of the process (children start with it
+// at its default again).
+void platform_start_program();
 // Registers fn to run when the process that calls this ends through exit(),
 // but not in a child forked from it: a child's exit must not flush or close what
 // its parent still owns. False when it could not be registered.

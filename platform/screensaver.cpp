@@ -1,7 +1,8 @@
-// The screensaver manager's hand-over on POSIX: the target travels in a private
-// environment variable (host and plug-in keep separate copies of this layer), and
-// the manager's SIGTERM or SIGINT is blocked so that it waits, pending, until the
-// plug-in's message pump turns it into the end of the window.
+// The screensaver manager's hand-over on POSIX: the target, and the plug-in's word
+// on whether it could show a window, travel in private environment variables
+// (host and plug-in keep separate copies of this layer), and the manager's SIGTERM
+// or SIGINT is blocked so that it waits, pending, until the plug-in's message pump
+// turns it into the end of the window.
 #include "platform/screensaver.h"
 
 #include <pthread.h>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr const char *kTargetVariable = "DRIFTGLOW_SAVER_WINDOW";
 constexpr const char *kRootWord = "root";
+constexpr const char *kOutcomeVariable = "DRIFTGLOW_SAVER_SHOWN";
 
 constexpr long kWatchStepMs = 20;
 
@@ -88,6 +90,19 @@ saver_target saver_target_read() {
   uint64_t window = saver_parse_window_id(value);
   return window ? saver_target{SAVER_WINDOW, window} : saver_target{SAVER_NONE, 0};
 }
+
+void saver_note_window(bool shown) {
+  if (saver_outcome_read() == SAVER_SHOWN) return;
+  setenv(kOutcomeVariable, shown ? "1" : "0", 1);
+}
+
+saver_outcome saver_outcome_read() {
+  const char *value = getenv(kOutcomeVariable);
+  if (!value || !*value) return SAVER_NOTHING_ASKED;
+  return strcmp(value, "1") == 0 ? SAVER_SHOWN : SAVER_UNSHOWN;
+}
+
+void saver_outcome_forget() { unsetenv(kOutcomeVariable); }
 
 void saver_defer_termination() {
   sigset_t set;

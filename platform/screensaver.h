@@ -27,6 +27,21 @@ void saver_hand_over(const saver_target &target);
 // The target the host recorded; SAVER_NONE when there is none.
 saver_target saver_target_read();
 
+// Whether the run could show anything, for the host's exit code: the plug-in
+// notes each window it makes or fails to make, in this process and its own
+// copy of this layer alike.
+enum saver_outcome : int32_t {
+  SAVER_NOTHING_ASKED,  // no window was asked for (or the outcome was forgotten)
+  SAVER_SHOWN,          // a window was made
+  SAVER_UNSHOWN,        // a window could not be made, and none was made before
+};
+// Notes a window made (shown) or one that could not be made; once a window was
+// made, later failures no longer count.
+void saver_note_window(bool shown);
+saver_outcome saver_outcome_read();
+// Forgets the outcome, also one inherited from a parent process.
+void saver_outcome_forget();
+
 // Holds SIGTERM and SIGINT pending instead of ending the process, for the calling
 // thread and every thread it creates later.
 void saver_defer_termination();

@@ -143,6 +143,7 @@ int win_create(vexaInterp *interp, int32_t argc, char **argv) {
   uint64_t hwnd = target.kind != SAVER_NONE ? create_saver_window(target, small_font, large_font, "Vexa Window")
                  : fits ? create_window(fullscreen ? 0 : 1, small_font, large_font, centre, "Vexa Window")
                         : 0;
+  saver_note_window(hwnd != 0);
   if (!hwnd) {
     console_printf("%s %s: Failed to create a window\r\n", argv[0], argv[1]);
     answer(interp, "0");

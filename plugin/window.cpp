@@ -165,7 +165,7 @@ uint64_t create_window(int32_t windowed, int32_t small_font, int32_t large_font,
     uint64_t hwnd = x11_create_window(params);
     if (!hwnd) {
       console_printf("CreateWindowEx@%li FAILED\r\n", static_cast<long>(__LINE__));
-      if (*x11_connect_failure()) console_warn("vexa_win: %s", x11_connect_failure());
+      if (*x11_window_failure()) console_warn("vexa_win: %s", x11_window_failure());
       return 0;
     }
     s.hwnd = hwnd;
@@ -205,6 +205,7 @@ uint64_t create_saver_window(const saver_target &target, int32_t small_font, int
     }
     if (!hwnd) {
       console_printf("CreateWindowEx@%li FAILED\r\n", static_cast<long>(__LINE__));
+      if (*x11_window_failure()) console_warn("vexa_win: %s", x11_window_failure());
       return 0;
     }
     s.hwnd = hwnd;

@@ -33,6 +33,7 @@ struct x11_state {
   bool handlers_installed = false;
   bool shutting_down = false;
   const char *connect_failure = "";  // why the display could not be opened
+  char window_failure[160] = "";     // why the last window could not be made on it
   // The window's geometry as its last ConfigureNotify (or a query) gave it, so
   // that asking for the size costs no round trip to the server. Only for a window
   // we made, which selects StructureNotifyMask and so hears of every change.
@@ -324,6 +325,8 @@ bool x11_connected() { return x11.display != nullptr; }
 
 const char *x11_connect_failure() { return x11.display ? "" : x11.connect_failure; }
 
+const char *x11_window_failure() { return x11.display ? x11.window_failure : x11.connect_failure; }
+
 void x11_shutdown() {
   x11.shutting_down = true;
   if (x11.display) {
@@ -406,8 +409,14 @@ uint64_t x11_create_window(const win_create_params &params) {
   Window parent = DefaultRootWindow(x11.display);
   int32_t x = params.x, y = params.y, width = params.width, height = params.height;
   long events = KeyPressMask | PointerMotionMask | FocusChangeMask | ExposureMask | StructureNotifyMask;
+  x11.window_failure[0] = 0;
   if (params.manager_window) {
-    if (!window_size(params.manager_window, &width, &height)) return 0;
+    if (!window_size(params.manager_window, &width, &height)) {
+      snprintf(x11.window_failure, sizeof x11.window_failure, "no window %llu (0x%llx) on display \"%s\"",
+               static_cast<unsigned long long>(params.manager_window),
+               static_cast<unsigned long long>(params.manager_window), DisplayString(x11.display));
+      return 0;
+    }
     parent = params.manager_window;
     x = y = 0;
     events = ExposureMask | StructureNotifyMask;

@@ -46,6 +46,9 @@ bool x11_connect();
 bool x11_connected();
 // Why the display could not be opened, naming it ("" while connected or untried).
 const char *x11_connect_failure();
+// Why the last window could not be made, for the user: the display's failure, or
+// the manager's window that is not there; "" when there is nothing to say.
+const char *x11_window_failure();
 // Destroys our window, frees the cursor, restores the error handlers and closes the
 // display (the library's end, and between tests).
 void x11_shutdown();

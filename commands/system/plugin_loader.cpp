@@ -35,6 +35,8 @@ constexpr size_t kMaxFileName = 260;
 constexpr int32_t kHandedOver = VEXA_COMMON_ROUTINE_COUNT;
 constexpr int32_t kBusy = 255;
 
+int32_t load_failures = 0;
+
 struct LibOptions {
   bool list = false, complain = true, verbose = false, unload = false, replace = false, info = false,
        modules = false, commands = false, description = false, loaded = false;
@@ -214,6 +216,7 @@ int report_failed_link(const LibCall &call) {
 
 // A library that could not be loaded: damaged, or refused by the loader.
 int refuse_library(const LibCall &call) {
+  ++load_failures;
   if (call.file.size() > kMaxFileName) {
     int status = report_failed_link(call);
     explain_on_stderr(call, status, call.file.c_str(), "the name is longer than 260 characters");
@@ -238,6 +241,7 @@ const char *missing_plugin_export(void *handle) {
 // A library that loaded but is no plug-in (a system library under a plug-in's
 // name): released and refused like one that cannot be loaded.
 int refuse_non_plugin(const LibCall &call, void *handle, const char *missing) {
+  ++load_failures;
   std::string path = *library_path_of(handle) ? library_path_of(handle) : library_last_path();
   library_close(handle);
   int status = report_failed_link(call);
@@ -451,6 +455,7 @@ int load_or_query(LibCall &call) {
   if (bad_handle(handle)) return fail(call, "lib: Bad DLL handle 0x%lx. Check library version", handle_number(handle));
   int32_t answer = hand_over_routines(e);
   if (answer == kHandedOver) return VEXA_OK;
+  ++load_failures;
   unregister_loaded(call.interp, handle, e);
   library_close(handle);
   remove_module(index);
@@ -503,6 +508,8 @@ void vexaReleasePluginList() {
   loadedModules = nullptr;
   vexaLoadedModuleCount = 0;
 }
+
+int32_t vexaPluginLoadFailures() { return load_failures; }
 
 int32_t vexaPumpPluginMessages() {
   int32_t served = 0;

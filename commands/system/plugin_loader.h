@@ -29,6 +29,10 @@ int vexaCommandLib(vexaInterp *interp, int32_t argc, char **argv, void *privdata
 // exit handlers may still run.
 void vexaReleasePluginList();
 
+// How many times "lib" could not load a plug-in in this process (missing, damaged,
+// no plug-in, or its hand-over refused), "-nocomplain" or not.
+int32_t vexaPluginLoadFailures();
+
 // Lets every loaded plug-in that has windows of its own dispatch their waiting
 // events; the host's message pumps call it. Answers how many plug-ins were served.
 int32_t vexaPumpPluginMessages();

@@ -39,10 +39,11 @@ run() {
   err=$(tr -d '\r' <"$work/err")
 }
 
-# ---- plug-in files: the program beside a broken vexa_win.so
+# ---- plug-in files: the program beside a broken vexa_win.so; nothing can be
+# shown, so the run ends with exit code 1
 plugin_case() {  # name, expected stdout, expected stderr
   run "$work/driftglow"
-  expect_equal "$1: exit code" "$code" 0
+  expect_equal "$1: exit code" "$code" 1
   expect_equal "$1: console report" "$out" "$2"
   expect_equal "$1: standard error" "$err" "$3"
 }
@@ -55,26 +56,41 @@ system_library=$(ldd "$build/driftglow" | awk '/libm\.so/ {print $3}')
 cp "$system_library" "$work/vexa_win.so"
 plugin_case "system library as plug-in" "lib: Failed to link to library vexa_win.so at level 0 in root " \
   "lib: cannot load $folder/vexa_win.so: not a plug-in: it does not export _get_export_count"
+rm -f "$work/vexa_win.so"
+mkdir "$work/vexa_win.so"
+plugin_case "folder as plug-in" "lib: Failed to link to library vexa_win.so at level 0 in root " \
+  "lib: cannot load $folder/vexa_win.so: cannot read file data: Is a directory"
+rmdir "$work/vexa_win.so"
+mkfifo "$work/vexa_win.so"
+plugin_case "named pipe as plug-in" "lib: Failed to link to library vexa_win.so at level 0 in root " \
+  "lib: cannot load $folder/vexa_win.so: not a library file: it is a named pipe"
 rm -f "$work/driftglow" "$work/vexa_win.so"
 
-# ---- displays
+# ---- displays: every way of starting the screensaver names the same reason, and
+# ends with exit code 1 as nothing can be shown
 display_case() {  # name, expected stderr line
-  expect_equal "$1: exit code" "$code" 0
+  expect_equal "$1: exit code" "$code" 1
   if grep -qE '^CreateWindowEx@[0-9]+ FAILED$' <<<"$out"; then pass; else fail "$1: console text" "$out"; fi
   expect_equal "$1: standard error" "$err" "$2"
 }
-run env -u DISPLAY "$build/driftglow"
-display_case "no DISPLAY" "vexa_win: no display: DISPLAY is not set"
-run env DISPLAY=:59731 "$build/driftglow"
-display_case "display not there" 'vexa_win: cannot open display ":59731"'
+for form in "" /s --root "-window-id 42" "/p 42"; do
+  # shellcheck disable=SC2086 # the form's words
+  run env -u DISPLAY -u XSCREENSAVER_WINDOW "$build/driftglow" $form
+  display_case "no DISPLAY ($form)" "vexa_win: no display: DISPLAY is not set"
+  # shellcheck disable=SC2086
+  run env -u XSCREENSAVER_WINDOW DISPLAY=:59731 "$build/driftglow" $form
+  display_case "display not there ($form)" 'vexa_win: cannot open display ":59731"'
+done
 
 exec 4< <(exec "$build/silent_listener")
 listener_pid=$!
 if read -r -t 10 port <&4; then
   silent=127.0.0.1:$((port - 6000))
-  run env DISPLAY="$silent" "$build/driftglow"
-  display_case "display that never answers" "vexa_win: display \"$silent\" did not answer within 5 s"
-  if [ "$took" -ge 4 ] && [ "$took" -le 15 ]; then pass; else fail "silent display: took $took s"; fi
+  for form in /s --root; do
+    run env -u XSCREENSAVER_WINDOW DISPLAY="$silent" "$build/driftglow" $form
+    display_case "display that never answers ($form)" "vexa_win: display \"$silent\" did not answer within 5 s"
+    if [ "$took" -ge 4 ] && [ "$took" -le 15 ]; then pass; else fail "silent display ($form): took $took s"; fi
+  done
 else
   fail "silent listener did not start"
 fi
@@ -106,6 +122,32 @@ write_case "closed output" "Bad file descriptor"
 (trap '' PIPE; "$build/vexa_script" "$work/writes.tcl" 2>"$work/err" | true; exit "${PIPESTATUS[0]}")
 code=$? err=$(tr -d '\r' <"$work/err")
 write_case "broken pipe" "Broken pipe"
+# A reader that went away: the writer is told, once, and the script that does not
+# catch the failed write ends (the programs ignore SIGPIPE; the test's own parent
+# may ignore it too, so the programs get it at its default).
+cat >"$work/loop.tcl" <<'EOF'
+set n 0
+while {1} {puts "line $n"; ++ n}
+EOF
+timeout 30 env --default-signal=PIPE "$build/vexa_script" -r "$work/loop.tcl" 2>"$work/err" | head -1 >"$work/out"
+codes=("${PIPESTATUS[@]}")
+expect_equal "loop into a closed pipe: exit code" "${codes[0]}" 0
+expect_equal "loop into a closed pipe: what got through" "$(tr -d '\r' <"$work/out")" "line 0"
+expect_equal "loop into a closed pipe: standard error" "$(cat "$work/err")" \
+  "SafeWriteFile: Console not open: Broken pipe"
+# A pipe whose only reader is gone before anything is written.
+mkfifo "$work/fifo"
+exec 5<>"$work/fifo" 6>"$work/fifo"
+exec 5<&-
+for word in "/?" --help --version; do
+  timeout 30 env --default-signal=PIPE "$build/driftglow" "$word" >&6 2>"$work/err" </dev/null
+  code=$?
+  expect_equal "driftglow $word into a closed pipe: exit code" "$code" 0
+  expect_equal "driftglow $word into a closed pipe: standard error" "$(cat "$work/err")" \
+    "SafeWriteFile: Console not open: Broken pipe"
+done
+exec 6>&-
+
 env -u DISPLAY "$build/driftglow" >/dev/full 2>"$work/err" </dev/null
 expect_equal "screensaver on a full disk" "$(cat "$work/err")" "SafeWriteFile: Console not open: No space left on device
 vexa_win: no display: DISPLAY is not set"

@@ -54,5 +54,27 @@ if [ $code -ne 0 ] || ! grep -q "win create -fullscreen" <<<"$out"; then
   echo "FAIL manager words are not counted as parameters (got $code)"; failures=$((failures + 1))
 fi
 
-echo "$((11 - failures)) passed, $failures failed"
+# The Linux words are answered before anything else is looked at: a word that
+# would end the program otherwise, or the script, never comes into it.
+release=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+version_text="driftglow $release
+Vexa Tcl 1.27"
+check "--version" 0 "$version_text" --version
+check "--version before a bad window id" 0 "$version_text" -window-id zz --version
+check "the first information word wins" 0 "$version_text" /s --version --help
+forms=(/s /c "/p ID" /echo "/?" --root -root "-window-id ID" WORD --help -h --version)
+for words in --help -h "-h --version" "a\"b --help" "/? -h" "1 2 3 4 5 6 7 8 9 10 11 --help"; do
+  # shellcheck disable=SC2086 # the case's words
+  out=$(env -u DISPLAY "$exe" $words </dev/null 2>&1); code=$?
+  missing=""
+  for form in "${forms[@]}"; do grep -qF -- "$form" <<<"$out" || missing="$missing $form"; done
+  if [ $code -ne 0 ] || [ "$(head -1 <<<"$out")" != "Usage: driftglow [/s | /c | /p ID] [WORD...]" ] \
+     || [ -n "$missing" ] || grep -q "Panewander" <<<"$out"; then
+    echo "FAIL $words shows the Linux usage text and exits 0 (got $code; missing:$missing)"
+    printf '%s\n' "$out"
+    failures=$((failures + 1))
+  fi
+done
+
+echo "$((20 - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

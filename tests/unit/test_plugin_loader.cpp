@@ -2,6 +2,7 @@
 // loading, registering, the routines handed over, the questions, unloading with
 // the busy test, a fresh start after a reload, and every failure path.
 #include <elf.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -379,6 +380,37 @@ TEST_F(LibTest, DamagedLibraryIsRefusedAndTheHostGoesOn) {
   EXPECT_EQ(lib({copy.c_str(), "-list"}), VEXA_OK) << host.output;
   EXPECT_EQ(result(), "ptest_count ptest_busy");
   std::filesystem::remove_all(folder);
+}
+
+// Something that is no file under a plug-in's name, beside the program or named
+// by its path: the report names what it is, and a named pipe never holds the
+// loader. A bare name is not looked for elsewhere once it is found beside the program.
+TEST_F(LibTest, AFolderOrAPipeUnderAPluginsNameIsRefusedWithWhatItIs) {
+  struct SpecialCase {
+    const char *kind;
+    bool (*make)(const std::string &path);
+    const char *reason;
+  };
+  const SpecialCase cases[] = {
+      {"folder", [](const std::string &path) { return std::filesystem::create_directory(path); },
+       "cannot read file data: Is a directory"},
+      {"pipe", [](const std::string &path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "not a library file: it is a named pipe"},
+  };
+  for (const SpecialCase &c : cases) {
+    std::string stem = std::string("vexa_") + c.kind + "_" + std::to_string(getpid());
+    std::string path = program_folder() + "/" + stem + ".so";
+    ASSERT_TRUE(c.make(path)) << path;
+    for (const std::string &name : {stem, path}) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(lib({name.c_str()}), VEXA_ERROR) << name;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "lib: cannot load " + path + ": " + c.reason + "\n");
+      EXPECT_EQ(host.output, "lib: Failed to link to library " + (name == stem ? stem + ".so" : path) +
+                                 " at level 0 in root \r\n");
+      EXPECT_EQ(vexaLoadedModuleCount, 0);
+    }
+    std::filesystem::remove(path);
+  }
 }
 
 TEST_F(LibTest, MissingEntryPointIsReportedAndTheOthersRegister) {

@@ -121,6 +121,35 @@ TEST_F(SaverManagerTest, HandOverReachesTheReaderAndCanBeForgotten) {
   EXPECT_EQ(saver_target_read().kind, SAVER_NONE);
 }
 
+// What the plug-in noted about its windows and whether the loader refused a
+// plug-in decide the exit code; a window once made keeps the run's own code.
+struct OutcomeRow {
+  const char *name;
+  std::vector<bool> windows;  // each window asked for: made or not, in order
+  bool plugin_refused;
+  int code;  // for a run that answered 0
+};
+
+class RunOutcome : public SaverManagerTest, public testing::WithParamInterface<OutcomeRow> {};
+
+TEST_P(RunOutcome, ExitsOneOnlyWhenNothingCouldBeShown) {
+  saver_note_window(true);
+  vexaHostEnterSaverMode({SAVER_NONE, 0});  // forgets what a parent noted
+  for (bool made : GetParam().windows) saver_note_window(made);
+  EXPECT_EQ(vexaHostSaverExitCode(0, GetParam().plugin_refused), GetParam().code);
+  EXPECT_EQ(vexaHostSaverExitCode(4, GetParam().plugin_refused), GetParam().code == 1 ? 1 : 4);
+  saver_outcome_forget();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunOutcome,
+    testing::Values(OutcomeRow{"nothing_asked", {}, false, 0}, OutcomeRow{"plugin_refused", {}, true, 1},
+                    OutcomeRow{"window_made", {true}, false, 0}, OutcomeRow{"window_refused", {false}, false, 1},
+                    OutcomeRow{"made_then_refused", {true, false}, false, 0},
+                    OutcomeRow{"refused_then_made", {false, true}, false, 0},
+                    OutcomeRow{"made_and_another_plugin_refused", {true}, true, 0}),
+    [](const testing::TestParamInfo<OutcomeRow> &info) { return std::string(info.param.name); });
+
 TEST_F(SaverManagerTest, TerminationWaitsPendingUntilAsked) {
   sigset_t before;
   pthread_sigmask(SIG_SETMASK, nullptr, &before);
