@@ -18,7 +18,6 @@
 #include "incw/pager.h"
 #include "incw/random.h"
 #include "interp/arrays.h"
-#include "interp/errors.h"
 #include "interp/hooks.h"
 #include "interp/lifecycle.h"
 #include "interp/nesting_limits.h"
@@ -175,14 +174,11 @@ int script_exit_code(vexaInterp *interp, const char *name, int status) {
   return 1;
 }
 
-// Prepares the script in place. 1 when it is ready to run, 0 when it has nothing
-// to run (only vexa_script's scripts may have nothing), -1 after the
-// preprocessor's report.
+// Prepares the script in place. 1 when it is ready to run, 0 for an empty text
+// that may be empty (vexa_script's), -1 after the preprocessor refused it.
 int prepare_script(char **script, bool may_be_empty) {
   if (may_be_empty && (!*script || !**script)) return 0;
-  int32_t length = mppRun(script, "", 1, 1);
-  if (length < 0 || (length == 0 && !may_be_empty)) return -1;
-  if (length == 0) return 0;
+  if (mppRun(script, "", 1, 1) <= 0) return -1;
   vexaConvertRadixLiterals(script);
   return 1;
 }

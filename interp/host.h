@@ -19,8 +19,8 @@ bool vexaHostCheckArguments(int argc, char **argv);
 // evaluation. Returns the program's exit code.
 int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result);
 
-// How vexa_script runs a script: like the embedded one, except that a script
-// with nothing to run succeeds, and that the exit code tells how it ended.
+// How vexa_script runs a script: like the embedded one, except that an empty
+// script has nothing to run and succeeds, and that the exit code tells how it ended.
 struct vexaScriptRun {
   const char *text;  // the script; null runs the interactive shell instead
   const char *name;  // what messages call it: the file's name, "-" or "-e"

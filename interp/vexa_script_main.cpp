@@ -83,10 +83,12 @@ int read_command_line(int argc, char **argv, CommandLine *line) {
 }
 
 // Reads the script of a file or of standard input into text; false after saying
-// why it cannot be read.
+// why it cannot be read. A file stays open while its script runs: started with
+// standard output closed, the program then finds that descriptor taken, and the
+// script's output fails there instead of reaching a file the script opens.
 bool read_script(const CommandLine &line, std::string *text) {
   bool input = line.source == SCRIPT_INPUT;
-  int error = fs_read_whole(input ? nullptr : line.name, text);
+  int error = fs_read_whole(input ? nullptr : line.name, text, true);
   if (!error) return true;
   fprintf(stderr, "vexa_script: cannot read %s: %s\n", input ? "standard input" : line.name, strerror(error));
   return false;

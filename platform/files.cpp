@@ -142,7 +142,7 @@ int fs_stream_status(FILE *stream, int64_t *size) {
   return 1;
 }
 
-int fs_read_whole(const char *name, std::string *text) {
+int fs_read_whole(const char *name, std::string *text, bool keep_open) {
   text->clear();
   int fd = name ? open(name, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
   if (fd < 0) return errno;
@@ -155,7 +155,7 @@ int fs_read_whole(const char *name, std::string *text) {
     if (count <= 0) break;
     text->append(buffer, static_cast<size_t>(count));
   }
-  if (name) close(fd);
+  if (name && (error || !keep_open)) close(fd);
   return error;
 }
 

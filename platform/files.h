@@ -36,7 +36,8 @@ int fs_link_target(const char *name, char *out, size_t n);
 int fs_module_file(const char *module, char *out, size_t n);
 // Reads the whole file, its name as given (null: standard input), into *text. 0, or the
 // system's error number when it cannot be opened or read (EISDIR for a folder).
-int fs_read_whole(const char *name, std::string *text);
+// With keep_open a file read stays open until the process ends.
+int fs_read_whole(const char *name, std::string *text, bool keep_open = false);
 // Sleeps for the given milliseconds.
 void fs_sleep_ms(int32_t milliseconds);
 

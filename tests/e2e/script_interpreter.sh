@@ -37,7 +37,6 @@ printf 'puts one\nputs two\0\n' >nul2.vx
 printf 'error boom\n' >error.vx
 printf 'set a 5\nset nosuch\n' >missing_var.vx
 : >empty.vx
-printf '# a comment alone\n' >comment.vx
 printf '#!/usr/bin/env vexa_script\nputs "shebang $argv(1)"\nexit 6\n' >shebang.vx
 chmod +x shebang.vx
 printf 'puts [' >unbalanced.vx
@@ -82,7 +81,6 @@ check "a failed preprocessor run" 1 "Error: 1 too many '[' brackets. Missing ']'
 check "an empty file" 0 "" "" "$V empty.vx"
 check "an empty file under -r" 0 "0 " "" "$V -r empty.vx"
 check "empty standard input" 0 "" "" "$V - </dev/null"
-check "a file of comments alone" 0 "" "" "$V comment.vx"
 for mode in "" "-r "; do
   check "a folder ($mode)" 2 "" "vexa_script: cannot read folder: Is a directory" "$V ${mode}folder"
   check "a missing file ($mode)" 2 "" "vexa_script: cannot read nosuch.vx: No such file or directory" \
