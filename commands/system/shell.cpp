@@ -135,10 +135,11 @@ bool read_plain_line(char *line) {
 // False at the end of input.
 bool read_line(vexaInterp *interp, char *line, const std::string &prompt) {
   if (term_line_editing_available()) {
-    term_edit_set_completer(complete_name, interp);
     set_console_title(script_path);
     std::string typed;
+    term_edit_set_completer(complete_name, interp);  // Tab offers this interpreter's names
     term_edit_status status = term_edit_line(prompt.c_str(), history_file().c_str(), &typed);
+    term_edit_set_completer(nullptr, nullptr);
     if (status == TERM_EDIT_END) return false;
     if (status == TERM_EDIT_LINE) {
       size_t length = typed.size() < line_size - 2 ? typed.size() : line_size - 2;
