@@ -150,11 +150,6 @@ static int vexaCommandSource(vexaInterp *interp, int32_t argc, char **argv, void
     return VEXA_ERROR;
   }
   opt_escape = 1;
-  if (!text[0]) {
-    free(text);
-    vexaSetResult(interp, "", 0);
-    return VEXA_OK;
-  }
   full_path(name, script_path);
   // A failed run has printed its report; the text as it stands still runs.
   if (mppRun(&text, "source", 1, 1) > 0) vexaConvertRadixLiterals(&text);
