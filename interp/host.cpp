@@ -3,6 +3,8 @@
 // whose stack is large enough that the interpreter's limits stop runaway scripts.
 #include "interp/host.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "incw/pager.h"
 #include "incw/random.h"
 #include "interp/arrays.h"
+#include "interp/hooks.h"
 #include "interp/lifecycle.h"
 #include "interp/nesting_limits.h"
 #include "interp/preprocessor.h"
@@ -23,6 +26,8 @@
 #include "interp/variables.h"
 #include "platform/console.h"
 #include "platform/process.h"
+
+const char vexaLanguageVersion[] = "1.27";
 
 namespace {
 
@@ -126,10 +131,60 @@ struct HostRun {
   char **argv;
   bool echo;
   bool report_result;
+  const vexaScriptRun *file;  // vexa_script's run; null for the embedded script
+  int exit_code;
 };
 
+std::string exit_value;  // what the last exit or die gave
+bool exit_value_given = false;
+
+// A whole number's value modulo 256, as shells take an exit code; 0 for any
+// other text.
+int exit_code_of(const char *text) {
+  const char *p = text;
+  bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (!isdigit(static_cast<unsigned char>(*p))) return 0;
+  int code = 0;
+  for (; *p; ++p) {
+    if (!isdigit(static_cast<unsigned char>(*p))) return 0;
+    code = (code * 10 + (*p - '0')) % 256;
+  }
+  return negative ? (256 - code) % 256 : code;
+}
+
+// One line on standard error: the script's name and what ended it (::errorMsg,
+// else the result, else the status's name), up to its first line end.
+void report_failure(vexaInterp *interp, const char *name, int status) {
+  vexaVar *message = vexaGetVar(interp, "::errorMsg", -1);
+  std::string text = message && message->val ? message->val : "";
+  if (text.empty()) text = vexaResultText(interp);
+  if (text.empty()) text = vexaStatusName(interp, status);
+  text.resize(strcspn(text.c_str(), "\r\n"));
+  fflush(stdout);
+  fprintf(stderr, "vexa_script: %s: %s\n", name, text.c_str());
+  fflush(stderr);
+}
+
+// The exit code of a script that ended with status.
+int script_exit_code(vexaInterp *interp, const char *name, int status) {
+  if (status == VEXA_OK || status == VEXA_RETURN) return 0;
+  if (status == VEXA_EXIT) return exit_value_given ? exit_code_of(exit_value.c_str()) : 0;
+  report_failure(interp, name, status);
+  return 1;
+}
+
+// Prepares the script in place. 1 when it is ready to run, 0 for an empty text
+// that may be empty (vexa_script's), -1 after the preprocessor refused it.
+int prepare_script(char **script, bool may_be_empty) {
+  if (may_be_empty && (!*script || !**script)) return 0;
+  if (mppRun(script, "", 1, 1) <= 0) return -1;
+  vexaConvertRadixLiterals(script);
+  return 1;
+}
+
 int run_host(void *p) {
-  const HostRun &run = *static_cast<HostRun *>(p);
+  HostRun &run = *static_cast<HostRun *>(p);
   vexaHostFitLimitsToStack(platform_stack_obtained());
   console_open(0);
   seed_c_rand(0);
@@ -144,22 +199,29 @@ int run_host(void *p) {
   make_settings_folder();
 
   char *script = nullptr;
-  append_dynamic(&script, run.script, 0);
-
-  // The preprocessor has printed its report when it fails; nothing runs then.
-  if (mppRun(&script, "", 1, 1) <= 0) {
-    free_and_null(&script);
-    free_string_array(&words, count);
-    fflush(stdout);
-    return 1;
-  }
-  vexaConvertRadixLiterals(&script);
-
   int status = VEXA_OK;
-  if (run.echo) {
-    console_printf("%s\n", script ? script : "");
+  int64_t shell_number = 0;
+  bool shell = run.file && !run.script;
+  if (shell) {
+    if (vexa_hooks.run_shell) shell_number = vexa_hooks.run_shell(&interp);
+    status = shell_number ? VEXA_ERROR : VEXA_OK;
   } else {
-    status = vexaEval(&interp, script, 0, 0, nullptr);
+    append_dynamic(&script, run.script, 0);
+    // The preprocessor has printed its report when it fails; nothing runs then.
+    int prepared = prepare_script(&script, run.file != nullptr);
+    if (prepared < 0) {
+      free_and_null(&script);
+      free_string_array(&words, count);
+      fflush(stdout);
+      run.exit_code = 1;
+      return 1;
+    }
+    exit_value_given = false;
+    if (run.echo) {
+      console_printf("%s\n", script ? script : "");
+    } else if (prepared > 0) {
+      status = vexaEval(&interp, script, 0, 0, nullptr);
+    }
   }
   vexaCheckConsistency(&interp);  // checked builds: frames and links as the script left them
   if (run.report_result) {
@@ -168,16 +230,18 @@ int run_host(void *p) {
     fwrite(vexaResultText(&interp), 1, interp.result ? (size_t)interp.result_len : 0, stdout);
     printf("\n");
     fflush(stdout);
+  } else if (shell) {
+    run.exit_code = static_cast<int>(((shell_number % 256) + 256) % 256);
+  } else if (run.file) {
+    run.exit_code = script_exit_code(&interp, run.file->name, status);
   }
   free_string_array(&words, count);
   free(script);
   fflush(stdout);
-  return 0;
+  return run.exit_code;
 }
 
 }  // namespace
-
-const char *const vexaLanguageVersion = "1.27";
 
 bool vexaHostCheckArguments(int argc, char **argv) {
   bool echo = false;
@@ -207,8 +271,30 @@ bool vexaHostCheckArguments(int argc, char **argv) {
 }
 
 int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result) {
-  HostRun run{script, argc, argv, echo, report_result};
+  HostRun run{script, argc, argv, echo, report_result, nullptr, 0};
   return platform_run_with_stack(run_host, &run, kInterpreterStack);
+}
+
+int vexaHostRunScriptFile(const vexaScriptRun &file) {
+  HostRun run{file.text, file.argc, file.argv, file.echo, file.report_result, &file, 0};
+  return platform_run_with_stack(run_host, &run, kInterpreterStack);
+}
+
+void vexaNoteExitValue(const char *value) {
+  exit_value_given = value != nullptr;
+  exit_value = value ? value : "";
+}
+
+int32_t vexaNulByteLine(const char *text, size_t length) {
+  const char *nul = static_cast<const char *>(memchr(text, 0, length));
+  if (!nul) return 0;
+  return static_cast<int32_t>(std::count(text, nul, '\n')) + 1;
+}
+
+std::string vexaNulByteMessage(const char *name, int32_t line) {
+  char text[64];
+  snprintf(text, sizeof text, "' holds a NUL byte on line %ld", static_cast<long>(line));
+  return std::string("File '") + name + text;
 }
 
 void vexaHostFitLimitsToStack(size_t obtained_bytes) {

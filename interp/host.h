@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "interp/vexa.h"
 
@@ -18,13 +19,39 @@ bool vexaHostCheckArguments(int argc, char **argv);
 // evaluation. Returns the program's exit code.
 int vexaHostRunScript(const char *script, int argc, char **argv, bool echo, bool report_result);
 
+// How vexa_script runs a script: like the embedded one, except that an empty
+// script has nothing to run and succeeds, and that the exit code tells how it ended.
+struct vexaScriptRun {
+  const char *text;  // the script; null runs the interactive shell instead
+  const char *name;  // what messages call it: the file's name, "-" or "-e"
+  int argc;          // the words argv0 and argv() get: the name, then the script's words
+  char **argv;
+  bool echo;
+  bool report_result;  // print "STATUS RESULT" last and answer 0 for a script that ran
+};
+
+// Runs it and returns the exit code: 0 for status 0; for exit, its whole-number
+// value modulo 256 (0 without one); 1 after a line on standard error for any
+// other status, or after a failed preprocessor run. The shell answers the number
+// it returned, modulo 256.
+int vexaHostRunScriptFile(const vexaScriptRun &run);
+
+// What the last exit or die gave as the program's exit value (null: none).
+void vexaNoteExitValue(const char *value);
+
+// The line (from 1) of the first NUL byte of a script text, 0 when it holds
+// none. Such a script is refused whole: the evaluator would stop at that byte.
+int32_t vexaNulByteLine(const char *text, size_t length);
+// "File 'NAME' holds a NUL byte on line N", the refusal's message.
+std::string vexaNulByteMessage(const char *name, int32_t line);
+
+// The language version that tcl_version reports.
+extern const char vexaLanguageVersion[];
+
 // The interpreter's nesting limits are meant for its full stack: on a smaller one
 // (under an address-space limit) they are fitted to the stack obtained, and one
 // line on standard error says so.
 void vexaHostFitLimitsToStack(size_t obtained_bytes);
-
-// The script language's version, as tcl_version holds it.
-extern const char *const vexaLanguageVersion;
 
 void vexaSetStartupVariables(vexaInterp *interp, int32_t count, char **words);
 

@@ -724,6 +724,8 @@ bool term_input_is_output_terminal() {
   return !out.sink && out.tty && isatty(keys.fd) && same_terminal(keys.fd, STDOUT_FILENO);
 }
 
+bool term_input_is_terminal() { return isatty(STDIN_FILENO); }
+
 bool term_write(const char *data, size_t length) {
   ensure_detected();
   if (!out.sink && !out.open) {

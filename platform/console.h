@@ -18,6 +18,8 @@ bool term_escapes_enabled();
 // True when standard input and output are one terminal and output goes there (no
 // test sink has taken it).
 bool term_input_is_output_terminal();
+// True when standard input is a terminal (where a person types the lines).
+bool term_input_is_terminal();
 
 // Writes text: updates the shadow screen, then writes the bytes unchanged to
 // stdout and flushes. False on failure (term_last_error() tells why).

@@ -142,6 +142,23 @@ int fs_stream_status(FILE *stream, int64_t *size) {
   return 1;
 }
 
+int fs_read_whole(const char *name, std::string *text, bool keep_open) {
+  text->clear();
+  int fd = name ? open(name, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (fd < 0) return errno;
+  int error = 0;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) error = errno;
+    if (count <= 0) break;
+    text->append(buffer, static_cast<size_t>(count));
+  }
+  if (name && (error || !keep_open)) close(fd);
+  return error;
+}
+
 int fs_link_target(const char *name, char *out, size_t n) {
   if (!name || !out || n < 2) return 0;
   ssize_t len = readlink(native(name).c_str(), out, n - 1);

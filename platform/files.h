@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // What a lookup found: the first entry for a name or a wildcard pattern.
 struct fs_entry {
@@ -33,6 +34,10 @@ int fs_stream_status(FILE *stream, int64_t *size);
 int fs_link_target(const char *name, char *out, size_t n);
 // File name of a loaded module (null: the program itself) into out; 0 when unknown.
 int fs_module_file(const char *module, char *out, size_t n);
+// Reads the whole file, its name as given (null: standard input), into *text. 0, or the
+// system's error number when it cannot be opened or read (EISDIR for a folder).
+// With keep_open a file read stays open until the process ends.
+int fs_read_whole(const char *name, std::string *text, bool keep_open = false);
 // Sleeps for the given milliseconds.
 void fs_sleep_ms(int32_t milliseconds);
 

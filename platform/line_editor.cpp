@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,8 @@ struct Editor {
   int pushed_back = -1;      // a byte read past the end of a character
   locale_t utf8 = static_cast<locale_t>(0);
   bool utf8_tried = false;
+  term_completer completer = nullptr;
+  void *completer_context = nullptr;
 };
 
 Editor editor;
@@ -108,6 +111,45 @@ void bind_keys(EditLine *el) {
   for (const Binding &binding : bindings) el_set(el, EL_BIND, binding.keys, binding.function, nullptr);
 }
 
+// ---------------------------------------------------------------- completion
+
+std::string common_beginning(const std::vector<std::string> &names) {
+  std::string common = names.front();
+  for (const std::string &name : names) {
+    size_t same = 0;
+    while (same < common.size() && same < name.size() && common[same] == name[same]) ++same;
+    common.resize(same);
+  }
+  return common;
+}
+
+// The names under the line, then the prompt and the line again.
+void list_names(const std::vector<std::string> &names) {
+  std::string text = "\n";
+  for (size_t k = 0; k < names.size(); ++k) text += names[k] + (k + 1 < names.size() ? "  " : "\n");
+  fflush(stdout);
+  term_write(text.data(), text.size());
+  term_flush();
+}
+
+// Tab: fills in the word before the cursor from the completer's names.
+unsigned char complete_word(EditLine *el, int) {
+  if (!editor.completer) return CC_REFRESH_BEEP;
+  const LineInfo *line = el_line(el);
+  std::string before(line->buffer, static_cast<size_t>(line->cursor - line->buffer));
+  term_completion found = editor.completer(editor.completer_context, before);
+  if (found.names.empty() || found.word_start > before.size()) return CC_REFRESH_BEEP;
+  std::string word = before.substr(found.word_start);
+  std::string fill = found.names.size() == 1 ? found.names[0] + found.after_single : common_beginning(found.names);
+  if (fill.size() > word.size() && fill.compare(0, word.size(), word) == 0) {
+    el_insertstr(el, fill.c_str() + word.size());
+    return CC_REFRESH;
+  }
+  if (found.names.size() == 1) return CC_REFRESH_BEEP;
+  list_names(found.names);
+  return CC_REDISPLAY;
+}
+
 // The one editor of the process, made on first use; false when it cannot be.
 bool open_editor() {
   if (editor.el) return true;
@@ -125,6 +167,8 @@ bool open_editor() {
   el_set(editor.el, EL_HIST, history, editor.history);
   el_set(editor.el, EL_GETCFN, read_character);
   bind_keys(editor.el);
+  el_set(editor.el, EL_ADDFN, "vexa-complete", "Complete a name", complete_word);
+  el_set(editor.el, EL_BIND, "^I", "vexa-complete", nullptr);
   return true;
 }
 
@@ -226,6 +270,11 @@ bool term_line_editing_available() {
   const char *term = getenv("TERM");
   if (!term || !*term || strcmp(term, "dumb") == 0) return false;
   return term_input_is_output_terminal();
+}
+
+void term_edit_set_completer(term_completer completer, void *context) {
+  editor.completer = completer;
+  editor.completer_context = context;
 }
 
 term_edit_status term_edit_line(const char *prompt, const char *history_file, std::string *line) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // True when standard input and output are one terminal that can show the edits
 // (TERM is not "dumb") and no test has taken the output.
@@ -20,3 +21,17 @@ enum term_edit_status {
 // the file is written with mode 0600 and holds at most the last 1000 lines. The
 // history is loaded from history_file whenever it names another file.
 term_edit_status term_edit_line(const char *prompt, const char *history_file, std::string *line);
+
+// What Tab may put in place of the word that ends at the cursor: where the word
+// begins in the text before the cursor, the names that begin with it (sorted),
+// and what follows a name that is the only one.
+struct term_completion {
+  size_t word_start = 0;
+  std::vector<std::string> names;
+  std::string after_single;
+};
+typedef term_completion (*term_completer)(void *context, const std::string &before_cursor);
+// Tab completes through completer while lines are edited: one name is written
+// whole, several give their longest common beginning, and a Tab that adds
+// nothing lists them. A null completer leaves Tab without effect.
+void term_edit_set_completer(term_completer completer, void *context);

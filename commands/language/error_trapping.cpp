@@ -20,6 +20,7 @@
 #include "incw/splitters.h"
 #include "incw/system_services.h"
 #include "interp/errors.h"
+#include "interp/host.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "platform/clock.h"
@@ -218,6 +219,7 @@ static int vexaCommandVwait(vexaInterp *interp, int32_t argc, char **argv, void 
 
 int vexaCommandExit(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc > 1) vexaSetResult(interp, argv[1], 0);
+  vexaNoteExitValue(argc > 1 ? argv[1] : nullptr);
   return VEXA_EXIT;
 }
 
@@ -227,8 +229,12 @@ static int vexaCommandDie(vexaInterp *interp, int32_t argc, char **argv, void *)
     vexaUnescape(argv[1]);
     console_printf("%s\r\n", argv[1]);
   }
-  for (int32_t k = 2; k + 1 < argc; ++k)
-    if (strcmp(argv[k], "-code") == 0) vexaSetResult(interp, argv[k + 1], 0);
+  vexaNoteExitValue(nullptr);
+  for (int32_t k = 2; k + 1 < argc; ++k) {
+    if (strcmp(argv[k], "-code") != 0) continue;
+    vexaSetResult(interp, argv[k + 1], 0);
+    vexaNoteExitValue(argv[k + 1]);
+  }
   console_reset_attr();
   return VEXA_EXIT;
 }

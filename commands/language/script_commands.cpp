@@ -138,16 +138,18 @@ static int vexaCommandSource(vexaInterp *interp, int32_t argc, char **argv, void
     return VEXA_ERROR;
   }
   char *text = nullptr;
-  if (read_file_data(name, &text, 0, "rb", 0) == 0) {
+  int32_t length = read_file_data(name, &text, 0, "rb", 0);
+  if (length == 0) {
     vexaReportErrorAt(interp, "eval: Error reading file '%s'", name);
     return VEXA_ERROR;
   }
-  opt_escape = 1;
-  if (!text[0]) {
+  // Nothing of a script holding a NUL byte runs: the text would end there.
+  if (int32_t line = vexaNulByteLine(text, static_cast<size_t>(length))) {
     free(text);
-    vexaSetResult(interp, "", 0);
-    return VEXA_OK;
+    vexaReportErrorAt(interp, "%s: %s", argv[0], vexaNulByteMessage(name, line).c_str());
+    return VEXA_ERROR;
   }
+  opt_escape = 1;
   full_path(name, script_path);
   // A failed run has printed its report; the text as it stands still runs.
   if (mppRun(&text, "source", 1, 1) > 0) vexaConvertRadixLiterals(&text);

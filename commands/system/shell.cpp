@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -85,6 +86,37 @@ std::string history_file() {
   return folder + "driftglow/history";
 }
 
+// The names Tab offers for the word before the cursor: variable names of the
+// current and the global frame after "$", command names anywhere else.
+term_completion complete_name(void *context, const std::string &before_cursor) {
+  auto *interp = static_cast<vexaInterp *>(context);
+  term_completion found;
+  size_t start = before_cursor.find_last_of(" \t[]{};\"");
+  start = start == std::string::npos ? 0 : start + 1;
+  bool variable = start < before_cursor.size() && before_cursor[start] == '$';
+  if (variable) ++start;
+  found.word_start = start;
+  std::string word = before_cursor.substr(start);
+  std::set<std::string> names;
+  auto offer = [&](const char *prefix, const char *name) {
+    if (!name) return;
+    std::string full = std::string(prefix) + name;
+    if (full.compare(0, word.size(), word) == 0) names.insert(full);
+  };
+  if (variable && word.compare(0, 2, "::") == 0) {
+    vexaCallFrame *global = vexaFrameAtLevel(interp, 0);
+    for (vexaVar *var = global ? global->vars : nullptr; var; var = var->next) offer("::", var->name);
+  } else if (variable) {
+    for (vexaCallFrame *frame : {interp->callframe, vexaFrameAtLevel(interp, 0)})
+      for (vexaVar *var = frame ? frame->vars : nullptr; var; var = var->next) offer("", var->name);
+  } else {
+    for (int32_t k = 0; k < interp->cmd_count; ++k) offer("", interp->cmd_table[k].name);
+    found.after_single = " ";
+  }
+  found.names.assign(names.begin(), names.end());
+  return found;
+}
+
 // Reads one line with its line end into line (line_size bytes). False at the end
 // of standard input.
 bool read_plain_line(char *line) {
@@ -101,11 +133,13 @@ bool read_plain_line(char *line) {
 // (line_size bytes, line end kept): edited with history on a terminal, else read
 // plainly. A longer edited line is cut as the terminal's own line mode cuts it.
 // False at the end of input.
-bool read_line(char *line, const std::string &prompt) {
+bool read_line(vexaInterp *interp, char *line, const std::string &prompt) {
   if (term_line_editing_available()) {
     set_console_title(script_path);
     std::string typed;
+    term_edit_set_completer(complete_name, interp);  // Tab offers this interpreter's names
     term_edit_status status = term_edit_line(prompt.c_str(), history_file().c_str(), &typed);
+    term_edit_set_completer(nullptr, nullptr);
     if (status == TERM_EDIT_END) return false;
     if (status == TERM_EDIT_LINE) {
       size_t length = typed.size() < line_size - 2 ? typed.size() : line_size - 2;
@@ -187,7 +221,7 @@ int64_t vexaInteractiveShell(vexaInterp *interp, const char *host_text, const ch
     free_and_null(&expanded);
     if (template_text && *template_text) prompt += ' ';
     console_set_attr(CONSOLE_PLAIN);
-    if (!read_line(line, prompt)) {
+    if (!read_line(interp, line, prompt)) {
       // End of input ends the shell as "exit" would.
       console_printf("\r\n");
       break;

@@ -80,14 +80,17 @@ TEST_F(SourceTest, MissingFileIsReportedAndLeavesThePreprocessorOption) {
   EXPECT_EQ(opt_preprocessor, 0);
 }
 
-TEST_F(SourceTest, EmptyFileIsAReadErrorAndAZeroByteIsAnEmptyScript) {
+TEST_F(SourceTest, EmptyFileIsAReadErrorAndAZeroByteRefusesTheWholeScript) {
   std::string empty = write_file("empty.tcl", "");
   EXPECT_EQ(eval("source {" + empty + "}"), 1);
   EXPECT_EQ(output, "eval: Error reading file '" + empty + "' at level 0 in root \r\n");
+  output.clear();
+  opt_escape = 0;
   std::string zero = write_file("zero.tcl", std::string("\0set a 1\n", 9));
-  EXPECT_EQ(eval("set r before; source {" + zero + "}"), 0);
-  EXPECT_EQ(result(), "");
-  EXPECT_STREQ(script_path, "") << "a text that is empty at once leaves the script path";
+  EXPECT_EQ(eval("source {" + zero + "}"), 1);
+  EXPECT_EQ(output, "source: File '" + zero + "' holds a NUL byte on line 1 at level 0 in root \r\n");
+  EXPECT_STREQ(script_path, "") << "a refused script leaves the script path";
+  EXPECT_EQ(opt_escape, 0) << "and the escape option";
   EXPECT_NE(eval("set a"), 0);
 }
 

@@ -356,6 +356,27 @@ TEST_F(ShellLineEditing, HistoryComesFromTheFileAndKeepsItsLastThousandLines) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(ShellLineEditing, TabCompletesCommandAndVariableNames) {
+  ASSERT_EQ(vexaEval(&fixture.interp,
+                     "proc zz_alpha1 {} {set ::which 1}; proc zz_alpha2 {} {set ::which 2}; "
+                     "proc zz_beta {} {return B}; set ::unique_tab_name v1",
+                     0, 0, nullptr),
+            0);
+  pty_test::PtySession pty(80, 24);
+  ASSERT_TRUE(pty.ok());
+  std::string screen = session({"set ::t [zz_b\t]\r",            // one command: written whole, then a blank
+                                "set ::u $::unique_t\t\r",        // a global variable by its full name
+                                "set ::w $unique_t\t\r",          // a variable of the current frame
+                                "zz_al\t\t1\r",                  // the common beginning, then the list
+                                "exit\r"},
+                               pty);
+  EXPECT_EQ(var("t"), "B") << screen;
+  EXPECT_EQ(var("u"), "v1") << screen;
+  EXPECT_EQ(var("w"), "v1") << screen;
+  EXPECT_EQ(var("which"), "1") << screen;
+  EXPECT_NE(screen.find("zz_alpha1  zz_alpha2"), std::string::npos) << ::testing::PrintToString(screen);
+}
+
 struct LateShellCase {
   const char *at_once;  // what the terminal answers as soon as it is asked
   const char *later;    // the rest, typed late
