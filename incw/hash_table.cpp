@@ -42,8 +42,18 @@ int32_t link_node(hash_node** bucket, hash_node* node) {
     return ++first->chain_length;
 }
 
+// A node with its key's text in the same block: one allocation, and a look-up
+// reads the key from where the node lies.
+hash_node* new_node(const char* key) {
+    const size_t size = strlen(key) + 1;
+    auto* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node) + size));
+    if (node == nullptr) return nullptr;
+    node->key = reinterpret_cast<char*>(node + 1);
+    memcpy(node->key, key, size);
+    return node;
+}
+
 void release_node(hash_node* node, int16_t is_binary) {
-    free(node->key);
     if (!is_binary) free(node->value);
     free(node);
 }
@@ -237,15 +247,11 @@ int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
         return 1;
     }
     if (!index_reserve_one()) return 0;
-    hash_node* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node)));
+    hash_node* node = new_node(key);
     if (node == nullptr) return 0;
-    node->key = strdup(key);
     if (is_binary) {
         node->raw = reinterpret_cast<intptr_t>(value);
-    } else {
-        node->value = strdup(value != nullptr ? value : "");
-    }
-    if (node->key == nullptr || (!is_binary && node->value == nullptr)) {
+    } else if ((node->value = strdup(value != nullptr ? value : "")) == nullptr) {
         release_node(node, is_binary);
         return 0;
     }

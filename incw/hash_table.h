@@ -13,7 +13,7 @@
 struct hash_node {
     hash_node* next;
     int32_t chain_length;
-    char* key;
+    char* key;  // lies in the node's own block, right after the node
     union {
         char* value;   // an owned text
         intptr_t raw;  // in an is_binary table: a raw word, never released
