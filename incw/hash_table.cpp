@@ -1,6 +1,7 @@
 // The hash_table: MD5-folded bucket indices, chains that keep the first key first
 // and put later keys right after it, growth by a fixed step, listings in bucket
-// order, and the console reports (statistics, dump, configuration).
+// order, the index that finds keys by their case-folded text, and the console
+// reports (statistics, dump, configuration).
 #include "incw/hash_table.h"
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "incw/char_class.h"
 #include "incw/console.h"
 #include "incw/console_input.h"
 #include "incw/dynamic_strings.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int32_t default_bucket_count = 250;
 constexpr int32_t histogram_size = 11;  // chain lengths 0 to 9, and 10 or more
+constexpr uint32_t first_index_size = 8;
 
 // Puts a node into a bucket: first node of an empty bucket, otherwise right
 // after the first node. Returns the bucket's new chain length.
@@ -26,14 +29,33 @@ int32_t link_node(hash_node** bucket, hash_node* node) {
     hash_node* first = *bucket;
     if (first == nullptr) {
         node->next = nullptr;
+        node->prev = nullptr;
         node->chain_length = 1;
         *bucket = node;
         return 1;
     }
     node->next = first->next;
+    node->prev = first;
+    if (first->next != nullptr) first->next->prev = node;
     node->chain_length = 0;
     first->next = node;
     return ++first->chain_length;
+}
+
+// A node with its key's text in the same block: one allocation, and a look-up
+// reads the key from where the node lies.
+hash_node* new_node(const char* key) {
+    const size_t size = strlen(key) + 1;
+    auto* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node) + size));
+    if (node == nullptr) return nullptr;
+    node->key = reinterpret_cast<char*>(node + 1);
+    memcpy(node->key, key, size);
+    return node;
+}
+
+void release_node(hash_node* node, int16_t is_binary) {
+    if (!is_binary) free(node->value);
+    free(node);
 }
 
 int32_t chain_length_of(const hash_node* first) { return first != nullptr ? first->chain_length : 0; }
@@ -84,18 +106,136 @@ uint32_t hash_table::key_digest_hash(const char* key) {
     return h;
 }
 
+uint32_t hash_table::key_fold_hash(const char* key) {
+    uint32_t h = 2166136261u;
+    for (const char* p = key; *p != '\0'; ++p) {
+        h ^= static_cast<unsigned char>(downcase_char(*p));
+        h *= 16777619u;
+    }
+    // Mixed so that the low bits, which choose the slot, depend on every byte.
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
 int32_t hash_table::hash_key(const char* key, int32_t count) {
     if (key == nullptr || count < 1) return 0;
     return static_cast<int32_t>(key_digest_hash(key) % static_cast<uint32_t>(count));
 }
 
+// Only a key that joins a used bucket counts towards the longest chain.
+void hash_table::note_chain(int32_t length) {
+    if (length > 1 && length > longest_chain) longest_chain = length;
+}
+
+int32_t hash_table::bucket_of(const hash_node* node) const {
+    return bucket_count < 1 ? 0 : static_cast<int32_t>(node->key_hash % static_cast<uint32_t>(bucket_count));
+}
+
+bool hash_table::matches(const char* node_key, const char* key, key_match match) {
+    switch (match) {
+    case key_match::exact:
+        return strcmp(node_key, key) == 0;
+    case key_match::nocase:
+        return str_icmp(node_key, key) == 0;
+    case key_match::nocase_same_first:
+        return node_key[0] == key[0] && str_icmp(node_key, key) == 0;
+    }
+    return false;
+}
+
+hash_node* hash_table::exact_node(const char* key, uint32_t fold) const {
+    if (index == nullptr) return nullptr;
+    for (uint32_t i = fold & index_mask; index[i].node != nullptr; i = (i + 1) & index_mask) {
+        if (index[i].hash == fold && strcmp(index[i].node->key, key) == 0) return index[i].node;
+    }
+    return nullptr;
+}
+
+// The first node in chain order of the bucket that matches the key.
+hash_node* hash_table::first_match_in_bucket(int32_t bucket, const char* key, key_match match) const {
+    for (hash_node* node = table[bucket]; node != nullptr; node = node->next) {
+        if (matches(node->key, key, match)) return node;
+    }
+    return nullptr;
+}
+
+// The node the rules pick in the key's own bucket: the first in chain order that
+// matches. Keys differ in case only rarely, so the index answers alone unless a
+// case twin of the key is stored; then the chain decides, and a key that is not
+// stored itself is digested to find its bucket.
+hash_node* hash_table::pick_in_key_bucket(const char* key, key_match match) const {
+    if (index == nullptr) return nullptr;
+    const uint32_t fold = key_fold_hash(key);
+    hash_node* exact = nullptr;
+    int32_t matching = 0;
+    for (uint32_t i = fold & index_mask; index[i].node != nullptr; i = (i + 1) & index_mask) {
+        if (index[i].hash != fold) continue;
+        hash_node* node = index[i].node;
+        if (strcmp(node->key, key) == 0) {
+            if (match == key_match::exact) return node;
+            exact = node;
+            matching++;
+        } else if (match != key_match::exact && matches(node->key, key, match)) {
+            matching++;
+        }
+    }
+    if (matching == 0) return nullptr;
+    if (exact != nullptr && matching == 1) return exact;
+    return first_match_in_bucket(exact != nullptr ? bucket_of(exact) : hash_key(key, bucket_count), key, match);
+}
+
+// Makes room in the index for one more node: the slot array doubles when it
+// would be more than half full. False when that allocation fails.
+bool hash_table::index_reserve_one() {
+    const uint32_t size = index == nullptr ? 0 : index_mask + 1;
+    if (static_cast<uint32_t>(index_used + 1) * 2 <= size) return true;
+    const uint32_t new_size = size == 0 ? first_index_size : size * 2;
+    auto* slots = static_cast<hash_index_slot*>(calloc(new_size, sizeof(hash_index_slot)));
+    if (slots == nullptr) return false;
+    hash_index_slot* old = index;
+    index = slots;
+    index_mask = new_size - 1;
+    index_used = 0;
+    for (uint32_t i = 0; i < size; i++) {
+        if (old[i].node != nullptr) index_put(old[i].node);
+    }
+    free(old);
+    return true;
+}
+
+void hash_table::index_put(hash_node* node) {
+    uint32_t i = node->fold_hash & index_mask;
+    while (index[i].node != nullptr) i = (i + 1) & index_mask;
+    index[i] = {node, node->fold_hash};
+    index_used++;
+}
+
+// Empties the node's slot and moves later slots of its probe run back, so that
+// every run stays unbroken without markers for emptied slots.
+void hash_table::index_erase(const hash_node* node) {
+    uint32_t hole = node->fold_hash & index_mask;
+    while (index[hole].node != node) hole = (hole + 1) & index_mask;
+    for (uint32_t i = (hole + 1) & index_mask; index[i].node != nullptr; i = (i + 1) & index_mask) {
+        const uint32_t home = index[i].hash & index_mask;
+        // The slot may fill the hole unless its home lies cyclically in (hole, i].
+        const bool home_after_hole = ((i - home) & index_mask) < ((i - hole) & index_mask);
+        if (home_after_hole) continue;
+        index[hole] = index[i];
+        hole = i;
+    }
+    index[hole] = {nullptr, 0};
+    index_used--;
+}
+
 int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
     if (key == nullptr || table == nullptr) return 0;
     if (grow) resize(needs_resize(), 0);
-    const uint32_t key_hash = key_digest_hash(key);
-    hash_node** bucket = &table[bucket_count < 1 ? 0 : key_hash % static_cast<uint32_t>(bucket_count)];
-    for (hash_node* node = *bucket; node != nullptr; node = node->next) {
-        if (strcmp(node->key, key) != 0) continue;
+    const uint32_t fold = key_fold_hash(key);
+    if (hash_node* node = exact_node(key, fold)) {
         if (is_binary) {
             node->raw = reinterpret_cast<intptr_t>(value);
             return 1;
@@ -106,25 +246,22 @@ int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
         node->value = copy;
         return 1;
     }
-    hash_node* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node)));
+    if (!index_reserve_one()) return 0;
+    hash_node* node = new_node(key);
     if (node == nullptr) return 0;
-    node->key = strdup(key);
-    node->key_hash = key_hash;
-    node->has_key_hash = true;
     if (is_binary) {
         node->raw = reinterpret_cast<intptr_t>(value);
-    } else {
-        node->value = strdup(value != nullptr ? value : "");
-    }
-    if (node->key == nullptr || (!is_binary && node->value == nullptr)) {
-        free(node->key);
-        if (!is_binary) free(node->value);
-        free(node);
+    } else if ((node->value = strdup(value != nullptr ? value : "")) == nullptr) {
+        release_node(node, is_binary);
         return 0;
     }
+    node->key_hash = key_digest_hash(key);
+    node->fold_hash = fold;
+    hash_node** bucket = &table[bucket_of(node)];
     if (*bucket == nullptr) used_buckets++;
     int32_t length = link_node(bucket, node);
-    if (length > longest_chain) longest_chain = length;
+    note_chain(length);
+    index_put(node);
     entries++;
     node_count++;
     return 1;
@@ -132,10 +269,7 @@ int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
 
 hash_node* hash_table::find_node(const char* key) const {
     if (key == nullptr || table == nullptr) return nullptr;
-    for (hash_node* node = table[hash_key(key, bucket_count)]; node != nullptr; node = node->next) {
-        if (strcmp(node->key, key) == 0) return node;
-    }
-    return nullptr;
+    return pick_in_key_bucket(key, key_match::nocase_same_first);
 }
 
 int32_t hash_table::get(const char* key, char** value) const {
@@ -144,44 +278,68 @@ int32_t hash_table::get(const char* key, char** value) const {
     return node != nullptr ? 1 : 0;
 }
 
+// Takes the node out of its chain; the next node inherits the first node's
+// chain length when the first node goes.
+void hash_table::unlink_node(hash_node* node) {
+    hash_node** bucket = &table[bucket_of(node)];
+    if (node->next != nullptr) node->next->prev = node->prev;
+    if (node->prev != nullptr) {
+        node->prev->next = node->next;
+        (*bucket)->chain_length--;
+        return;
+    }
+    *bucket = node->next;
+    if (node->next != nullptr) {
+        node->next->chain_length = node->chain_length - 1;
+    } else {
+        used_buckets--;
+    }
+}
+
 int32_t hash_table::remove(const char* key) {
     if (key == nullptr || table == nullptr) return 0;
-    hash_node** bucket = &table[hash_key(key, bucket_count)];
-    hash_node* previous = nullptr;
-    for (hash_node* node = *bucket; node != nullptr; previous = node, node = node->next) {
-        if (strcmp(node->key, key) != 0) continue;
-        if (previous == nullptr) {
-            *bucket = node->next;
-            if (node->next != nullptr) {
-                node->next->chain_length = node->chain_length - 1;
-            } else {
-                used_buckets--;
-            }
-        } else {
-            previous->next = node->next;
-            (*bucket)->chain_length--;
-        }
-        free(node->key);
-        if (!is_binary) free(node->value);
-        free(node);
-        entries--;
-        node_count--;
-        return 1;
-    }
-    return 0;
+    hash_node* node = pick_in_key_bucket(key, ignore_case ? key_match::nocase : key_match::exact);
+    if (node == nullptr) return 0;
+    unlink_node(node);
+    index_erase(node);
+    release_node(node, is_binary);
+    entries--;
+    node_count--;
+    return 1;
 }
 
 int32_t hash_table::find_key(const char* key, char** value, int16_t nocase) const {
     if (value != nullptr) *value = nullptr;
     if (key == nullptr || key[0] == '\0' || is_binary || table == nullptr) return 0;
-    for (int32_t i = 0; i < bucket_count; i++) {
-        for (hash_node* node = table[i]; node != nullptr; node = node->next) {
-            if (!texts_equal(node->key, key, nocase, 0)) continue;
-            if (value != nullptr) *value = node->value;
-            return 1;
+    hash_node* found = nocase ? first_listed_nocase(key) : exact_node(key, key_fold_hash(key));
+    if (found == nullptr) return 0;
+    if (value != nullptr) *value = found->value;
+    return 1;
+}
+
+// The first node in listing order whose key equals the key ignoring case: of
+// the index's candidates, the one in the lowest bucket, and when several share
+// that bucket, the first of them in its chain.
+hash_node* hash_table::first_listed_nocase(const char* key) const {
+    if (index == nullptr) return nullptr;
+    const uint32_t fold = key_fold_hash(key);
+    hash_node* lowest = nullptr;
+    int32_t lowest_bucket = 0;
+    int32_t in_lowest_bucket = 0;
+    for (uint32_t i = fold & index_mask; index[i].node != nullptr; i = (i + 1) & index_mask) {
+        hash_node* node = index[i].node;
+        if (index[i].hash != fold || str_icmp(node->key, key) != 0) continue;
+        const int32_t bucket = bucket_of(node);
+        if (lowest == nullptr || bucket < lowest_bucket) {
+            lowest = node;
+            lowest_bucket = bucket;
+            in_lowest_bucket = 1;
+        } else if (bucket == lowest_bucket) {
+            in_lowest_bucket++;
         }
     }
-    return 0;
+    if (in_lowest_bucket > 1) return first_match_in_bucket(lowest_bucket, key, key_match::nocase);
+    return lowest;
 }
 
 // Calls visit(node) for every entry in listing order: buckets in order, only
@@ -273,13 +431,15 @@ void hash_table::release_nodes() {
         hash_node* node = table[i];
         while (node != nullptr) {
             hash_node* next = node->next;
-            free(node->key);
-            if (!is_binary) free(node->value);
-            free(node);
+            release_node(node, is_binary);
             node = next;
         }
         table[i] = nullptr;
     }
+    free(index);
+    index = nullptr;
+    index_mask = 0;
+    index_used = 0;
 }
 
 int32_t hash_table::clear() {
@@ -316,11 +476,9 @@ int32_t hash_table::resize(int32_t direction, int32_t count) {
             hash_node* node = table[i];
             while (node != nullptr) {
                 hash_node* next = node->next;
-                int32_t at = node->has_key_hash && node->key != nullptr
-                                 ? static_cast<int32_t>(node->key_hash % static_cast<uint32_t>(new_count))
-                                 : hash_key(node->key, new_count);
+                int32_t at = static_cast<int32_t>(node->key_hash % static_cast<uint32_t>(new_count));
                 int32_t length = link_node(&new_table[at], node);
-                if (length > longest_chain) longest_chain = length;
+                note_chain(length);
                 node_count++;
                 node = next;
             }

@@ -1,6 +1,9 @@
 // hash_table: the chained hash table behind arrays, dictionaries and name tables.
 // A key's bucket comes from folding its MD5 hex digest, and scripts see the
 // bucket order, so hashing, chain placement and growth are fixed behaviour.
+// Beside the buckets an index keyed by the case-folded key text finds a key's
+// node without digesting it or walking its chain: buckets fix the order, the
+// index only finds.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +13,25 @@
 struct hash_node {
     hash_node* next;
     int32_t chain_length;
-    char* key;
+    char* key;  // lies in the node's own block, right after the node
     union {
         char* value;   // an owned text
         intptr_t raw;  // in an is_binary table: a raw word, never released
     };
-    // The key's hash before it is reduced to a bucket, kept so that growing the
-    // table does not digest every key again; valid when has_key_hash is set.
+    // The key's hash before it is reduced to a bucket, kept so that a key is
+    // digested once, when its node is made.
     uint32_t key_hash;
-    bool has_key_hash;
+    // The hash of the key with ASCII letters folded to lower case: its index slot.
+    uint32_t fold_hash;
+    // The node before this one in its chain; null for a bucket's first node.
+    hash_node* prev;
+};
+
+// One slot of the index: a node and its fold_hash, so that probing past other
+// keys reads no node.
+struct hash_index_slot {
+    hash_node* node;
+    uint32_t hash;
 };
 
 class hash_table {
@@ -47,6 +60,8 @@ public:
     static int32_t hash_key(const char* key, int32_t count);
     // The hash that hash_key reduces to a bucket number.
     static uint32_t key_digest_hash(const char* key);
+    // The index's hash of a key: the same for keys that differ only in ASCII case.
+    static uint32_t key_fold_hash(const char* key);
 
     // Sets key to a copy of value (null stored as ""; in a binary table the
     // pointer itself is the raw word). With grow, the table may grow first.
@@ -54,11 +69,14 @@ public:
     int32_t set(const char* key, const char* value, int16_t grow);
     // 1 and the table's own value when the key is present; else 0 and null.
     int32_t get(const char* key, char** value) const;
-    // The key's node in its bucket, compared exactly.
+    // The first node in the key's bucket whose key has the key's first
+    // character and equals it ignoring ASCII case.
     hash_node* find_node(const char* key) const;
-    // Unlinks and releases the key's node (compared exactly); 1 when removed.
+    // Unlinks and releases the first node in the key's bucket whose key equals
+    // it (ignoring ASCII case when ignore_case is set); 1 when removed.
     int32_t remove(const char* key);
-    // Scans every bucket for the key, exactly or ignoring ASCII case.
+    // The first key in listing order equal to the key, exactly or ignoring
+    // ASCII case.
     int32_t find_key(const char* key, char** value, int16_t nocase) const;
     // The key of the occurrence-th (1-based; 0 = first) entry in listing order
     // whose value equals text (its first length characters when length > 0).
@@ -85,6 +103,25 @@ public:
     void print_config(int32_t limit) const;
 
 private:
+    // The index: open addressing with linear probing over a power-of-two slot
+    // array, at most half full; every node has one slot.
+    hash_index_slot* index = nullptr;
+    uint32_t index_mask = 0;  // slot count - 1; 0 while there is no slot array
+    int32_t index_used = 0;
+
+    enum class key_match { exact, nocase, nocase_same_first };
+    int32_t bucket_of(const hash_node* node) const;
+    void note_chain(int32_t length);
+    static bool matches(const char* node_key, const char* key, key_match match);
+    hash_node* exact_node(const char* key, uint32_t fold) const;
+    hash_node* first_listed_nocase(const char* key) const;
+    hash_node* pick_in_key_bucket(const char* key, key_match match) const;
+    hash_node* first_match_in_bucket(int32_t bucket, const char* key, key_match match) const;
+    bool index_reserve_one();
+    void index_put(hash_node* node);
+    void index_erase(const hash_node* node);
+    void unlink_node(hash_node* node);
+
     template <typename Visit>
     void for_each_listed(Visit visit) const;
     char** listed_texts(int32_t* count, bool want_keys) const;

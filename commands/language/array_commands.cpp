@@ -585,7 +585,9 @@ int run_foreach(vexaInterp *interp, const char *array, const char *value_var, co
     hash_table *current = table_of(interp, array);
     if (!current) break;
     char *value = nullptr;
-    if (!current->get(key.c_str(), &value)) continue;
+    // The entry's own value: get could answer a key differing only in case
+    // that comes first in the same bucket.
+    if (!current->find_key(key.c_str(), &value, 0)) continue;
     std::string text = value ? value : "";
     set_var(interp, value_var, text.c_str(), nullptr);
     if (key_var) set_var(interp, key_var, key.c_str(), nullptr);

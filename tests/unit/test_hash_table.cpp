@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "incw/char_class.h"
 #include "incw/dynamic_strings.h"
 #include "incw/hash_table.h"
 #include "incw/md5.h"
@@ -229,20 +232,48 @@ TEST(HashChain, SettingAnExistingKeyReplacesItsValue) {
 
 // ---------------------------------------------------------------- case rules
 
-TEST(HashCase, KeysDifferingInCaseStaySeparateInOneBucket) {
+TEST(HashCase, KeysDifferingInCaseShareABucketByTheCaseRules) {
     hash_table table(1, 0);
     table.set("abc", "lower", 1);
-    table.set("aBc", "mixed", 1);
-    EXPECT_EQ(table.count(), 2);
+    table.set("aBc", "mixed", 1);  // set compares exactly: a second key
+    table.set("Abc", "upper", 1);
+    EXPECT_EQ(table.count(), 3);
+    EXPECT_EQ(keys_of(table), (Texts{"abc", "Abc", "aBc"}));
     char* value = nullptr;
+    // A look-up takes the first node in chain order with the same first
+    // character that equals the key ignoring case.
     EXPECT_EQ(table.get("aBc", &value), 1);
-    EXPECT_STREQ(value, "mixed");
-    EXPECT_EQ(table.remove("aBc"), 1);  // removes only its own key
-    EXPECT_EQ(table.get("abc", &value), 1);
     EXPECT_STREQ(value, "lower");
+    EXPECT_EQ(table.get("ABC", &value), 1);
+    EXPECT_STREQ(value, "upper");
+    EXPECT_EQ(table.get("xbc", &value), 0);
+    // Removal ignores case altogether: the first node that equals the key goes.
+    EXPECT_EQ(table.remove("ABC"), 1);
+    EXPECT_EQ(keys_of(table), (Texts{"Abc", "aBc"}));
+    EXPECT_EQ(table.get("abc", &value), 1);
+    EXPECT_STREQ(value, "mixed");
+    EXPECT_EQ(table.find_node("ABC")->key, std::string("Abc"));
+}
+
+TEST(HashCase, WithoutTheFlagRemovalComparesExactly) {
+    hash_table table(1, 0);
+    table.ignore_case = 0;
+    table.set("abc", "lower", 1);
+    table.set("aBc", "mixed", 1);
     EXPECT_EQ(table.remove("ABC"), 0);
-    EXPECT_EQ(table.get("aBc", &value), 0);
-    EXPECT_EQ(value, nullptr);
+    EXPECT_EQ(table.remove("aBc"), 1);
+    EXPECT_EQ(keys_of(table), Texts{"abc"});
+}
+
+TEST(HashCase, CaseTwinsInOtherBucketsAreNotFound) {
+    // "apple" and "APPLE" land in different buckets of 250: each look-up and
+    // removal stays in its own key's bucket.
+    ASSERT_NE(hash_table::hash_key("apple", 250), hash_table::hash_key("APPLE", 250));
+    hash_table table;
+    table.set("apple", "v", 1);
+    EXPECT_EQ(table.find_node("APPLE"), nullptr);
+    EXPECT_EQ(table.remove("APPLE"), 0);
+    EXPECT_EQ(table.count(), 1);
 }
 
 TEST(HashCase, OnlyFindKeyWithNocaseIgnoresCase) {
@@ -257,6 +288,265 @@ TEST(HashCase, OnlyFindKeyWithNocaseIgnoresCase) {
     EXPECT_EQ(table.find_key("", &value, 1), 0);
     EXPECT_EQ(table.find_key(nullptr, &value, 1), 0);
 }
+
+// ---------------------------------------------------------------- against a model of the rules
+
+// The table as its rules describe it, kept the plain way: each bucket a vector
+// of keys in chain order, every look-up a walk of the key's bucket, every
+// case-blind look-up a scan of all buckets. The real table must agree with it
+// after every step, in its listing, its chains and its counters.
+struct ModelTable {
+    std::vector<std::vector<std::pair<std::string, std::string>>> buckets;
+    int32_t used_buckets = 0;
+    int32_t entries = 0;
+    int32_t longest_chain = 0;
+    bool ignore_case = true;
+
+    explicit ModelTable(int32_t count) : buckets(static_cast<size_t>(count)) {}
+
+    static bool same_ignoring_case(const std::string& a, const std::string& b) {
+        return str_icmp(a.c_str(), b.c_str()) == 0;
+    }
+    int32_t bucket_count() const { return static_cast<int32_t>(buckets.size()); }
+    std::vector<std::pair<std::string, std::string>>& chain_of(const std::string& key) {
+        return buckets[static_cast<size_t>(hash_table::hash_key(key.c_str(), bucket_count()))];
+    }
+    static int32_t link(std::vector<std::pair<std::string, std::string>>& chain, std::pair<std::string, std::string> entry) {
+        chain.insert(chain.empty() ? chain.end() : chain.begin() + 1, std::move(entry));
+        return static_cast<int32_t>(chain.size());
+    }
+    bool needs_resize() const {
+        return bucket_count() >= 200 && used_buckets > 0 && bucket_count() < 2 * used_buckets &&
+               static_cast<double>(entries) / used_buckets > 2.5;
+    }
+    // Only a key that joins a used bucket can raise the longest chain.
+    void note_chain(int32_t length) {
+        if (length > 1) longest_chain = std::max(longest_chain, length);
+    }
+    void resize(int32_t direction) {
+        if (direction == 0) return;
+        int32_t count = direction > 0 ? bucket_count() + 100 : std::max(bucket_count() / 2, 100);
+        ModelTable grown(count);
+        longest_chain = 0;
+        for (auto& chain : buckets)
+            for (auto& entry : chain) note_chain(link(grown.chain_of(entry.first), entry));
+        buckets = std::move(grown.buckets);
+    }
+    void set(const std::string& key, const std::string& value, bool grow) {
+        if (grow) resize(needs_resize() ? 1 : 0);
+        auto& chain = chain_of(key);
+        for (auto& entry : chain)
+            if (entry.first == key) {
+                entry.second = value;
+                return;
+            }
+        if (chain.empty()) used_buckets++;
+        note_chain(link(chain, {key, value}));
+        entries++;
+    }
+    const std::string* get(const std::string& key) {
+        for (auto& entry : chain_of(key))
+            if (entry.first[0] == key[0] && same_ignoring_case(entry.first, key)) return &entry.second;
+        return nullptr;
+    }
+    bool remove(const std::string& key) {
+        auto& chain = chain_of(key);
+        for (size_t i = 0; i < chain.size(); i++) {
+            bool equal = ignore_case ? same_ignoring_case(chain[i].first, key) : chain[i].first == key;
+            if (!equal) continue;
+            chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(i));
+            if (chain.empty()) used_buckets--;
+            entries--;
+            return true;
+        }
+        return false;
+    }
+    const std::string* find_key(const std::string& key, bool nocase) {
+        for (auto& chain : buckets)
+            for (auto& entry : chain)
+                if (nocase ? same_ignoring_case(entry.first, key) : entry.first == key) return &entry.second;
+        return nullptr;
+    }
+    Texts keys() const {
+        Texts out;
+        for (auto& chain : buckets)
+            for (auto& entry : chain) out.push_back(entry.first);
+        return out;
+    }
+};
+
+enum class OpKind { set, set_without_growth, remove, get, find_exact, find_nocase, grow, shrink, clear };
+
+struct Op {
+    OpKind kind;
+    std::string key;
+};
+
+// Compares everything a script or a walker of the buckets could see.
+void expect_same(const hash_table& table, const ModelTable& model, const std::string& where) {
+    ASSERT_EQ(table.bucket_count, model.bucket_count()) << where;
+    EXPECT_EQ(table.count(), model.entries) << where;
+    EXPECT_EQ(table.entries, model.entries) << where;
+    EXPECT_EQ(table.used_buckets, model.used_buckets) << where;
+    EXPECT_EQ(table.longest_chain, model.longest_chain) << where;
+    for (int32_t b = 0; b < table.bucket_count; b++) {
+        const auto& chain = model.buckets[static_cast<size_t>(b)];
+        const hash_node* first = table.buckets()[b];
+        Texts walked;
+        for (const hash_node* node = first; node != nullptr; node = node->next) walked.push_back(node->key);
+        Texts expected;
+        for (const auto& entry : chain) expected.push_back(entry.first);
+        ASSERT_EQ(walked, expected) << where << " bucket " << b;
+        if (first != nullptr) {
+            ASSERT_EQ(first->chain_length, static_cast<int32_t>(chain.size())) << where;
+        }
+    }
+    EXPECT_EQ(keys_of(table), model.keys()) << where;
+}
+
+void expect_same_value(bool found, const char* value, const std::string* expected, const std::string& where) {
+    ASSERT_EQ(found, expected != nullptr) << where;
+    if (expected != nullptr) {
+        EXPECT_EQ(std::string(value), *expected) << where;
+    }
+}
+
+void run_op(hash_table& table, ModelTable& model, const Op& op, const std::string& where) {
+    const char* key = op.key.c_str();
+    char* value = nullptr;
+    switch (op.kind) {
+    case OpKind::set:
+    case OpKind::set_without_growth: {
+        bool grow = op.kind == OpKind::set;
+        std::string text = "v" + std::to_string(model.entries) + "-" + op.key;
+        ASSERT_EQ(table.set(key, text.c_str(), grow ? 1 : 0), 1) << where;
+        model.set(op.key, text, grow);
+        break;
+    }
+    case OpKind::remove:
+        ASSERT_EQ(table.remove(key) == 1, model.remove(op.key)) << where;
+        break;
+    case OpKind::get: {
+        bool found = table.get(key, &value) == 1;
+        expect_same_value(found, value, model.get(op.key), where);
+        const hash_node* node = table.find_node(key);
+        EXPECT_EQ(node != nullptr ? node->value : nullptr, found ? value : nullptr) << where;
+        break;
+    }
+    case OpKind::find_exact:
+    case OpKind::find_nocase: {
+        bool nocase = op.kind == OpKind::find_nocase;
+        bool found = table.find_key(key, &value, nocase ? 1 : 0) == 1;
+        expect_same_value(found, value, op.key.empty() ? nullptr : model.find_key(op.key, nocase), where);
+        break;
+    }
+    case OpKind::grow:
+    case OpKind::shrink:
+        ASSERT_EQ(table.resize(op.kind == OpKind::grow ? 1 : -1, 0), 1) << where;
+        model.resize(op.kind == OpKind::grow ? 1 : -1);
+        break;
+    case OpKind::clear:
+        table.clear();
+        for (auto& chain : model.buckets) chain.clear();
+        model.used_buckets = model.entries = model.longest_chain = 0;
+        break;
+    }
+}
+
+struct SequenceCase {
+    const char* name;
+    int32_t buckets;
+    int16_t ignore_case;
+    std::vector<Op> (*make)();
+};
+
+// Keys that differ only in case, so that twins meet in one bucket.
+std::string twin_key(uint32_t n) {
+    const char* stems[] = {"ab", "key", "x", "Q1"};
+    std::string key = stems[n % 4];
+    for (size_t i = 0; i < key.size(); i++)
+        if ((n >> (2 + i)) & 1) key[i] = upcase_char(key[i]);
+    return key;
+}
+
+std::vector<Op> random_ops(uint32_t seed, int count, uint32_t key_range, bool twins) {
+    std::mt19937 random(seed);
+    std::vector<Op> ops;
+    for (int i = 0; i < count; i++) {
+        uint32_t n = static_cast<uint32_t>(random() % key_range);
+        std::string key = twins ? twin_key(n) : "k" + std::to_string(n);
+        uint32_t pick = static_cast<uint32_t>(random() % 20);
+        OpKind kind = pick < 8    ? OpKind::set
+                      : pick < 12 ? OpKind::remove
+                      : pick < 15 ? OpKind::get
+                      : pick < 17 ? OpKind::find_nocase
+                      : pick < 19 ? OpKind::find_exact
+                                  : OpKind::set_without_growth;
+        ops.push_back({kind, key});
+    }
+    return ops;
+}
+
+// Grows a 250-bucket table past its growth steps, removes most keys, re-adds
+// some and reads every one back.
+std::vector<Op> grow_then_thin() {
+    std::vector<Op> ops;
+    for (int i = 0; i < 4000; i++) ops.push_back({OpKind::set, std::to_string(i)});
+    for (int i = 0; i < 4000; i += 3) ops.push_back({OpKind::remove, std::to_string(i)});
+    for (int i = 0; i < 4000; i += 7) ops.push_back({OpKind::set, std::to_string(i)});
+    for (int i = 0; i < 4100; i += 5) ops.push_back({OpKind::get, std::to_string(i)});
+    for (int i = 0; i < 4000; i += 2) ops.push_back({OpKind::remove, std::to_string(i)});
+    for (int i = 0; i < 4000; i += 11) ops.push_back({OpKind::find_nocase, std::to_string(i)});
+    return ops;
+}
+
+std::vector<Op> resized_by_hand() {
+    std::vector<Op> ops = random_ops(7, 300, 80, false);
+    ops.push_back({OpKind::grow, ""});
+    for (Op& op : random_ops(8, 300, 80, false)) ops.push_back(op);
+    ops.push_back({OpKind::shrink, ""});
+    ops.push_back({OpKind::shrink, ""});
+    for (Op& op : random_ops(9, 300, 80, true)) ops.push_back(op);
+    ops.push_back({OpKind::clear, ""});
+    for (Op& op : random_ops(10, 200, 80, true)) ops.push_back(op);
+    return ops;
+}
+
+class HashAgainstModel : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(HashAgainstModel, EveryStepMatchesTheRules) {
+    const SequenceCase& c = GetParam();
+    hash_table table(c.buckets, 0);
+    table.ignore_case = c.ignore_case;
+    ModelTable model(c.buckets);
+    model.ignore_case = c.ignore_case != 0;
+    std::vector<Op> ops = c.make();
+    for (size_t i = 0; i < ops.size(); i++) {
+        std::string where = std::string(c.name) + " step " + std::to_string(i) + " key '" + ops[i].key + "'";
+        run_op(table, model, ops[i], where);
+        if (HasFatalFailure()) return;
+        // Full comparisons are dear: after every step early on, then now and then.
+        if (i < 200 || i % 499 == 0) expect_same(table, model, where);
+        if (HasFatalFailure()) return;
+    }
+    expect_same(table, model, std::string(c.name) + " at the end");
+    for (const std::string& key : model.keys()) {
+        char* value = nullptr;
+        EXPECT_EQ(table.find_key(key.c_str(), &value, 0), 1) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, HashAgainstModel,
+    ::testing::Values(
+        SequenceCase{"twins_in_one_bucket", 1, 1, [] { return random_ops(1, 600, 64, true); }},
+        SequenceCase{"twins_in_three_buckets", 3, 1, [] { return random_ops(2, 1500, 64, true); }},
+        SequenceCase{"twins_exact_removal", 3, 0, [] { return random_ops(3, 1500, 64, true); }},
+        SequenceCase{"dictionary_of_100", 100, 1, [] { return random_ops(4, 3000, 400, false); }},
+        SequenceCase{"array_growing_under_churn", 250, 1, [] { return random_ops(5, 6000, 2000, false); }},
+        SequenceCase{"array_grow_then_thin", 250, 1, grow_then_thin},
+        SequenceCase{"resized_by_hand", 50, 1, resized_by_hand}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- growth
 
