@@ -3,7 +3,12 @@
 // No escape is applied here; the scanners consult the previous token's type.
 #include "interp/vexa.h"
 
+#include <new>
+#include <unordered_map>
+#include <vector>
+
 #include "incw/char_class.h"
+#include "interp/nesting_limits.h"
 
 namespace {
 
@@ -37,16 +42,127 @@ int parse_separator(vexaParser *p, int prev_type) {
   return 0;
 }
 
+// ---- Ends of nested brackets ----
+// A bracketed command is scanned to its "]" before it runs, and the command
+// nested in it is scanned again when that runs, and so on down. For deep
+// nesting the first scan notes the end of each "[" inside, so that the nested
+// evaluations, while the scanned text lives (see vexaBracketScope), look it up
+// instead of scanning what the first scan saw.
+
+// Where a scan from a "[" ends: at its "]" (closed), or else nowhere before at.
+struct BracketEnd {
+  const char *at;
+  bool closed;
+};
+
+struct KnownBrackets {
+  std::unordered_map<const char *, BracketEnd> ends;  // by the "[" they belong to
+  std::vector<const char *> added;  // the keys of ends, in the order they came
+  const vexaBracketScope *innermost = nullptr;
+};
+KnownBrackets known;
+
+// A token nested at least this deep has the ends inside it noted.
+constexpr int kDeepToken = 32;
+
+// The scan of a bracketed command that ends at stop: at the "]" when closed,
+// else at the end of the text.
+void finish_command(vexaParser *p, const char *stop, bool closed) {
+  advance(p, (int32_t)(stop - p->p));
+  p->end = p->p - 1;
+  p->type = PT_CMD;
+  if (closed) advance(p);
+}
+
+// Finishes the token of the "[" just passed from its noted end; false when
+// none is known that holds for the rest of this parser's text.
+bool finish_known_command(vexaParser *p) {
+  auto found = known.ends.find(p->p - 1);
+  if (found == known.ends.end()) return false;
+  const BracketEnd &end = found->second;
+  const char *text_end = p->p + p->len;
+  if (end.closed && end.at < text_end) {
+    finish_command(p, end.at, true);
+    return true;
+  }
+  // No "]" before the noted point: none before the text's end either, if that comes first.
+  if (end.at < text_end) return false;
+  finish_command(p, text_end, false);
+  return true;
+}
+
+void note_end(const char *open, BracketEnd end) {
+  known.added.push_back(open);
+  try {
+    if (known.ends.emplace(open, end).second) return;
+  } catch (const std::bad_alloc &) {
+    // Only saves work: this end is scanned for again when needed.
+  }
+  known.added.pop_back();
+}
+
+// An inner "[" met by the noting scan. A scan from it starts outside quotes;
+// when this scan is inside quotes there, the two agree only while no brace
+// comes (quotes count for nothing else).
+struct InnerOpen {
+  const char *at;
+  bool quoted;
+  int32_t braces_seen;
+};
+
+// Notes the end of every inner "[" of the token from open (its "[") to stop,
+// up to the depth where evaluations are refused. closed: stop is its "]";
+// else the token runs to the text's end at stop and no inner "[" has a "]".
+void note_inner_ends(const char *open, const char *stop, bool closed) {
+  const int32_t noted_depth = vexaLimits.eval_depth + 1;
+  std::vector<InnerOpen> opens;
+  int32_t level = 1, braces = 0, braces_seen = 0;
+  bool quoted = false;
+  auto agrees = [&](const InnerOpen &inner) { return !inner.quoted || inner.braces_seen == braces_seen; };
+  try {
+    for (const char *q = open + 1; q < stop; ++q) {
+      char c = *q;
+      if (c == '[' && braces == 0) {
+        if (++level - 1 <= noted_depth) opens.push_back({q, quoted, braces_seen});
+      } else if (c == ']' && braces == 0) {
+        if (level-- - 1 <= noted_depth) {
+          if (agrees(opens.back())) note_end(opens.back().at, {q, true});
+          opens.pop_back();
+        }
+      } else if (c == '\\') {
+        if (q + 1 < stop) ++q;
+      } else if (c == '{' || c == '}') {
+        ++braces_seen;
+        if (quoted) continue;
+        if (c == '{') {
+          braces++;
+        } else if (braces > 0) {
+          braces--;
+        }
+      } else if (c == '"') {
+        quoted = !quoted;
+      }
+    }
+    if (!closed)
+      for (const InnerOpen &inner : opens)
+        if (agrees(inner)) note_end(inner.at, {stop, false});
+  } catch (const std::bad_alloc &) {
+    // Only saves work: what was noted holds.
+  }
+}
+
 // "[" ... "]": nesting counted outside braces; quotes toggle; backslash skips one.
 int parse_command(vexaParser *p) {
-  int level = 1, braces = 0;
+  int level = 1, braces = 0, deepest = 1;
   bool quoted = false;
+  const char *open = p->p;
   advance(p);
   p->start = p->p;
+  if (!known.ends.empty() && finish_known_command(p)) return 0;
   while (p->len > 0) {
     char c = *p->p;
     if (c == '[' && braces == 0) {
-      level++;
+      if (++level > deepest) deepest = level;
     } else if (c == ']' && braces == 0) {
       if (--level == 0) break;
     } else if (c == '\\') {
@@ -60,9 +176,10 @@ int parse_command(vexaParser *p) {
     }
     advance(p);
   }
-  p->end = p->p - 1;
-  p->type = PT_CMD;
-  if (p->len > 0 && *p->p == ']') advance(p);
+  bool closed = p->len > 0;
+  if (deepest >= kDeepToken && known.innermost && known.innermost->parser == p)
+    note_inner_ends(open, p->p, closed);
+  finish_command(p, p->p, closed);
   return 0;
 }
 
@@ -227,6 +344,19 @@ int parse_string(vexaParser *p, int prev_type) {
 }
 
 }  // namespace
+
+vexaBracketScope::vexaBracketScope(const vexaParser *scanned)
+    : parser(scanned), outer(known.innermost), mark(known.added.size()) {
+  known.innermost = this;
+}
+
+vexaBracketScope::~vexaBracketScope() {
+  while (known.added.size() > mark) {
+    known.ends.erase(known.added.back());
+    known.added.pop_back();
+  }
+  known.innermost = outer;
+}
 
 void vexaParserInit(vexaParser *p, const char *text) {
   p->text = text;
