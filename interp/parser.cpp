@@ -58,7 +58,6 @@ struct BracketEnd {
 struct KnownBrackets {
   std::unordered_map<const char *, BracketEnd> ends;  // by the "[" they belong to
   std::vector<const char *> added;  // the keys of ends, in the order they came
-  const vexaBracketScope *innermost = nullptr;
 };
 KnownBrackets known;
 
@@ -76,7 +75,7 @@ void finish_command(vexaParser *p, const char *stop, bool closed) {
 
 // Finishes the token of the "[" just passed from its noted end; false when
 // none is known that holds for the rest of this parser's text.
-bool finish_known_command(vexaParser *p) {
+__attribute__((noinline)) bool finish_known_command(vexaParser *p) {
   auto found = known.ends.find(p->p - 1);
   if (found == known.ends.end()) return false;
   const BracketEnd &end = found->second;
@@ -94,7 +93,10 @@ bool finish_known_command(vexaParser *p) {
 void note_end(const char *open, BracketEnd end) {
   known.added.push_back(open);
   try {
-    if (known.ends.emplace(open, end).second) return;
+    if (known.ends.emplace(open, end).second) {
+      vexa_noted_brackets = known.added.size();
+      return;
+    }
   } catch (const std::bad_alloc &) {
     // Only saves work: this end is scanned for again when needed.
   }
@@ -113,7 +115,7 @@ struct InnerOpen {
 // Notes the end of every inner "[" of the token from open (its "[") to stop,
 // up to the depth where evaluations are refused. closed: stop is its "]";
 // else the token runs to the text's end at stop and no inner "[" has a "]".
-void note_inner_ends(const char *open, const char *stop, bool closed) {
+__attribute__((noinline)) void note_inner_ends(const char *open, const char *stop, bool closed) {
   const int32_t noted_depth = vexaLimits.eval_depth + 1;
   std::vector<InnerOpen> opens;
   int32_t level = 1, braces = 0, braces_seen = 0;
@@ -153,33 +155,42 @@ void note_inner_ends(const char *open, const char *stop, bool closed) {
 
 // "[" ... "]": nesting counted outside braces; quotes toggle; backslash skips one.
 int parse_command(vexaParser *p) {
-  int level = 1, braces = 0, deepest = 1;
-  bool quoted = false;
   const char *open = p->p;
   advance(p);
   p->start = p->p;
-  if (!known.ends.empty() && finish_known_command(p)) return 0;
-  while (p->len > 0) {
-    char c = *p->p;
-    if (c == '[' && braces == 0) {
-      if (++level > deepest) deepest = level;
-    } else if (c == ']' && braces == 0) {
-      if (--level == 0) break;
-    } else if (c == '\\') {
-      if (p->len > 1) advance(p);
-    } else if (c == '{' && !quoted) {
-      braces++;
-    } else if (c == '}' && !quoted) {
-      if (braces > 0) braces--;
-    } else if (c == '"') {
-      quoted = !quoted;
+  if (vexa_noted_brackets != 0 && finish_known_command(p)) return 0;
+  const char *q = p->p, *text_end = p->p + p->len;
+  int level = 1, braces = 0, deepest = 1;
+  bool quoted = false;
+  for (; q < text_end; ++q) {
+    switch (*q) {
+      case '[':
+        if (braces == 0 && ++level > deepest) deepest = level;
+        break;
+      case ']':
+        if (braces == 0 && --level == 0) goto scanned;
+        break;
+      case '\\':
+        if (q + 1 < text_end) ++q;
+        break;
+      case '{':
+        if (!quoted) braces++;
+        break;
+      case '}':
+        if (!quoted && braces > 0) braces--;
+        break;
+      case '"':
+        quoted = !quoted;
+        break;
+      default:
+        break;
     }
-    advance(p);
   }
-  bool closed = p->len > 0;
-  if (deepest >= kDeepToken && known.innermost && known.innermost->parser == p)
-    note_inner_ends(open, p->p, closed);
-  finish_command(p, p->p, closed);
+scanned:
+  bool closed = q < text_end;
+  if (deepest >= kDeepToken && vexa_bracket_scope && vexa_bracket_scope->parser == p)
+    note_inner_ends(open, q, closed);
+  finish_command(p, q, closed);
   return 0;
 }
 
@@ -345,17 +356,15 @@ int parse_string(vexaParser *p, int prev_type) {
 
 }  // namespace
 
-vexaBracketScope::vexaBracketScope(const vexaParser *scanned)
-    : parser(scanned), outer(known.innermost), mark(known.added.size()) {
-  known.innermost = this;
-}
+const vexaBracketScope *vexa_bracket_scope = nullptr;
+size_t vexa_noted_brackets = 0;
 
-vexaBracketScope::~vexaBracketScope() {
+void vexaForgetBracketsFrom(size_t mark) {
   while (known.added.size() > mark) {
     known.ends.erase(known.added.back());
     known.added.pop_back();
   }
-  known.innermost = outer;
+  vexa_noted_brackets = known.added.size();
 }
 
 void vexaParserInit(vexaParser *p, const char *text) {

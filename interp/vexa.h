@@ -215,9 +215,19 @@ int vexaGetToken(vexaParser *p);
 // stays as it is. The ends of deeply nested brackets that this parser finds are
 // kept until it goes, so that the evaluations nested in them find their own
 // ends without scanning the same text again.
+struct vexaBracketScope;
+extern const vexaBracketScope *vexa_bracket_scope;  // the innermost
+extern size_t vexa_noted_brackets;                  // ends kept, by all scopes
+void vexaForgetBracketsFrom(size_t mark);
 struct vexaBracketScope {
-  explicit vexaBracketScope(const vexaParser *parser);
-  ~vexaBracketScope();
+  explicit vexaBracketScope(const vexaParser *scanned)
+      : parser(scanned), outer(vexa_bracket_scope), mark(vexa_noted_brackets) {
+    vexa_bracket_scope = this;
+  }
+  ~vexaBracketScope() {
+    if (vexa_noted_brackets != mark) vexaForgetBracketsFrom(mark);
+    vexa_bracket_scope = outer;
+  }
   vexaBracketScope(const vexaBracketScope &) = delete;
   vexaBracketScope &operator=(const vexaBracketScope &) = delete;
   const vexaParser *parser;
