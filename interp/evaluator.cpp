@@ -1943,6 +1943,7 @@ __attribute__((noinline)) int parse_and_eval(vexaInterp *interp, const char *scr
   vexaParserInit(&parser, nullptr);
   parser.text = parser.p = script;
   parser.len = len;
+  vexaBracketScope brackets(&parser);
   Words words;
   int status = VEXA_OK;
   bool expand = false;

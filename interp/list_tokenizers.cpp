@@ -153,6 +153,7 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
   while (vexaIsWhite(*p)) ++p;
   bool quoted = false;
   bool after_closing_quote = false;  // the character after a closing quote skips the quote rule
+  vexaCloserTable brackets{'[', ']', nullptr, {}};
   while (*p) {
     char c = *p;
     if (c == '"' && !after_closing_quote) {
@@ -197,7 +198,7 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
       continue;
     }
     if (c == '[') {
-      if (const char *close = vexaMatchingCloser(p, '[', ']')) {
+      if (const char *close = vexaFindCloser(brackets, p)) {
         ElementText section;
         section.add('{');
         section.add(p, close + 1);

@@ -3,7 +3,12 @@
 // No escape is applied here; the scanners consult the previous token's type.
 #include "interp/vexa.h"
 
+#include <new>
+#include <unordered_map>
+#include <vector>
+
 #include "incw/char_class.h"
+#include "interp/nesting_limits.h"
 
 namespace {
 
@@ -37,32 +42,155 @@ int parse_separator(vexaParser *p, int prev_type) {
   return 0;
 }
 
-// "[" ... "]": nesting counted outside braces; quotes toggle; backslash skips one.
-int parse_command(vexaParser *p) {
-  int level = 1, braces = 0;
-  bool quoted = false;
-  advance(p);
-  p->start = p->p;
-  while (p->len > 0) {
-    char c = *p->p;
-    if (c == '[' && braces == 0) {
-      level++;
-    } else if (c == ']' && braces == 0) {
-      if (--level == 0) break;
-    } else if (c == '\\') {
-      if (p->len > 1) advance(p);
-    } else if (c == '{' && !quoted) {
-      braces++;
-    } else if (c == '}' && !quoted) {
-      if (braces > 0) braces--;
-    } else if (c == '"') {
-      quoted = !quoted;
-    }
-    advance(p);
-  }
+// ---- Ends of nested brackets ----
+// A bracketed command is scanned to its "]" before it runs, and the command
+// nested in it is scanned again when that runs, and so on down. For deep
+// nesting the first scan notes the end of each "[" inside, so that the nested
+// evaluations, while the scanned text lives (see vexaBracketScope), look it up
+// instead of scanning what the first scan saw.
+
+// Where a scan from a "[" ends: at its "]" (closed), or else nowhere before at.
+struct BracketEnd {
+  const char *at;
+  bool closed;
+};
+
+struct KnownBrackets {
+  std::unordered_map<const char *, BracketEnd> ends;  // by the "[" they belong to
+  std::vector<const char *> added;  // the keys of ends, in the order they came
+};
+KnownBrackets known;
+
+// A token nested at least this deep has the ends inside it noted.
+constexpr int kDeepToken = 32;
+
+// The scan of a bracketed command that ends at stop: at the "]" when closed,
+// else at the end of the text.
+void finish_command(vexaParser *p, const char *stop, bool closed) {
+  advance(p, (int32_t)(stop - p->p));
   p->end = p->p - 1;
   p->type = PT_CMD;
-  if (p->len > 0 && *p->p == ']') advance(p);
+  if (closed) advance(p);
+}
+
+// Finishes the token of the "[" just passed from its noted end; false when
+// none is known that holds for the rest of this parser's text.
+__attribute__((noinline)) bool finish_known_command(vexaParser *p) {
+  auto found = known.ends.find(p->p - 1);
+  if (found == known.ends.end()) return false;
+  const BracketEnd &end = found->second;
+  const char *text_end = p->p + p->len;
+  if (end.closed && end.at < text_end) {
+    finish_command(p, end.at, true);
+    return true;
+  }
+  // No "]" before the noted point: none before the text's end either, if that comes first.
+  if (end.at < text_end) return false;
+  finish_command(p, text_end, false);
+  return true;
+}
+
+void note_end(const char *open, BracketEnd end) {
+  known.added.push_back(open);
+  try {
+    if (known.ends.emplace(open, end).second) {
+      vexa_noted_brackets = known.added.size();
+      return;
+    }
+  } catch (const std::bad_alloc &) {
+    // Only saves work: this end is scanned for again when needed.
+  }
+  known.added.pop_back();
+}
+
+// An inner "[" met by the noting scan. A scan from it starts outside quotes;
+// when this scan is inside quotes there, the two agree only while no brace
+// comes (quotes count for nothing else).
+struct InnerOpen {
+  const char *at;
+  bool quoted;
+  int32_t braces_seen;
+};
+
+// Notes the end of every inner "[" of the token from open (its "[") to stop,
+// up to the depth where evaluations are refused. closed: stop is its "]";
+// else the token runs to the text's end at stop and no inner "[" has a "]".
+__attribute__((noinline)) void note_inner_ends(const char *open, const char *stop, bool closed) {
+  const int32_t noted_depth = vexaLimits.eval_depth + 1;
+  std::vector<InnerOpen> opens;
+  int32_t level = 1, braces = 0, braces_seen = 0;
+  bool quoted = false;
+  auto agrees = [&](const InnerOpen &inner) { return !inner.quoted || inner.braces_seen == braces_seen; };
+  try {
+    for (const char *q = open + 1; q < stop; ++q) {
+      char c = *q;
+      if (c == '[' && braces == 0) {
+        if (++level - 1 <= noted_depth) opens.push_back({q, quoted, braces_seen});
+      } else if (c == ']' && braces == 0) {
+        if (level-- - 1 <= noted_depth) {
+          if (agrees(opens.back())) note_end(opens.back().at, {q, true});
+          opens.pop_back();
+        }
+      } else if (c == '\\') {
+        if (q + 1 < stop) ++q;
+      } else if (c == '{' || c == '}') {
+        ++braces_seen;
+        if (quoted) continue;
+        if (c == '{') {
+          braces++;
+        } else if (braces > 0) {
+          braces--;
+        }
+      } else if (c == '"') {
+        quoted = !quoted;
+      }
+    }
+    if (!closed)
+      for (const InnerOpen &inner : opens)
+        if (agrees(inner)) note_end(inner.at, {stop, false});
+  } catch (const std::bad_alloc &) {
+    // Only saves work: what was noted holds.
+  }
+}
+
+// "[" ... "]": nesting counted outside braces; quotes toggle; backslash skips one.
+int parse_command(vexaParser *p) {
+  const char *open = p->p;
+  advance(p);
+  p->start = p->p;
+  if (vexa_noted_brackets != 0 && finish_known_command(p)) return 0;
+  const char *q = p->p, *text_end = p->p + p->len;
+  int level = 1, braces = 0, deepest = 1;
+  bool quoted = false;
+  for (; q < text_end; ++q) {
+    switch (*q) {
+      case '[':
+        if (braces == 0 && ++level > deepest) deepest = level;
+        break;
+      case ']':
+        if (braces == 0 && --level == 0) goto scanned;
+        break;
+      case '\\':
+        if (q + 1 < text_end) ++q;
+        break;
+      case '{':
+        if (!quoted) braces++;
+        break;
+      case '}':
+        if (!quoted && braces > 0) braces--;
+        break;
+      case '"':
+        quoted = !quoted;
+        break;
+      default:
+        break;
+    }
+  }
+scanned:
+  bool closed = q < text_end;
+  if (deepest >= kDeepToken && vexa_bracket_scope && vexa_bracket_scope->parser == p)
+    note_inner_ends(open, q, closed);
+  finish_command(p, q, closed);
   return 0;
 }
 
@@ -227,6 +355,17 @@ int parse_string(vexaParser *p, int prev_type) {
 }
 
 }  // namespace
+
+const vexaBracketScope *vexa_bracket_scope = nullptr;
+size_t vexa_noted_brackets = 0;
+
+void vexaForgetBracketsFrom(size_t mark) {
+  while (known.added.size() > mark) {
+    known.ends.erase(known.added.back());
+    known.added.pop_back();
+  }
+  vexa_noted_brackets = known.added.size();
+}
 
 void vexaParserInit(vexaParser *p, const char *text) {
   p->text = text;

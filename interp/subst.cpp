@@ -386,6 +386,34 @@ const char *vexaMatchingCloser(const char *text, char open, char close) {
   return nullptr;
 }
 
+const char *vexaFindCloser(vexaCloserTable &table, const char *at) {
+  if (table.from) {
+    int32_t found = table.closer_at[(size_t)(at - table.from)];
+    return found < 0 ? nullptr : table.from + found;
+  }
+  const char *close = vexaMatchingCloser(at, table.open, table.close);
+  if (close) return close;  // the caller goes on after it: nothing is scanned twice
+  size_t len = strlen(at);
+  if (len >= (size_t)INT32_MAX) return nullptr;
+  try {
+    // An opener's closer is the one that ends its nesting: the top of a stack.
+    table.closer_at.assign(len, -1);
+    std::vector<int32_t> open;
+    for (int32_t k = 0; k < (int32_t)len; ++k) {
+      if (at[k] == table.open) {
+        open.push_back(k);
+      } else if (at[k] == table.close && !open.empty()) {
+        table.closer_at[(size_t)open.back()] = k;
+        open.pop_back();
+      }
+    }
+    table.from = at;
+  } catch (const std::bad_alloc &) {
+    table.closer_at.clear();  // scanned from each opener as before
+  }
+  return nullptr;
+}
+
 // ---- Escaping ----
 
 char *vexaEscapeString(const char *text) { return escape_text(text); }
@@ -418,12 +446,13 @@ char *vexaUnescape(char *text) {
 char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds, int16_t backslashes) {
   if (!text) return nullptr;
   TextOut out;
+  vexaCloserTable brackets{'[', ']', nullptr, {}}, braces{'{', '}', nullptr, {}};
   const char *p = text;
   while (*p) {
     char c = *p;
     if (c == '$' && vars) {
       if (p[1] == '{') {
-        const char *close = vexaMatchingCloser(p + 1, '{', '}');
+        const char *close = vexaFindCloser(braces, p + 1);
         if (!close || close == p + 2) {
           p += 2;  // an empty or unclosed "${" is dropped
           continue;
@@ -458,7 +487,7 @@ char *vexaSubst(vexaInterp *interp, const char *text, int16_t vars, int16_t cmds
       continue;
     }
     if (c == '[' && cmds && (p == text || p[-1] != '\\')) {
-      const char *close = vexaMatchingCloser(p, '[', ']');
+      const char *close = vexaFindCloser(brackets, p);
       if (!close) {
         ++p;  // an unclosed "[" is dropped
         continue;

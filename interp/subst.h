@@ -1,6 +1,9 @@
 // Substitution, escaping and the list tokenizers.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "interp/vexa.h"
 
 // ---- Escaping ----
@@ -49,6 +52,19 @@ const char *vexaResolveValue(vexaInterp *interp, const char *name);
 
 // The closer matching the opener at text[0] (nesting counted); null when unclosed.
 const char *vexaMatchingCloser(const char *text, char open, char close);
+
+// The closers of the openers that one pass along a text meets in order, each as
+// vexaMatchingCloser finds it. Once an opener has none, the closers of all that
+// follow it are found in one scan, instead of a scan to the end from each of the
+// unclosed ones that are passed over one by one.
+struct vexaCloserTable {
+  char open;
+  char close;
+  const char *from = nullptr;       // where that scan began; null before
+  std::vector<int32_t> closer_at;   // by offset from it: the closer's offset, or -1
+};
+// at: an opener after any met before with the same table.
+const char *vexaFindCloser(vexaCloserTable &table, const char *at);
 
 // ---- Classification and joining ----
 int is_array_ref(const char *text);

@@ -211,6 +211,29 @@ const char *vexaProcName(vexaInterp *interp);
 const char *vexaStatusName(vexaInterp *interp, int code);
 void vexaParserInit(vexaParser *p, const char *text);
 int vexaGetToken(vexaParser *p);
+// Lives on the stack of the evaluation whose parser it names, while that text
+// stays as it is. The ends of deeply nested brackets that this parser finds are
+// kept until it goes, so that the evaluations nested in them find their own
+// ends without scanning the same text again.
+struct vexaBracketScope;
+extern const vexaBracketScope *vexa_bracket_scope;  // the innermost
+extern size_t vexa_noted_brackets;                  // ends kept, by all scopes
+void vexaForgetBracketsFrom(size_t mark);
+struct vexaBracketScope {
+  explicit vexaBracketScope(const vexaParser *scanned)
+      : parser(scanned), outer(vexa_bracket_scope), mark(vexa_noted_brackets) {
+    vexa_bracket_scope = this;
+  }
+  ~vexaBracketScope() {
+    if (vexa_noted_brackets != mark) vexaForgetBracketsFrom(mark);
+    vexa_bracket_scope = outer;
+  }
+  vexaBracketScope(const vexaBracketScope &) = delete;
+  vexaBracketScope &operator=(const vexaBracketScope &) = delete;
+  const vexaParser *parser;
+  const vexaBracketScope *outer;
+  size_t mark;  // ends kept before this scope began
+};
 int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t keep_vars, void *unused);
 char *vexaJoinArgv(char **slot, int32_t argc, char **argv);
 int vexaWrongArgs(vexaInterp *interp, int32_t argc, char **argv);

@@ -314,6 +314,19 @@ TEST_F(SubstFixture, AMissingVariableIsReportedAndGivesNone) {
   EXPECT_NE(reported.find("subst: Variable 'no such' not found at level 0 in 'root'"), std::string::npos) << reported;
 }
 
+// Openers met in order along a text, some unclosed: the table answers what a
+// scan from each finds, also for the openers after the first unclosed one.
+TEST(CloserTable, FindsWhatAScanFromEachOpenerFinds) {
+  const char *texts[] = {"[[a]", "[ [ [x] [", "[[[[]", "x[y]z[", "[a] [[b] [c", "]][[]]][[", "[[[[]]]]"};
+  for (const char *text : texts) {
+    vexaCloserTable table{'[', ']', nullptr, {}};
+    for (const char *at = text; *at; ++at) {
+      if (*at != '[') continue;
+      EXPECT_EQ(vexaFindCloser(table, at), vexaMatchingCloser(at, '[', ']')) << text << " at " << at - text;
+    }
+  }
+}
+
 TEST_F(SubstFixture, BackslashesApplyToValuesNeverToTheText) {
   EXPECT_EQ(subst("$tab", 1, 0, 1), "a\tb");
   EXPECT_EQ(subst("$tab", 1, 0, 0), "a\\tb");
