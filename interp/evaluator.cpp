@@ -40,7 +40,7 @@ namespace {
 
 int eval_text(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
 int parse_and_eval(vexaInterp *interp, const char *script, int32_t len, int16_t subst_only, int16_t keep_vars);
-struct Plan;
+using Plan = vexaPlan;
 int eval_plan(vexaInterp *interp, const Plan &plan);
 struct Answer;
 int run_plan(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
@@ -92,7 +92,6 @@ struct ArenaPool {
 };
 ArenaPool arena_pool;
 
-struct Plan;
 struct PlanPart;
 
 // The argument words of the command being collected; owned by one evaluation.
@@ -465,8 +464,8 @@ int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char 
 namespace {
 
 // Kept apart from call_command, whose frame every nested evaluation stacks.
-__attribute__((noinline)) bool answer_plain_operation(vexaInterp *interp, vexaCmdFunc handler, char **argv) {
-  return vexaAnswerPlainOperation(interp, handler, argv);
+__attribute__((noinline)) bool answer_plain_operation(vexaInterp *interp, const vexaCmd *cmd, char **argv) {
+  return vexaAnswerPlainOperation(interp, cmd, argv);
 }
 
 // Whether hooks watch every command as it runs (a trace, the stack trace,
@@ -481,7 +480,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
   vexaCmdFunc handler = cmd->handler;  // the record may move while the handler runs
   void *privdata = cmd->privdata;
   // A lent value reaches only the list readers, and only without hooks that may run scripts.
-  if (words.lender && (!vexaLendsValueTo(handler) || commands_watched(interp)))
+  if (words.lender && (!(cmd->traits & VEXA_CMD_LIST_READER) || commands_watched(interp)))
     words.settle_lent();
   int32_t argc = words.n;
   char **argv = words.v;
@@ -498,7 +497,7 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
   interp->result_type = is_set ? value_tag : 0;
   if (words.lender) vexaLendValue(argv[1], words.lender);
   int status;
-  if (argc == 3 && !words.lender && answer_plain_operation(interp, handler, argv)) {
+  if (argc == 3 && !words.lender && vexaCmdOperation(cmd) >= 0 && answer_plain_operation(interp, cmd, argv)) {
     status = VEXA_OK;
   } else {
     const Words *outer = running_words;
@@ -520,11 +519,7 @@ bool is_number_word(const char *word) {
 // Where recent command words were found in the table, by a hash of the name.
 // A hint is only used while the record at that place still bears the name;
 // names in the table are unique, so a stale hint just falls back to the search.
-struct CommandHint {
-  uint32_t hash;
-  int32_t index;
-};
-CommandHint command_hints[256];
+using CommandHint = vexaCommandHint;
 
 uint32_t command_hash(const char *word) {
   const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
@@ -554,7 +549,7 @@ CommandHead head_of(const char *word) {
 
 vexaCmd *find_command(vexaInterp *interp, const char *word, uint32_t hash) {
   const char *name = word[0] == ':' && word[1] == ':' ? word + 2 : word;
-  CommandHint &hint = command_hints[hash & 255];
+  CommandHint &hint = vexa_core_caches.plans.command_hints[hash & 255];
   if (hint.hash == hash && interp->cmd_sorted && hint.index < interp->cmd_count) {
     vexaCmd *cmd = &interp->cmd_table[hint.index];
     if (strcmp(cmd->name, name) == 0) return cmd;
@@ -591,7 +586,9 @@ inline bool head_holds(const vexaInterp *interp, const CommandHead &head) {
 }
 
 inline vexaCmd *find_head(vexaInterp *interp, const char *word, const CommandHead &head) {
-  return head_holds(interp, head) ? head.found : find_head_again(interp, word, head);
+  if (!head_holds(interp, head)) return find_head_again(interp, word, head);
+  if (vexaCheckThisHit()) VEXA_ASSERT(head.found == vexaGetCommand(interp, word));
+  return head.found;
 }
 
 // Runs one complete command; sets *done when the evaluation must end. head
@@ -831,7 +828,6 @@ struct RefPiece {
 enum class Shortcut : uint8_t { None, Operation, Set, If };
 
 struct OperationShortcut {
-  int32_t code;      // the word's code (vexa_hooks.operation_code)
   int32_t operands;  // the literal operands' integers: two in the plan's numbers
 };
 
@@ -880,7 +876,8 @@ struct PlanCold {
 // words its shortcuts run as scripts), which read their text in the outermost
 // plan's and share its variables' hints and command words' heads. Made once,
 // never resized, freed whole.
-struct alignas(8) Plan {
+}  // namespace
+struct alignas(8) vexaPlan {
   int32_t command_count;  // the commands follow the header, and their parts them
   // Where the other arrays lie, in bytes from the header.
   int32_t text_at, hints_at, heads_at, pieces_at, numbers_at, word_plans_at, names_at, cold_at;
@@ -914,6 +911,7 @@ struct alignas(8) Plan {
   vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
   ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(cold().scripts_at)[k]; }
 };
+namespace {
 static_assert(sizeof(Plan) % 8 == 0 && sizeof(PlanCommand) % 8 == 0,
               "the commands and parts follow the header aligned");
 static_assert(std::is_trivially_copyable<PlanCommand>::value && std::is_trivially_copyable<PlanPart>::value &&
@@ -924,8 +922,7 @@ static_assert(kMaxPlannedScript < INT32_MAX / 64, "a plan's offsets fit 32 bits"
 
 // The command of a shortcut's word, its text read only when the table changed.
 inline vexaCmd *find_planned_head(vexaInterp *interp, const Plan &plan, const PlanCommand &command) {
-  const CommandHead &head = plan.head(command);
-  return head_holds(interp, head) ? head.found : find_head_again(interp, plan.word(command), head);
+  return find_head(interp, plan.word(command), plan.head(command));
 }
 
 // A block's variables and known command words, each once: the variables read
@@ -1072,6 +1069,15 @@ bool is_plain_set_name(std::string_view name) {
          name.substr(0, 2) != "::";
 }
 
+// A word written as an operator of two operands ("+", "<<", "==", ...; not an
+// assignment such as "+="): its command may answer an integer operation (see
+// vexaCmdOperation), which the plan then answers itself.
+bool is_operator_word(std::string_view word) {
+  if (word.empty() || word.size() > 2 || word.find_first_not_of("+-*/%<>=!&|^") != std::string_view::npos)
+    return false;
+  return word.size() == 1 || word[1] != '=' || strchr("=!<>", word[0]) != nullptr;
+}
+
 // "if cond body" or "if cond body else body", each word one literal part.
 bool is_literal_if(const PlanDraft &plan, const PlanPart *parts, int32_t count) {
   if (count != 3 && count != 5) return false;
@@ -1128,18 +1134,13 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
   if (word.substr(0, 2) == "::") return command;
   if (head.is_set) {
     std::string_view name(plan.text + parts[1].at, (size_t)parts[1].len);
-    if (!vexa_hooks.set_command || parts[1].kind != PartKind::Literal || !is_plain_set_name(name) ||
-        parts[2].kind == PartKind::DigitCommand)
+    if (parts[1].kind != PartKind::Literal || !is_plain_set_name(name) || parts[2].kind == PartKind::DigitCommand)
       return command;
     command.shortcut = Shortcut::Set;
     command.set.variable = add_variable(plan, parts[1], true);
     command.set.value = parts[2].kind == PartKind::Literal ? add_name(plan, plan.names, parts[2]) : -1;
-  } else {
-    std::string text(word);
-    int32_t code = vexa_hooks.operation_code ? vexa_hooks.operation_code(text.c_str()) : -1;
-    if (code < 0 || !vexa_hooks.operate) return command;
+  } else if (is_operator_word(word)) {
     command.shortcut = Shortcut::Operation;
-    command.operation.code = code;
     command.operation.operands = (int32_t)plan.numbers.size();
     for (int k = 0; k < 2; ++k) {
       const PlanPart &operand = parts[1 + k];
@@ -1307,13 +1308,9 @@ std::shared_ptr<const Plan> plan_block(const PlanDraft &draft) {
   return std::shared_ptr<const Plan>(reinterpret_cast<Plan *>(block), free_plan);
 }
 // Two slots for each set of hashes, so that two scripts run in turn that fall
-// in one set both keep their plans. A slot's plan stays alive while
-// evaluations run it, even once the slot holds another.
-constexpr int32_t kPlanSets = kPlanSlots / 2;
-std::shared_ptr<const Plan> plan_slots[kPlanSlots];
-uint64_t plan_hashes[kPlanSlots];  // the hashes of the slots' texts
-uint64_t plan_seen[kPlanSlots];  // the hashes of the scripts last seen once in each set
-uint8_t plan_recent[kPlanSets];  // which of a set's two slots was used last
+// in one set both keep their plans.
+constexpr int32_t kPlanSets = vexaPlanCache::kSets;
+vexaPlanCache &plan_cache = vexa_core_caches.plans;
 
 uint64_t script_hash(const char *text, int32_t len) {
   uint64_t hash = 0x9E3779B97F4A7C15ull ^ (uint64_t)len;
@@ -1331,9 +1328,40 @@ uint64_t script_hash(const char *text, int32_t len) {
   return hash ^ (hash >> 33);
 }
 
+// Whether a draft and a laid-out plan hold the same commands and parts, their
+// nested plans included.
+bool same_cut(const PlanDraft &draft, const Plan &plan) {
+  if ((int32_t)draft.commands.size() != plan.command_count) return false;
+  for (int32_t k = 0; k < plan.command_count; ++k) {
+    const PlanCommand &a = draft.commands[(size_t)k], &b = plan.commands()[k];
+    if (a.count != b.count || a.shortcut != b.shortcut || a.operand_known != b.operand_known) return false;
+  }
+  size_t total = 0;
+  for (const PlanCommand &command : draft.commands) total += command.count;
+  const PlanPart *parts = plan.parts();
+  for (size_t k = 0; k < total && k < draft.parts.size(); ++k) {
+    const PlanPart &a = draft.parts[k], &b = parts[k];
+    if (a.kind != b.kind || a.starts_word != b.starts_word || a.at != b.at || a.len != b.len) return false;
+    if (a.kind != PartKind::Command) {
+      if (a.index != b.index) return false;
+    } else if ((a.index < 0) != (b.index < 0) ||
+               (a.index >= 0 && !same_cut(*draft.children[(size_t)a.index], plan.child(b.index)))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Checked builds: a plan found again is the one its text cuts into now.
+void check_plan(const Plan &plan) {
+  BlockTables tables;
+  std::unique_ptr<PlanDraft> draft = plan_of(plan.text(), plan.text_len(), 0, tables);
+  VEXA_ASSERT(draft ? same_cut(*draft, plan) : plan.command_count == 0);
+}
+
 bool holds(int32_t slot, uint64_t hash, const char *script, int32_t len) {
-  const Plan *plan = plan_slots[slot].get();
-  return plan && plan_hashes[slot] == hash && plan->text_len() == len && memcmp(plan->text(), script, (size_t)len) == 0;
+  const Plan *plan = plan_cache.slots[slot].get();
+  return plan && plan_cache.hashes[slot] == hash && plan->text_len() == len && memcmp(plan->text(), script, (size_t)len) == 0;
 }
 
 // The plan of a script, or null when the script runs through the parser.
@@ -1343,13 +1371,14 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
   if (!vexaCachesEnabled() || len > kMaxPlannedScript) return nullptr;
   uint64_t hash = script_hash(script, len);
   int32_t set = (int32_t)(hash % kPlanSets);
-  std::shared_ptr<const Plan> *ways = plan_slots + 2 * set;
+  std::shared_ptr<const Plan> *ways = plan_cache.slots + 2 * set;
   for (int32_t way = 0; way < 2; ++way) {
     if (!holds(2 * set + way, hash, script, len)) continue;
-    plan_recent[set] = (uint8_t)way;
+    plan_cache.recent[set] = (uint8_t)way;
+    if (vexaCheckThisHit()) check_plan(*ways[way]);
     return ways[way]->command_count == 0 ? nullptr : ways[way];  // empty: a script without a plan
   }
-  uint64_t *seen = plan_seen + 2 * set;
+  uint64_t *seen = plan_cache.seen + 2 * set;
   if (seen[0] != hash && seen[1] != hash && !seen_before) {
     seen[1] = seen[0];  // first sight: parsed as it runs
     seen[0] = hash;
@@ -1366,10 +1395,10 @@ std::shared_ptr<const Plan> take_plan(const char *script, int32_t len, bool seen
     draft->len = len;
   }
   std::shared_ptr<const Plan> made = plan_block(*draft);
-  int32_t way = plan_recent[set] ^ 1;  // the slot used less lately
-  plan_recent[set] = (uint8_t)way;
+  int32_t way = plan_cache.recent[set] ^ 1;  // the slot used less lately
+  plan_cache.recent[set] = (uint8_t)way;
   ways[way] = std::move(made);
-  plan_hashes[2 * set + way] = hash;
+  plan_cache.hashes[2 * set + way] = hash;
   return ways[way]->command_count == 0 ? nullptr : ways[way];
 }
 
@@ -1406,14 +1435,6 @@ const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len)
 }
 
 }  // namespace
-
-void vexaDropPlanCache() {
-  for (std::shared_ptr<const Plan> &slot : plan_slots) slot.reset();  // a running evaluation keeps its own
-  memset(plan_hashes, 0, sizeof plan_hashes);
-  memset(plan_seen, 0, sizeof plan_seen);
-  memset(plan_recent, 0, sizeof plan_recent);
-  memset(command_hints, 0, sizeof command_hints);
-}
 
 namespace {
 
@@ -1629,6 +1650,7 @@ void remember_int(vexaVar *var, int64_t value) {
 bool plain_int_of(vexaVar *var, int64_t *value) {
   if (var->value_stamp && var->int_stamp == var->value_stamp) {
     *value = var->int_value;
+    if (vexaCheckThisHit()) VEXA_ASSERT(read_plain_int64(var->val, value) && *value == var->int_value);
     return true;
   }
   if (!var->val || !read_plain_int64(var->val, value)) return false;
@@ -1695,8 +1717,7 @@ int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &comma
   }
   vexaCmd *cmd = find_planned_head(interp, plan, command);
   int64_t a, b, value;
-  if (!cmd || !int_of(first, &a) || !int_of(second, &b) ||
-      !vexa_hooks.operate(cmd->handler, command.operation.code, a, b, &value))
+  if (!cmd || !int_of(first, &a) || !int_of(second, &b) || !vexaOperate(vexaCmdOperation(cmd), a, b, &value))
     return call_in_full(interp, plan, command, parts, first, second, 0, done);
   interp->exec_count++;
   interp->result_type = 0;
@@ -1734,7 +1755,7 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, co
     answer = Answer{got.answered, got.answer};
   }
   vexaCmd *cmd = find_planned_head(interp, plan, command);
-  vexaVar *var = cmd && cmd->handler == vexa_hooks.set_command && value_tag != VAR_DICTIONARY
+  vexaVar *var = cmd && (cmd->traits & VEXA_CMD_SET) && value_tag != VAR_DICTIONARY
                      ? stored_variable(interp, plan, command.set.variable)
                      : nullptr;
   if (!var || !vexaIsTextVar(var)) {
@@ -1784,7 +1805,7 @@ __attribute__((noinline)) int run_literal_command(vexaInterp *interp, const Plan
 
 int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
   vexaCmd *cmd = find_planned_head(interp, plan, command);
-  if (!cmd || cmd->handler != vexa_hooks.if_command || !opt_flow_eval)
+  if (!cmd || !(cmd->traits & VEXA_CMD_IF) || !opt_flow_eval)
     return run_literal_command(interp, plan, parts, command, done);
   const Plan &cond = plan.word_plan(command.ifs.plans), &body = plan.word_plan(command.ifs.plans + 1);
   const Plan *otherwise = command.count == 5 ? &plan.word_plan(command.ifs.plans + 2) : nullptr;
