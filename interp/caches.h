@@ -16,8 +16,8 @@
 //           unique in a table, so a stale place only costs a search).
 //
 // form (where it lives)          form of                        keyed on                        valid by  dropped by                drop call
-// plan (vexaPlanCache)           a script: commands, words,     hash of the text, the text      text      slot reuse, the reset     vexaDropCaches
-//                                parts, nested plans            copied into the plan
+// plan (vexaPlanCache,           a script: commands, words,     hash of the text, the text      text      slot reuse, the reset     vexaDropCaches
+//   plans.cpp)                   parts, nested plans            copied into the plan
 // seen-once mark (vexaPlanCache) a script met once              hash of the text                text      slot reuse, the reset     vexaDropCaches
 // command hint (vexaPlanCache)   a command name's table place   hash of the name                name      the reset                 vexaDropCaches
 // command head (a plan's block)  a literal command word's       the plan's word                 table     its plan                  (freed with the plan)
@@ -25,8 +25,6 @@
 // variable hint (a plan's block) a variable name's record       the plan's name, the frame      layout    its plan                  (freed with the plan)
 // script slot (a plan's block)   the plan of a literal word     the plan's part; the handler's  text      its plan                  (freed with the plan)
 //                                run as a script                word compared with the literal
-// literal list form (a plan's    the elements of a literal      the plan's part; the handler's  text      its plan                  (freed with the plan)
-//   block)                       word read as a list            word compared with the literal
 // held plan (vexaHeldScript)     a loop's or procedure's        the holder's text               text      its holder                ~vexaHeldScript, vexaReleaseProc
 //                                script
 // kept name (vexaNameCache)      short variable names that      the packed name, the frame      layout    the reset                 vexaDropCaches
@@ -35,7 +33,8 @@
 // name index (vexaCallFrame)     a frame's records by name      the frame                       kept in   its frame                 (freed with the frame)
 //                                                                                               step
 // plain integer (vexaVar)        a value read as an integer     the record's value stamp        stamp     any write of the value    vexaValueChanged
-// list form (vexaListCache)      a value's list elements        the value stamp                 stamp     slot reuse, the reset     vexaDropCaches
+// list form (vexaListCache)      a value's list elements        the value stamp (found through  stamp     slot reuse, the reset     vexaDropCaches
+//                                                               a list reader's lent word 1)
 // appended result (vexaListCache) lappend's result               the value stamp                 stamp     the reset                 vexaDropCaches
 // expression shape (vexaShapeCache) the precedence pass of a     the shape text                  text      slot reuse, the reset     vexaDropCaches
 //                                shape of plain numbers
@@ -159,7 +158,7 @@ struct vexaNameCache {
 };
 
 struct vexaCoreCaches {
-  vexaPlanCache plans;        // interp/plans.cpp, interp/evaluator.cpp
+  vexaPlanCache plans;        // interp/plans.cpp; its command hints interp/evaluator.cpp
   vexaNameCache names;        // interp/subst.cpp
   vexaListCache lists;        // interp/list_cache.cpp
   vexaProgramCache programs;  // interp/expression.cpp
