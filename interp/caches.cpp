@@ -1,8 +1,13 @@
 #include "interp/caches.h"
 
 #include <cstdlib>
+#include <cstring>
 
+#include "incw/dynamic_strings.h"
+#include "interp/expression.h"
 #include "interp/hooks.h"
+
+vexaCoreCaches vexa_core_caches;
 
 bool vexaCachesEnabled() {
   static const bool enabled = [] {
@@ -12,10 +17,55 @@ bool vexaCachesEnabled() {
   return enabled;
 }
 
+namespace {
+
+void reset(vexaPlanCache &plans) {
+  for (std::shared_ptr<const vexaPlan> &slot : plans.slots) slot.reset();  // a running evaluation keeps its own
+  memset(plans.hashes, 0, sizeof plans.hashes);
+  memset(plans.seen, 0, sizeof plans.seen);
+  memset(plans.recent, 0, sizeof plans.recent);
+  memset(plans.command_hints, 0, sizeof plans.command_hints);
+}
+
+void reset(vexaNameCache &names) {
+  for (vexaKeptName &kept : names.kept) kept = vexaKeptName{};
+  names.arrow = vexaArrowCommand{};
+}
+
+// lappend's result block stays while an interpreter shows it as its result.
+void reset(vexaListCache &lists) {
+  for (vexaListCacheSlot &slot : lists.slots) {
+    vexaClearListForm(slot.form);
+    slot = vexaListCacheSlot{};
+  }
+  lists.next_slot = 0;
+  if (vexaMirrorShownBy) return;
+  free(lists.mirror.block);
+  lists.mirror = vexaResultMirror{};
+}
+
+void reset(vexaProgramCache &programs) {
+  for (vexaProgramSlot &slot : programs.slots)
+    if (!slot.running) slot = vexaProgramSlot{};  // a running program finishes first
+  memset(programs.seen, 0, sizeof programs.seen);
+}
+
+void reset(vexaShapeCache &shapes) {
+  for (vexaShapeEntry &entry : shapes.entries) {
+    std::string().swap(entry.shape);
+    std::string().swap(entry.rewritten);
+  }
+}
+
+}  // namespace
+
 void vexaDropCaches() {
-  vexaDropPlanCache();
-  vexaDropShapeCache();
-  vexaDropProgramCache();
-  vexaDropListCache();
+  vexaCoreCaches &caches = vexa_core_caches;
+  reset(caches.plans);
+  reset(caches.names);
+  reset(caches.lists);
+  reset(caches.programs);
+  reset(caches.shapes);
+  vexaReleaseExpressionScratch();
   if (vexa_hooks.drop_caches) vexa_hooks.drop_caches();
 }

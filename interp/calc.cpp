@@ -16,6 +16,7 @@
 #include "incw/console.h"
 #include "incw/dynamic_strings.h"
 #include "incw/string_search.h"
+#include "incw/checks.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/expression.h"
@@ -520,13 +521,10 @@ namespace {
 // its rewriting of the shape (each run written as "0") is kept and the runs are
 // put back in their order.
 
-constexpr size_t kShapeSlots = 64;
+constexpr size_t kShapeSlots = vexaShapeCache::kSlots;
 constexpr size_t kMaxShapeText = 512;
 
-struct ShapeEntry {
-  std::string shape, rewritten;  // rewritten: the pass's output for the shape
-};
-ShapeEntry shape_cache[kShapeSlots];
+using ShapeEntry = vexaShapeEntry;
 
 bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
 
@@ -578,7 +576,11 @@ bool apply_precedence_by_shape(const char *text, std::string &out, int32_t *resu
   std::string shape;
   std::vector<std::pair<const char *, size_t>> runs;
   if (!shape_of(text, shape, runs)) return false;
-  ShapeEntry &entry = shape_cache[shape_slot(shape)];
+  ShapeEntry &entry = vexa_core_caches.shapes.entries[shape_slot(shape)];
+  if (entry.shape == shape && vexaCheckThisHit()) {
+    std::string again;
+    VEXA_ASSERT(apply_precedence(shape, again) == 0 && again == entry.rewritten);
+  }
   if (entry.shape != shape) {
     std::string rewritten;
     if (apply_precedence(shape, rewritten) != 0) return false;  // failures are reported from the text itself
@@ -595,13 +597,6 @@ bool apply_precedence_by_shape(const char *text, std::string &out, int32_t *resu
 }
 
 }  // namespace
-
-void vexaDropShapeCache() {
-  for (ShapeEntry &entry : shape_cache) {
-    std::string().swap(entry.shape);
-    std::string().swap(entry.rewritten);
-  }
-}
 
 int32_t vexaApplyOperatorPrecedence(char **slot) {
   if (!slot || !*slot) return 0;

@@ -75,7 +75,10 @@ bool fit_table(vexaInterp *interp, int32_t new_count) {
 
 uint64_t vexaCommandTableChanges = 1;
 
-int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc) {
+namespace {
+
+int register_command(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc,
+                     uint16_t traits) {
   if (!name) return VEXA_ERROR;
   if (vexaGetCommand(interp, name)) return VEXA_DEFINED;
   char *copy = strdup(name);
@@ -90,16 +93,22 @@ int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handle
   interp->cmd_sorted = 0;
   int32_t at = insertion_point(grown, interp->cmd_count, copy);
   memmove(grown + at + 1, grown + at, sizeof(vexaCmd) * (interp->cmd_count - at));
-  grown[at] = vexaCmd{copy, handler, privdata, is_proc};
+  grown[at] = vexaCmd{copy, handler, privdata, is_proc, traits};
   interp->cmd_count++;
   interp->cmd_sorted = 1;
   return VEXA_OK;
 }
 
+}  // namespace
+
+int vexaRegisterCommand(vexaInterp *interp, const char *name, vexaCmdFunc handler, void *privdata, int16_t is_proc) {
+  return register_command(interp, name, handler, privdata, is_proc, 0);
+}
+
 void vexaRegisterBuiltins(vexaInterp *interp, const vexaBuiltinTable &table) {
   for (size_t k = 0; k < table.count; ++k) {
     const vexaBuiltin &row = table.rows[k];
-    vexaRegisterCommand(interp, row.word, row.handler, nullptr, 0);
+    register_command(interp, row.word, row.handler, nullptr, 0, row.traits);
   }
 }
 
@@ -183,6 +192,7 @@ int vexaRenameCommand(vexaInterp *interp, vexaCmd *cmd, const char *new_name) {
   ++vexaCommandTableChanges;
   free(cmd->name);
   cmd->name = copy;
+  cmd->traits = 0;
   interp->cmd_sorted = 0;
   qsort(interp->cmd_table, (size_t)interp->cmd_count, sizeof(vexaCmd), compare_command_names);
   interp->cmd_sorted = 1;

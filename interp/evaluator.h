@@ -6,18 +6,22 @@
 #include <cstring>
 #include <memory>
 
+#include "incw/number_text.h"
 #include "interp/hooks.h"
+#include "interp/operations.h"
 #include "interp/vexa.h"
 
 // Runs a handler with the call depth counted; a fault or exhausted memory in it
 // becomes the evaluator's report and VEXA_ERROR, as for any command it calls.
 int vexaCallHandler(vexaInterp *interp, vexaCmdFunc handler, int32_t argc, char **argv, void *privdata);
-// Answers an integer operation of three words that cannot fail (see
-// vexa_hooks.plain_operation) without the handler's call: true when the result
-// is set.
-inline bool vexaAnswerPlainOperation(vexaInterp *interp, vexaCmdFunc handler, char **argv) {
-  int64_t value;
-  if (!vexa_hooks.plain_operation || !vexa_hooks.plain_operation(handler, argv, &value)) return false;
+// Answers an integer operation of three words that cannot fail (the operation
+// cmd declares, on two plain integers) without the handler's call: true when
+// the result is set.
+inline bool vexaAnswerPlainOperation(vexaInterp *interp, const vexaCmd *cmd, char **argv) {
+  int64_t a, b, value;
+  int32_t code = vexaCmdOperation(cmd);
+  if (code < 0 || !read_plain_int64(argv[1], &a) || !read_plain_int64(argv[2], &b) || !vexaOperate(code, a, b, &value))
+    return false;
   vexaSetIntResult(interp, value);
   return true;
 }

@@ -24,6 +24,7 @@
 #include "incw/stack.h"
 #include "incw/string_search.h"
 #include "interp/calc.h"
+#include "incw/checks.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/evaluator.h"
@@ -253,7 +254,9 @@ struct ProgramStep {
 // What the "0"s of a literal stand for when it is pushed.
 enum class LiteralRuns : uint8_t { kNone, kWhole, kMixed };
 
-struct ExprProgram {
+}  // namespace
+
+struct vexaExprProgram {
   std::vector<std::string> literals;
   std::vector<LiteralRuns> runs;   // for each literal
   std::vector<ProgramStep> steps;
@@ -264,6 +267,10 @@ struct ExprProgram {
   bool has_value = false;          // else it ends without a value and with end_error
   int32_t end_error = 0;
 };
+
+namespace {
+
+using ExprProgram = vexaExprProgram;
 
 struct Recorder {
   ExprProgram *program;
@@ -720,10 +727,6 @@ namespace {
 // a program runs only while every operator word it applies names a built-in
 // operator command, and anything else takes the text path.
 
-bool is_builtin_operator(vexaCmdFunc handler) {
-  return vexa_hooks.is_operator && vexa_hooks.is_operator(handler);
-}
-
 int32_t count_zeros(const std::string &text) {
   int32_t zeros = 0;
   for (char c : text) zeros += c == '0';
@@ -798,7 +801,7 @@ const vexaCmd *operator_command(vexaInterp *interp, const char *word, int32_t *h
   const vexaCmd *cmd = at >= 0 && at < interp->cmd_count && strcmp(interp->cmd_table[at].name, word) == 0
                            ? &interp->cmd_table[at]
                            : vexaGetCommand(interp, word);
-  if (!cmd || !is_builtin_operator(cmd->handler)) return nullptr;
+  if (!cmd || !(cmd->traits & VEXA_CMD_OPERATOR)) return nullptr;
   *hint = static_cast<int32_t>(cmd - interp->cmd_table);
   return cmd;
 }
@@ -829,7 +832,7 @@ int call_operator(vexaInterp *interp, const vexaCmd &cmd, int32_t count, const c
   interp->callframe->argc = count;
   interp->callframe->argv = argv;
   interp->result_type = 0;
-  if (count == 3 && vexaAnswerPlainOperation(interp, cmd.handler, argv)) return VEXA_OK;
+  if (count == 3 && vexaAnswerPlainOperation(interp, &cmd, argv)) return VEXA_OK;
   vexaSetResult(interp, "", 0);
   ++interp->eval_depth;
   const int status = vexaCallHandler(interp, cmd.handler, count, argv, cmd.privdata);
@@ -1048,29 +1051,39 @@ char *run_program(vexaInterp *interp, const ExprProgram &program, const TextShap
   return value;
 }
 
-constexpr size_t kProgramSlots = 512;
-
-struct ProgramSlot {
-  uint64_t hash = 0;
-  std::string shape;
-  bool precedence = false;
-  std::unique_ptr<ExprProgram> program;  // null: texts of this shape are evaluated as text
-  bool running = false;
-};
-
-ProgramSlot program_slots[kProgramSlots];
-uint64_t program_seen[kProgramSlots];  // the hash last seen once in each slot
-std::vector<RunItem> shared_items;     // reused by runs that do not overlap
+using ProgramSlot = vexaProgramSlot;
+constexpr size_t kProgramSlots = vexaProgramCache::kSlots;
+std::vector<RunItem> shared_items;  // reused by runs that do not overlap
 bool shared_items_busy = false;
+
+// Whether two compilations of one shape came out the same (both none counts).
+bool same_program(const ExprProgram *a, const ExprProgram *b) {
+  if (!a || !b) return a == b;
+  if (a->literals != b->literals || a->operators != b->operators || a->steps.size() != b->steps.size() ||
+      a->nesting != b->nesting || a->has_value != b->has_value || a->end_error != b->end_error)
+    return false;
+  for (size_t k = 0; k < a->steps.size(); ++k) {
+    const ProgramStep &x = a->steps[k], &y = b->steps[k];
+    if (x.kind != y.kind || x.text != y.text || x.command != y.command || x.count != y.count ||
+        x.word[0] != y.word[0] || x.word[1] != y.word[1])
+      return false;
+  }
+  return true;
+}
 
 // The slot holding the program of the shape, compiled now on the shape's second
 // sight; null when there is none yet.
 ProgramSlot *program_slot(const TextShape &shape, bool precedence) {
-  ProgramSlot &slot = program_slots[shape.hash % kProgramSlots];
+  vexaProgramCache &cache = vexa_core_caches.programs;
+  ProgramSlot &slot = cache.slots[shape.hash % kProgramSlots];
   if (slot.hash == shape.hash && slot.precedence == precedence && slot.shape.size() == shape.length &&
-      memcmp(slot.shape.data(), shape.text, shape.length) == 0)
+      memcmp(slot.shape.data(), shape.text, shape.length) == 0) {
+    if (vexaCheckThisHit())
+      VEXA_ASSERT(same_program(compile_expression(shape.text, static_cast<int32_t>(shape.run_count), precedence).get(),
+                               slot.program.get()));
     return &slot;
-  uint64_t &seen = program_seen[shape.hash % kProgramSlots];
+  }
+  uint64_t &seen = cache.seen[shape.hash % kProgramSlots];
   if (seen != shape.hash || slot.running) {
     seen = shape.hash;
     return nullptr;
@@ -1084,10 +1097,7 @@ ProgramSlot *program_slot(const TextShape &shape, bool precedence) {
 
 }  // namespace
 
-void vexaDropProgramCache() {
-  for (ProgramSlot &slot : program_slots)
-    if (!slot.running) slot = ProgramSlot{};  // a running program finishes first
-  memset(program_seen, 0, sizeof program_seen);
+void vexaReleaseExpressionScratch() {
   if (!shared_items_busy) std::vector<RunItem>().swap(shared_items);
 }
 

@@ -48,3 +48,7 @@ bool vexaIsLiteralOperation(int32_t argc, char **argv);
 // character: the status; *has_value when there is a value, which is then the
 // interpreter's result.
 int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_value);
+
+// Frees the work space that compiled expressions reuse between runs (between
+// unrelated runs, with the caches).
+void vexaReleaseExpressionScratch();

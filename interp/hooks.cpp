@@ -16,18 +16,16 @@ char *heap_copy(const char *text) {
   return copy;
 }
 
-// A struct member's text, through "-> item name".
+// A struct member's text, as "-> item name" reads it.
 int read_member(vexaInterp *interp, vexaVar *var, const char *name, char **out) {
   if (!vexa_hooks.read_member) {
     *out = heap_copy(var->val);
     return VEXA_OK;
   }
-  std::string word = name;
-  char item[] = "item";
-  char *words[] = {item, word.data(), nullptr};
-  int status = vexa_hooks.read_member(interp, 2, words, nullptr);
+  const char *view = nullptr;
+  int status = vexa_hooks.read_member(interp, name, &view);
   if (status != VEXA_OK) return status;
-  *out = heap_copy(vexaResultText(interp));
+  *out = heap_copy(view);
   return VEXA_OK;
 }
 

@@ -1,6 +1,7 @@
 // The calls the core makes into the command areas, gathered in one record that
 // the registration table fills, so that the core never includes a command
-// header; and the one rule for reading a variable as text, which needs two of
+// header (what a command is, the evaluator learns from its record's traits);
+// and the one rule for reading a variable as text, which needs two of
 // them. A hook left empty (a core linked without commands) falls back to the
 // plain value or to doing nothing, as each field says.
 #pragma once
@@ -14,8 +15,9 @@ struct vexaHooks {
   vexaCmdFunc run_missing_command;
   // Shows the help for a command, called with the words "help" and its name.
   vexaCmdFunc show_help;
-  // Reads a struct member, called with the words "item" and the member's name.
-  vexaCmdFunc read_member;
+  // Reads the struct member name as the command "->" does for the words "item"
+  // and name; on success *view shows its text (the interpreter result).
+  int (*read_member)(vexaInterp *interp, const char *name, const char **view);
   // The list text of a dictionary variable (new heap text), or null.
   char *(*dict_to_list)(vexaInterp *interp, vexaVar *var);
   // A new copy of the text of member of the struct named root, or null.
@@ -29,35 +31,11 @@ struct vexaHooks {
   void (*write_log)(const char *path, const char *const *fields, int32_t count);
   // Runs the interactive shell on interp; nonzero when its last result was.
   int64_t (*run_shell)(vexaInterp *interp);
-  // Whether handler may be passed a plain variable's value itself as word 1
-  // (see vexaLendsValueTo); none when empty.
-  bool (*lends_value_to)(vexaCmdFunc handler);
-  // Whether handler is one of the operator commands, which run no script and
-  // answer a value whenever they succeed: compiled expressions call them
-  // directly. None when empty.
-  bool (*is_operator)(vexaCmdFunc handler);
-  // The integer an operator handler would answer for three words without
-  // running (see vexaPlainOperation); false when it must run. None when empty.
-  bool (*plain_operation)(vexaCmdFunc handler, char **argv, int64_t *value);
-  // The same in steps (see vexaOperationCode): a word's code once, then the
-  // answer for a handler, that code and two operands read as plain integers.
-  // None when empty.
-  int32_t (*operation_code)(const char *word);
-  bool (*operate)(vexaCmdFunc handler, int32_t code, int64_t a, int64_t b, int64_t *value);
-  // The handler of "set": a planned "set" of a plain variable stores the value
-  // itself while the word still names it. None when empty.
-  vexaCmdFunc set_command;
-  // The handler of "if": a planned "if cond body ?else body?" of literal words
-  // runs their plans itself while the word still names it. None when empty.
-  vexaCmdFunc if_command;
   // Releases the tables the command areas share between interpreters (text
   // stores, open streams, memory blocks, then the plug-in list), at process exit.
   void (*release_shared_tables)();
   // Forgets what the command areas cache (see vexaDropCaches); none when empty.
   void (*drop_caches)();
-  // What read_member does for the words "item" and name, without the words; on
-  // success *view shows the text (the interpreter result). None when empty.
-  int (*read_member_view)(vexaInterp *interp, const char *name, const char **view);
 };
 
 // Filled by the registration table; all empty in a core linked alone.

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "incw/checks.h"
 #include "incw/dynamic_strings.h"
 #include "interp/caches.h"
-#include "interp/hooks.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -16,36 +16,19 @@ vexaInterp *vexaMirrorShownBy = nullptr;
 
 namespace {
 
-// Lists read over and over at the same time are few; a slot is reused in turn.
-constexpr int32_t kSlots = 8;
 // Shorter values split faster than a vector is looked up.
 constexpr size_t kMinCachedLength = 64;
 
-struct Slot {
-  uint64_t stamp = 0;
-  const char *text = nullptr;  // the value block the form was made from
-  vexaListForm form{};
-};
-
-Slot slots[kSlots];
-int32_t next_slot = 0;
-uint64_t last_stamp = 0;
+using Slot = vexaListCacheSlot;
+vexaListCache &cache = vexa_core_caches.lists;
+vexaResultMirror &mirror = cache.mirror;
+uint64_t last_stamp = 0;  // stamps are never given twice, whatever is dropped
 
 struct Lent {
   const char *value = nullptr;
   vexaVar *var = nullptr;
 };
 Lent lent;
-
-// The block that mirrors the value of one variable under one stamp; lent to an
-// interpreter as its result (vexaMirrorShownBy) or kept here.
-struct ResultMirror {
-  char *block = nullptr;
-  size_t cap = 0;
-  size_t len = 0;
-  uint64_t stamp = 0;
-};
-ResultMirror mirror;
 
 // Whether the mirror block is ours to write: kept here, or still interp's result.
 // In the second case the interpreter's own record of the block's size counts.
@@ -66,12 +49,6 @@ bool grow_mirror(size_t needed) {
   return true;
 }
 
-void clear_form(vexaListForm &form) {
-  free_string_array(&form.items, form.count);
-  free_string_array(&form.tcl_items, form.tcl_count);
-  form = vexaListForm{};
-}
-
 // The variable whose value arg is, while it is lent and unchanged; else null.
 vexaVar *lender_of(const char *arg) {
   if (!arg || arg != lent.value || !lent.var || lent.var->val != arg) return nullptr;
@@ -81,8 +58,8 @@ vexaVar *lender_of(const char *arg) {
 
 Slot *slot_for(vexaVar *var) {
   if (var->value_stamp) {
-    for (Slot &slot : slots)
-      if (slot.stamp == var->value_stamp && slot.text == var->val) return &slot;
+    for (Slot &slot : cache.slots)
+      if (slot.stamp == var->value_stamp) return &slot;
   } else {
     size_t len = strlen(var->val);
     if (len < kMinCachedLength) return nullptr;
@@ -90,11 +67,10 @@ Slot *slot_for(vexaVar *var) {
   }
   if (var->val_len < kMinCachedLength) return nullptr;
   // A fresh slot: each form is made when a reader first needs it.
-  Slot &slot = slots[next_slot];
-  next_slot = (next_slot + 1) % kSlots;
-  clear_form(slot.form);
+  Slot &slot = cache.slots[cache.next_slot];
+  cache.next_slot = (cache.next_slot + 1) % vexaListCache::kSlots;
+  vexaClearListForm(slot.form);
   slot.stamp = var->value_stamp;
-  slot.text = var->val;
   return &slot;
 }
 
@@ -118,10 +94,6 @@ void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
   var->val_cap = cap;
 }
 
-bool vexaLendsValueTo(vexaCmdFunc handler) {
-  return vexa_hooks.lends_value_to && vexa_hooks.lends_value_to(handler);
-}
-
 vexaVar *vexaLendableOwner(vexaVar *var, const char *value) {
   if (!vexaCachesEnabled() || var->val != value || var->subscript) return nullptr;
   // A link's value was just made equal to its target's: the target's is lent.
@@ -135,11 +107,42 @@ void vexaLendValue(const char *value, vexaVar *var) {
   lent.var = var;
 }
 
+namespace {
+
+bool same_items(char **a, int32_t a_count, char **b, int32_t b_count) {
+  if (a_count != b_count) return false;
+  for (int32_t k = 0; k < a_count; ++k)
+    if (strcmp(a[k], b[k]) != 0) return false;
+  return true;
+}
+
+// Checked builds: a form found again is what the text splits into now.
+void check_form(const vexaListForm &form, const char *text) {
+  if (form.count_made) VEXA_ASSERT(form.count == vexaCountListItems(text));
+  if (form.items_made) {
+    char **items = nullptr;
+    int16_t line_end = 0;
+    int32_t count = vexaTokeniseList(text, &items, &line_end, 0, 1);
+    VEXA_ASSERT(line_end == form.line_end && same_items(items, count, form.items, form.count));
+    free_string_array(&items, count);
+  }
+  if (form.tcl_made && form.tcl_usable) {
+    char **items = nullptr;
+    int32_t count = TclTokenised3(text, &items, 0, nullptr);
+    VEXA_ASSERT(same_items(items, count, form.tcl_items, form.tcl_count));
+    free_string_array(&items, count);
+  }
+}
+
+}  // namespace
+
 const vexaListForm *vexaListFormOf(const char *arg) {
   vexaListForm *form = form_of(arg);
   if (form && !form->items_made) {
     form->items_made = form->count_made = true;
     form->count = vexaTokeniseList(arg, &form->items, &form->line_end, 0, 1);
+  } else if (form && vexaCheckThisHit()) {
+    check_form(*form, arg);
   }
   return form;
 }
@@ -150,6 +153,8 @@ bool vexaListCountOf(const char *arg, int32_t *count) {
   if (!form->count_made) {
     form->count_made = true;
     form->count = vexaCountListItems(arg);
+  } else if (vexaCheckThisHit()) {
+    check_form(*form, arg);
   }
   *count = form->count;
   return true;
@@ -163,6 +168,8 @@ bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
     // A bracket section is reported as it is split: such lists are split each time.
     form->tcl_usable = strchr(arg, '[') == nullptr;
     if (form->tcl_usable) form->tcl_count = TclTokenised3(arg, &form->tcl_items, 0, nullptr);
+  } else if (vexaCheckThisHit()) {
+    check_form(*form, arg);
   }
   if (!form->tcl_usable) return false;
   *items = form->tcl_items;
@@ -170,17 +177,10 @@ bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
   return true;
 }
 
-// The result mirror stays while an interpreter shows it as its result.
-void vexaDropListCache() {
-  for (Slot &slot : slots) {
-    clear_form(slot.form);
-    slot = Slot{};
-  }
-  next_slot = 0;
-  lent = Lent{};
-  if (vexaMirrorShownBy) return;
-  free(mirror.block);
-  mirror = ResultMirror{};
+void vexaClearListForm(vexaListForm &form) {
+  free_string_array(&form.items, form.count);
+  free_string_array(&form.tcl_items, form.tcl_count);
+  form = vexaListForm{};
 }
 
 void vexaTakeBackMirror(vexaInterp *interp) {
@@ -201,15 +201,16 @@ void vexaSetAppendedResult(vexaInterp *interp, vexaVar *var, uint64_t old_stamp,
   }
   bool owned = mirror_owned(interp);
   if (!owned) {  // given away with a result that is gone
-    mirror = ResultMirror{};
+    mirror = vexaResultMirror{};
     vexaMirrorShownBy = nullptr;
   }
   bool follows = owned && old_stamp && mirror.stamp == old_stamp && mirror.len == old_len;
   // While lent, the block is interp's result: a failed growth leaves it as it was.
   if (!grow_mirror(len + 1)) throw std::bad_alloc();
-  if (follows)
+  if (follows) {
     memcpy(mirror.block + old_len, added, added_len + 1);
-  else
+    if (vexaCheckThisHit()) VEXA_ASSERT(memcmp(mirror.block, var->val, len + 1) == 0);
+  } else
     memcpy(mirror.block, var->val, len + 1);
   mirror.len = len;
   mirror.stamp = var->value_stamp;

@@ -43,9 +43,9 @@ struct vexaListForm {
   int32_t tcl_count;
 };
 
-// Whether the evaluator may pass handler a plain variable's value itself as
-// word 1: the list readers that neither change their words nor run scripts.
-bool vexaLendsValueTo(vexaCmdFunc handler);
+// Frees what form holds and empties it.
+void vexaClearListForm(vexaListForm &form);
+
 // The plain variable whose value the evaluator may lend instead of copying
 // value, just read from var (var itself, or the target of a whole-variable
 // link); null when it must be copied.

@@ -46,11 +46,6 @@
 
 namespace {
 
-// The list readers that neither change their words nor run scripts.
-bool lends_value_to(vexaCmdFunc handler) {
-  return handler == vexaCommandLIndex || handler == vexaCommandLLength || handler == vexaCommandLRange;
-}
-
 void release_shared_tables() {
   vexaReleaseStores();
   vexaCloseAllStreams();
@@ -64,23 +59,15 @@ void release_shared_tables() {
 const vexaHooks vexa_hooks = {
     .run_missing_command = vexaCommandExec,
     .show_help = vexaCommandHelp,
-    .read_member = vexaCommandStructItem,
+    .read_member = vexaReadMemberView,
     .dict_to_list = vexaDictToList,
     .struct_member = resolveStructMember,
     .list_vars = vexaCommandVars,
     .unset_variable = vexaCommandUnset,
     .write_log = vexaTraceLogWrite,
     .run_shell = vexaRunShell,
-    .lends_value_to = lends_value_to,
-    .is_operator = vexaIsOperatorCommand,
-    .plain_operation = vexaPlainOperation,
-    .operation_code = vexaOperationCode,
-    .operate = vexaOperate,
-    .set_command = vexaCommandSet,
-    .if_command = vexaCommandIf,
     .release_shared_tables = release_shared_tables,
     .drop_caches = vexaDropMemberCache,
-    .read_member_view = vexaReadMemberView,
 };
 
 namespace {

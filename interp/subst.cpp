@@ -16,6 +16,7 @@
 #include "incw/string_edit.h"
 #include "incw/string_search.h"
 #include "interp/arrays.h"
+#include "incw/checks.h"
 #include "interp/caches.h"
 #include "interp/errors.h"
 #include "interp/evaluator.h"
@@ -108,14 +109,8 @@ inline bool is_ref_name_char(char c) {
 // a hint of their own, which answers while the frame it was taken in is
 // current and unchanged.
 
-constexpr int kKeptNameBits = 7;
-
-struct KeptName {
-  uint64_t key = 0;  // the name, packed (see name_key)
-  vexaVarHint hint;
-};
-// The two places of a name share one cache line.
-alignas(64) KeptName kept_names[1u << kKeptNameBits];
+constexpr int kKeptNameBits = vexaNameCache::kKeptNameBits;
+using KeptName = vexaKeptName;
 
 // A name of 1 to 8 bytes packed into a number (never 0); 0 for any other name.
 inline uint64_t name_key(const char *name) {
@@ -132,11 +127,12 @@ KeptName *kept_name(const vexaCallFrame *frame, uint64_t key, KeptName **taker) 
   // Two places for each name: names read in turn that share one both stay.
   size_t at = (size_t)((key * 0x9E3779B97F4A7C15u) >> (64 - kKeptNameBits)) & ~size_t{1};
   for (size_t way = at; way < at + 2; ++way) {
-    KeptName &kept = kept_names[way];
+    KeptName &kept = vexa_core_caches.names.kept[way];
     if (kept.key == key && vexaHintHolds(frame, kept.hint)) return &kept;
   }
   // The place whose hint no longer holds goes first, else the second one.
-  *taker = vexaHintHolds(frame, kept_names[at].hint) ? &kept_names[at + 1] : &kept_names[at];
+  KeptName *places = vexa_core_caches.names.kept;
+  *taker = vexaHintHolds(frame, places[at].hint) ? &places[at + 1] : &places[at];
   (*taker)->key = key;
   (*taker)->hint = vexaVarHint{};
   return nullptr;
@@ -152,17 +148,14 @@ vexaVar *get_var_remembered(vexaInterp *interp, const char *name) {
 
 // The struct command "->" through which members are read, kept as found while
 // no command table changes.
-struct ArrowCommand {
-  const vexaInterp *found_in = nullptr;
-  uint64_t found_under = 0;  // vexaCommandTableChanges then
-  vexaCmd *found = nullptr;
-};
-ArrowCommand arrow_kept;
-
 vexaCmd *arrow_command(vexaInterp *interp) {
-  if (arrow_kept.found_under == vexaCommandTableChanges && arrow_kept.found_in == interp) return arrow_kept.found;
+  vexaArrowCommand &kept = vexa_core_caches.names.arrow;
+  if (kept.found_under == vexaCommandTableChanges && kept.found_in == interp) {
+    if (vexaCheckThisHit()) VEXA_ASSERT(kept.found == vexaFindCommandWord(interp, "->"));
+    return kept.found;
+  }
   vexaCmd *cmd = vexaFindCommandWord(interp, "->");
-  if (vexaCachesEnabled()) arrow_kept = ArrowCommand{interp, vexaCommandTableChanges, cmd};
+  if (vexaCachesEnabled()) kept = vexaArrowCommand{interp, vexaCommandTableChanges, cmd};
   return cmd;
 }
 
@@ -175,18 +168,12 @@ bool member_view(vexaInterp *interp, const char *name, const char *value, const 
     *view = value ? value : "";
     return true;
   }
-  vexaCmdFunc handler = item->handler;
-  if (handler == vexa_hooks.read_member && vexa_hooks.read_member_view)
-    return vexa_hooks.read_member_view(interp, name, view) == VEXA_OK;
-  void *privdata = item->privdata;
+  if ((item->traits & VEXA_CMD_MEMBER_READER) && vexa_hooks.read_member)
+    return vexa_hooks.read_member(interp, name, view) == VEXA_OK;
   char word0[] = "item";
-  std::string word1;
-  char *words[3] = {word0, const_cast<char *>(name), nullptr};
-  if (handler != vexa_hooks.read_member) {
-    word1 = name;  // another handler may edit its words; the struct reader does not
-    words[1] = word1.data();
-  }
-  if (handler(interp, 2, words, privdata) != VEXA_OK) return false;
+  std::string word1 = name;  // another handler may edit its words
+  char *words[3] = {word0, word1.data(), nullptr};
+  if (item->handler(interp, 2, words, item->privdata) != VEXA_OK) return false;
   *view = vexaResultText(interp);
   return true;
 }

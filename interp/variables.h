@@ -10,6 +10,7 @@
 // when that frame has ended, turns the link into a plain local variable.
 #pragma once
 
+#include "incw/checks.h"
 #include "interp/vexa.h"
 
 class hash_table;
@@ -51,7 +52,10 @@ inline vexaVar *vexaHintedRead(const vexaInterp *interp, const vexaVarHint &hint
   return vexaHintHolds(interp->callframe, hint) && !hint.var->parent ? hint.var : nullptr;
 }
 inline vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHint &hint) {
-  if (vexaVar *var = vexaHintedRead(interp, hint)) return var;
+  if (vexaVar *var = vexaHintedRead(interp, hint)) {
+    if (vexaCheckThisHit()) VEXA_ASSERT(var == vexaGetVar(interp, name, -1));
+    return var;
+  }
   return vexaGetVarHintedSlowly(interp, name, hint);
 }
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);

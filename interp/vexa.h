@@ -140,12 +140,39 @@ struct vexaProc {
   vexaHeldScript *held_body;
 };
 
+// What a built-in command declares it is, for the evaluator's own ways of
+// running it; copied from its registration row into its record. A command made
+// any other way (a procedure, a plug-in's command, a renamed one) has none.
+enum : uint16_t {
+  // Reads word 1 as a list, changes none of its words and runs no script: it may
+  // be passed a variable's value itself, and find its elements kept.
+  VEXA_CMD_LIST_READER = 1u << 0,
+  // An operator command: runs no script and answers a value whenever it succeeds.
+  VEXA_CMD_OPERATOR = 1u << 1,
+  VEXA_CMD_SET = 1u << 2,  // stores word 2 into the variable word 1 names, as set does
+  VEXA_CMD_IF = 1u << 3,   // runs its words as if does
+  // Reads a struct member for the words "item" and the member's name, as
+  // vexa_hooks.read_member does.
+  VEXA_CMD_MEMBER_READER = 1u << 4,
+  // The top byte: the integer operation (interp/operations.h) it answers for
+  // two plain integers, plus one (see vexaCmdOperation).
+  VEXA_CMD_OPERATION_SHIFT = 8,
+};
+// The traits of an operator command answering operation code (-1: none).
+constexpr uint16_t vexaOperationTraits(int32_t code) {
+  return (uint16_t)(VEXA_CMD_OPERATOR | (uint16_t)((code + 1) << VEXA_CMD_OPERATION_SHIFT));
+}
+
 struct vexaCmd {
   char *name;
   vexaCmdFunc handler;
   void *privdata;
   int16_t is_proc;
+  uint16_t traits;  // VEXA_CMD_*: 0 for any command but a built-in
 };
+
+// The integer operation code a command answers (see VEXA_CMD_OPERATION_SHIFT), or -1.
+inline int32_t vexaCmdOperation(const vexaCmd *cmd) { return (int32_t)(cmd->traits >> VEXA_CMD_OPERATION_SHIFT) - 1; }
 
 struct vexaInterp {
   int32_t level;
@@ -247,8 +274,8 @@ int compare_command_names(const void *a, const void *b);
 int32_t vexaFindCommandIndex(vexaCmd *table, int32_t count, const char *name);
 vexaCmd *vexaGetCommand(vexaInterp *interp, const char *name);
 int vexaUnregisterCommand(vexaInterp *interp, const char *name);
-// Gives cmd, a record of interp's table, the unused name new_name; VEXA_ERROR
-// when memory runs out (the record keeps its name).
+// Gives cmd, a record of interp's table, the unused name new_name (it loses
+// its traits); VEXA_ERROR when memory runs out (the record keeps its name).
 int vexaRenameCommand(vexaInterp *interp, vexaCmd *cmd, const char *new_name);
 // Counts every change to any interpreter's command table (a record added,
 // removed or renamed, a table freed): a record found under one count is still
@@ -263,10 +290,11 @@ int vexaFreeCommands(vexaInterp *interp);
 void vexaReleaseProc(vexaProc *proc);
 
 // ---- Built-in registration ----
-// One built-in command word and its handler.
+// One built-in command word, its handler and what the command is (VEXA_CMD_*).
 struct vexaBuiltin {
   const char *word;
   vexaCmdFunc handler;
+  uint16_t traits = 0;
 };
 // The built-in words a command file registers, in the order it lists them.
 struct vexaBuiltinTable {
@@ -277,7 +305,8 @@ template <size_t N>
 constexpr vexaBuiltinTable vexaTableOf(const vexaBuiltin (&rows)[N]) {
   return {rows, N};
 }
-// Registers every word of the table; a word already in the table keeps its handler.
+// Registers every word of the table with its traits; a word already in the
+// table keeps its handler and traits.
 void vexaRegisterBuiltins(vexaInterp *interp, const vexaBuiltinTable &table);
 // Registers the built-ins of every command area (interp/registration.cpp), and
 // "exit" when flag is 0.

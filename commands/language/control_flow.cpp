@@ -648,7 +648,7 @@ const vexaBuiltin builtins[] = {
     {"floop", vexaCommandFLoop},
     {"for", vexaCommandFor},
     {"foreach", vexaCommandForeach},
-    {"if", vexaCommandIf},
+    {"if", vexaCommandIf, VEXA_CMD_IF},
     {"loop", vexaCommandLoop},
     {"on", vexaCommandOn},
     {"switch", vexaCommandSwitch},

@@ -19,6 +19,7 @@
 #include "incw/radix.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/operations.h"
 #include "interp/variables.h"
 
 constexpr const char *vexaMathWords[] = {"+", "-", "*", "/", "**", ">>", "<<", "%", "&", "|", "^", "&&", "||"};
@@ -227,38 +228,16 @@ int math_shift(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_
   return VEXA_OK;
 }
 
+// The integer operation of each math word that cannot fail (-1: it may).
+constexpr int32_t kMathOperations[] = {VEXA_OP_ADD, VEXA_OP_SUB, VEXA_OP_MUL, -1,         -1,           -1,
+                                       -1,          -1,          VEXA_OP_AND, VEXA_OP_OR, VEXA_OP_XOR, VEXA_OP_LOG_AND,
+                                       VEXA_OP_LOG_OR};
+static_assert(std::size(kMathOperations) == std::size(vexaMathWords), "one operation for each math word");
+
 // The operators that cannot fail on two integers: *value gets the result and
 // true is returned; false for any other operator.
 bool math_never_fails(int32_t op, int64_t a, int64_t b, int64_t *value) {
-  uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
-  switch (op) {
-    case kAdd:
-      *value = (int64_t)(ua + ub);
-      return true;
-    case kSub:
-      *value = (int64_t)(ua - ub);
-      return true;
-    case kMul:
-      *value = (int64_t)(ua * ub);
-      return true;
-    case kAnd:
-      *value = a & b;
-      return true;
-    case kOr:
-      *value = a | b;
-      return true;
-    case kXor:
-      *value = a ^ b;
-      return true;
-    case kLogAnd:
-      *value = a != 0 && b != 0;
-      return true;
-    case kLogOr:
-      *value = a != 0 || b != 0;
-      return true;
-    default:
-      return false;
-  }
+  return op >= 0 && op < (int32_t)std::size(kMathOperations) && vexaOperate(kMathOperations[op], a, b, value);
 }
 
 int math_integer(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_t a, int64_t b) {
@@ -560,61 +539,36 @@ int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *) {
   return VEXA_OK;
 }
 
-namespace {
-// Codes of the relational words follow the math words'.
-constexpr int32_t kCompareCodes = 64;
-}  // namespace
-
-int32_t vexaOperationCode(const char *word) {
-  int32_t op = word_index(word, vexaMathWords, vexaMathWordCount);
-  if (op >= 0) return op;
-  op = word_index(word, vexaCompareWords, vexaCompareWordCount);
-  return op >= 0 ? kCompareCodes + op : -1;
-}
-
-bool vexaOperate(vexaCmdFunc handler, int32_t code, int64_t a, int64_t b, int64_t *value) {
-  if (code < 0) return false;
-  if (code < kCompareCodes) return handler == vexaCommandMath && math_never_fails(code, a, b, value);
-  if (handler != vexaCommandCompare) return false;
-  *value = compare_holds(code - kCompareCodes, order_of(a, b)) ? 1 : 0;
-  return true;
-}
-
-bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value) {
-  int64_t a, b;
-  if (handler != vexaCommandMath && handler != vexaCommandCompare) return false;
-  return read_plain_int64(argv[1], &a) && read_plain_int64(argv[2], &b) &&
-         vexaOperate(handler, vexaOperationCode(argv[0]), a, b, value);
-}
-
-bool vexaIsOperatorCommand(vexaCmdFunc handler) {
-  return handler == vexaCommandMath || handler == vexaCommandCompare || handler == vexaCommandCombiMath ||
-         handler == vexaCommandStringCompare || handler == vexaCommandNot;
-}
 
 // ---- The built-in words ----
 
 namespace {
 
 // Each word of the four operator groups against its group's handler, then the
-// two "not" words.
+// two "not" words; a math or relational word declares its operation's code.
 constexpr size_t kGroupWords = std::size(vexaMathWords) + std::size(vexaCompareWords) +
                                std::size(vexaCombiMathWords) + std::size(vexaStringCompareWords);
 
 template <size_t N>
-constexpr vexaBuiltin *add_group(vexaBuiltin *row, const char *const (&words)[N], vexaCmdFunc handler) {
-  for (const char *word : words) *row++ = {word, handler};
+constexpr vexaBuiltin *add_group(vexaBuiltin *row, const char *const (&words)[N], vexaCmdFunc handler,
+                                 const int32_t *operations = nullptr) {
+  for (size_t k = 0; k < N; ++k) *row++ = {words[k], handler, vexaOperationTraits(operations ? operations[k] : -1)};
   return row;
 }
 
+// The relational words in the order of their integer operations.
+constexpr int32_t kCompareOperations[] = {VEXA_OP_GREATER, VEXA_OP_GREATER_EQUAL, VEXA_OP_LESS,
+                                          VEXA_OP_LESS_EQUAL, VEXA_OP_EQUAL, VEXA_OP_NOT_EQUAL};
+static_assert(std::size(kCompareOperations) == std::size(vexaCompareWords), "one operation for each relation");
+
 constexpr std::array<vexaBuiltin, kGroupWords + 2> make_builtins() {
   std::array<vexaBuiltin, kGroupWords + 2> rows{};
-  vexaBuiltin *row = add_group(rows.data(), vexaMathWords, vexaCommandMath);
-  row = add_group(row, vexaCompareWords, vexaCommandCompare);
+  vexaBuiltin *row = add_group(rows.data(), vexaMathWords, vexaCommandMath, kMathOperations);
+  row = add_group(row, vexaCompareWords, vexaCommandCompare, kCompareOperations);
   row = add_group(row, vexaCombiMathWords, vexaCommandCombiMath);
   row = add_group(row, vexaStringCompareWords, vexaCommandStringCompare);
-  *row++ = {"~", vexaCommandNot};
-  *row = {"!", vexaCommandNot};
+  *row++ = {"~", vexaCommandNot, VEXA_CMD_OPERATOR};
+  *row = {"!", vexaCommandNot, VEXA_CMD_OPERATOR};
   return rows;
 }
 

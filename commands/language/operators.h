@@ -18,21 +18,8 @@ int vexaCommandStringCompare(vexaInterp *interp, int32_t argc, char **argv, void
 // "!" and "~": a ?-unsigned?
 int vexaCommandNot(vexaInterp *interp, int32_t argc, char **argv, void *privdata);
 
-// What handler, called with the three words of argv, would answer when that is an
-// integer reached without any report: a math word that cannot fail or a
-// relational word (answering 1 or 0), on two plain integers (read_plain_int64).
-// False for any other call, which must go to the handler.
-bool vexaPlainOperation(vexaCmdFunc handler, char **argv, int64_t *value);
-// The same answer in steps, for callers that meet one word again and again:
-// the code of a math or relational word (-1 for any other word), then what
-// handler would answer for that word and two plain integers (as
-// read_plain_int64 reads the operands).
-int32_t vexaOperationCode(const char *word);
-bool vexaOperate(vexaCmdFunc handler, int32_t code, int64_t a, int64_t b, int64_t *value);
-
-// True for the five handlers above: they run no script and set a non-empty
-// result whenever they return VEXA_OK.
-bool vexaIsOperatorCommand(vexaCmdFunc handler);
+// Each math word that cannot fail on two plain integers and each relational
+// word declares its integer operation (interp/operations.h) in its row.
 
 // The command words of the four operator groups, in registration order; each
 // group is registered against one handler above, and the handlers dispatch on

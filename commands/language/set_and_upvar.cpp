@@ -523,7 +523,7 @@ namespace {
 const vexaBuiltin builtins[] = {
     {"=", vexaCommandSet},
     {"inspect", vexaCommandInspect},
-    {"set", vexaCommandSet},
+    {"set", vexaCommandSet, VEXA_CMD_SET},
     {"setresult", vexaCommandSetResult},
     {"unset", vexaCommandUnset},
     {"uplevel", vexaCommandUplevel},

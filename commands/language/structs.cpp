@@ -1323,7 +1323,7 @@ static int vexaCommandMemory(vexaInterp *interp, int32_t argc, char **argv, void
 namespace {
 
 const vexaBuiltin builtins[] = {
-    {"->", vexaCommandStructItem},
+    {"->", vexaCommandStructItem, VEXA_CMD_MEMBER_READER},
     {"<=>", vexaCommandCompare3Way},
     {"=>", vexaCommandStructPut},
     {"=>>", vexaCommandStructDereference},
