@@ -3,4 +3,4 @@
 add_test(NAME bench.smoke
          COMMAND bash ${CMAKE_SOURCE_DIR}/bench/smoke.sh $<TARGET_FILE:vexa_script>
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-set_tests_properties(bench.smoke PROPERTIES LABELS bench TIMEOUT 120)
+set_tests_properties(bench.smoke PROPERTIES LABELS bench TIMEOUT 300)

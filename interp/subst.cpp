@@ -36,19 +36,42 @@ char *copy_range(const char *from, const char *to) {
   return copy;
 }
 
+// The characters that escaping puts a backslash before.
+constexpr const char *kEscapedChars = "\\$[]{}";
+
+// How many characters of the text (no NUL among its length bytes) need a
+// backslash; strcspn skips the long plain runs quickly.
+size_t escapes_needed(const char *text, size_t length) {
+  size_t count = 0;
+  for (size_t at = strcspn(text, kEscapedChars); at < length; at += 1 + strcspn(text + at + 1, kEscapedChars))
+    ++count;
+  return count;
+}
+
+// Writes the escaped form of text[0, length) to out (length plus the escapes
+// needed bytes, then a terminator), copying the plain runs whole.
+void escape_into(const char *text, size_t length, char *out) {
+  size_t at = 0;
+  while (at < length) {
+    size_t run = strcspn(text + at, kEscapedChars);
+    if (run > length - at) run = length - at;
+    memcpy(out, text + at, run);
+    out += run;
+    at += run;
+    if (at < length) {
+      *out++ = '\\';
+      *out++ = text[at++];
+    }
+  }
+  *out = 0;
+}
+
 char *escape_text(const char *text) {
   if (!text) text = "";
-  size_t extra = 0;
-  for (const char *p = text; *p; ++p)
-    if (strchr("\\$[]{}", *p)) ++extra;
-  char *out = static_cast<char *>(malloc(strlen(text) + extra + 1));
+  size_t length = strlen(text);
+  char *out = static_cast<char *>(malloc(length + escapes_needed(text, length) + 1));
   if (!out) return nullptr;
-  char *w = out;
-  for (const char *p = text; *p; ++p) {
-    if (strchr("\\$[]{}", *p)) *w++ = '\\';
-    *w++ = *p;
-  }
-  *w = 0;
+  escape_into(text, length, out);
   return out;
 }
 
@@ -406,6 +429,8 @@ const char *vexaFindCloser(vexaCloserTable &table, const char *at) {
 char *vexaEscapeString(const char *text) { return escape_text(text); }
 
 char *vexaEscapeListElement(const char *text) { return escape_text(text); }
+
+size_t vexaEscapesNeeded(const char *text, size_t length) { return escapes_needed(text, length); }
 
 char *vexaUnescape(char *text) {
   if (!text) return nullptr;

@@ -11,6 +11,9 @@
 // before each "$", "[", "]", "{" and "}". Null only when memory runs out.
 char *vexaEscapeString(const char *text);
 char *vexaEscapeListElement(const char *text);
+// How many backslashes escaping adds to text[0, length), a terminated text with
+// no NUL inside: 0 when it would be a plain copy.
+size_t vexaEscapesNeeded(const char *text, size_t length);
 // Undoes escapes in place: \r, \n, \t become CR, LF, TAB; any other escaped
 // character is kept without its backslash; a final lone backslash stays.
 char *vexaUnescape(char *text);

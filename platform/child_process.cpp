@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,4 +175,23 @@ long child_pipe_read(int fd, char *buffer, size_t size) {
 
 void child_pipe_close(int fd) {
   if (fd >= 0) close(fd);
+}
+
+bool child_output_grow(child_output_block *block, size_t size) {
+  if (size <= block->size) return true;
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size = (size + page - 1) / page * page;
+  void *grown = block->bytes ? mremap(block->bytes, block->size, size, MREMAP_MAYMOVE)
+                             : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (grown == MAP_FAILED) return false;
+  madvise(grown, size, MADV_HUGEPAGE);  // a hint: refused where there are no large pages
+  block->bytes = static_cast<char *>(grown);
+  block->size = size;
+  return true;
+}
+
+void child_output_free(child_output_block *block) {
+  if (block->bytes) munmap(block->bytes, block->size);
+  block->bytes = nullptr;
+  block->size = 0;
 }

@@ -3,6 +3,7 @@
 // of "/C"), or directly with their words as the argument vector.
 #include "commands/system/processes.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr int32_t kTitleSize = 1025;  // a saved title: 1024 characters and the terminator
-constexpr size_t kPipeChunk = 4096;
+constexpr size_t kPipeChunk = 4096;            // the unit a NUL byte cuts the output in
+constexpr size_t kPipeRead = 16 * kPipeChunk;  // one read: as much as a pipe holds by default
 
 // The command interpreter: COMSPEC when set, else the system's shell.
 const char *command_interpreter() {
@@ -93,6 +95,81 @@ int spawn_failed(vexaInterp *interp, char **argv, int32_t program, int32_t argc,
   return VEXA_ERROR;
 }
 
+// The output of a child read so far, in a block of its own that grows by
+// doubling without being copied: a long output is neither measured nor copied
+// again per read.
+struct PipeOutput {
+  child_output_block block;
+  size_t length = 0;
+  PipeOutput() = default;
+  PipeOutput(const PipeOutput &) = delete;
+  PipeOutput &operator=(const PipeOutput &) = delete;
+  ~PipeOutput() { child_output_free(&block); }
+  // Room for more bytes and a terminator after the text; false when memory runs out.
+  bool reserve(size_t more) {
+    size_t needed = length + more + 1;
+    return needed <= block.size || child_output_grow(&block, std::max(block.size * 2, needed));
+  }
+  // The text read, terminated ("" when nothing was read).
+  const char *text() {
+    if (!block.bytes) return "";
+    block.bytes[length] = 0;
+    return block.bytes;
+  }
+};
+
+// Keeps of the got bytes just read past the output's text what a reader of
+// kPipeChunk bytes at a time would keep: each chunk's text up to its first NUL
+// byte. With echo each whole chunk is written out first; false when that write
+// failed, which ends the reading.
+bool keep_chunks(PipeOutput &output, size_t got, bool echo) {
+  char *read_at = output.block.bytes + output.length;
+  for (size_t at = 0; at < got; at += kPipeChunk) {
+    char *chunk = read_at + at;
+    size_t size = std::min(kPipeChunk, got - at);
+    bool written = !echo || SafeWriteFile(chunk, size);
+    const char *nul = static_cast<const char *>(memchr(chunk, 0, size));
+    size_t kept = nul ? static_cast<size_t>(nul - chunk) : size;
+    char *end = output.block.bytes + output.length;
+    if (end != chunk) memmove(end, chunk, kept);
+    output.length += kept;
+    if (!written) return false;
+  }
+  return true;
+}
+
+// Reads the pipe into output until it ends or fails, as readPipeOutput says.
+void read_pipe(int handle, bool echo, PipeOutput &output) {
+  for (;;) {
+    if (!output.reserve(kPipeRead)) return;
+    long got = child_pipe_read(handle, output.block.bytes + output.length, kPipeRead);
+    if (got <= 0 || !keep_chunks(output, static_cast<size_t>(got), echo)) return;
+  }
+}
+
+// Hands spawn's captured output, escaped, to the variable or, for a name
+// beginning with "-", to the result.
+int spawn_answer(vexaInterp *interp, const char *name, PipeOutput &output) {
+  const char *text = output.text();
+  size_t length = output.length;
+  char *escaped = nullptr;
+  if (size_t extra = vexaEscapesNeeded(text, length)) {
+    escaped = vexaEscapeString(text);
+    if (!escaped) return VEXA_ERROR;
+    text = escaped;
+    length += extra;
+  }
+  int status = VEXA_OK;
+  if (name[0] == '-') {
+    vexaSetResult(interp, text, 0);
+  } else {
+    status = set_var(interp, name, text, nullptr);
+    vexaSetIntResult(interp, static_cast<int64_t>(length));
+  }
+  free_and_null(&escaped);
+  return status;
+}
+
 }  // namespace
 
 // shell ?words?; exec words; @ words; spawn varname ?-echo? ?-nowait? program ?arguments?
@@ -155,38 +232,22 @@ static int vexaCommandSpawn(vexaInterp *interp, int32_t argc, char **argv, void 
       child_start_detached(const_cast<const char *const *>(child.words.data()), nowait, nowait ? nullptr : &fd);
   if (started == CHILD_NO_PIPE) return VEXA_ERROR;
   if (started != CHILD_STARTED) return spawn_failed(interp, argv, program, argc, child.line);
-  char *output = nullptr;
+  PipeOutput output;
   if (!nowait) {
-    output = readPipeOutput(fd, echo ? 1 : 0);
+    read_pipe(fd, echo, output);
     child_pipe_close(fd);
   }
-  if (!output) return set_var(interp, argv[1], "", nullptr);
-  char *escaped = vexaEscapeString(output);
-  free_and_null(&output);
-  if (!escaped) return VEXA_ERROR;
-  int status;
-  if (argv[1][0] == '-') {
-    vexaSetResult(interp, escaped, 0);
-    status = VEXA_OK;
-  } else {
-    status = set_var(interp, argv[1], escaped, nullptr);
-    vexaSetIntResult(interp, static_cast<int64_t>(strlen(escaped)));
-  }
-  free_and_null(&escaped);
-  return status;
+  if (output.length == 0) return set_var(interp, argv[1], "", nullptr);
+  return spawn_answer(interp, argv[1], output);
 }
 
 char *readPipeOutput(int handle, int16_t echo) {
-  char *output = nullptr;
-  char chunk[kPipeChunk + 1];
-  for (;;) {
-    long got = child_pipe_read(handle, chunk, kPipeChunk);
-    if (got <= 0) break;
-    chunk[got] = 0;
-    if (chunk[0]) append_dynamic(&output, chunk, 0);
-    if (echo && !SafeWriteFile(chunk, static_cast<size_t>(got))) break;
-  }
-  return output;
+  PipeOutput output;
+  read_pipe(handle, echo != 0, output);
+  if (output.length == 0) return nullptr;
+  char *text = static_cast<char *>(malloc(output.length + 1));
+  if (text) memcpy(text, output.text(), output.length + 1);
+  return text;
 }
 
 // ---- The built-in words ----

@@ -118,6 +118,21 @@ TEST_F(Processes, PipeReaderEchoesEveryByteAndKeepsTextUpToTheNul) {
   free(text);
 }
 
+// Output that fills several chunks at once: a NUL hides only the rest of its
+// own chunk of 4096 bytes, and a chunk that begins with one adds nothing.
+TEST_F(Processes, PipeReaderCutsAtANulOnlyWithinItsChunk) {
+  std::string sent = std::string(4096, 'a') + std::string(10, 'b') + '\0' + std::string(4085, 'c') + '\0' +
+                     std::string(4095, 'd') + std::string(100, 'e');
+  int fd = filled_pipe(sent);
+  ASSERT_GE(fd, 0);
+  char *text = readPipeOutput(fd, 1);
+  close(fd);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), std::string(4096, 'a') + std::string(10, 'b') + std::string(100, 'e'));
+  EXPECT_EQ(f.output, sent);
+  free(text);
+}
+
 TEST_F(Processes, PipeReaderAnswersNullForNothingOrALeadingNul) {
   int empty = filled_pipe("");
   EXPECT_EQ(readPipeOutput(empty, 0), nullptr);
