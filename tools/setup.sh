@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libx11-dev libxcb1-dev libxtst-dev libxfixes-dev
           libcairo2-dev libfontconfig1-dev libasound2-dev xvfb xauth fonts-dejavu-core rsync
           xscreensaver x11-utils util-linux procps
-          libedit-dev)
+          libedit-dev dpkg-dev file groff-base libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
