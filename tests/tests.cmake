@@ -13,7 +13,7 @@ if(UNIT_TEST_SOURCES)
   math(EXPR last_shard "${UNIT_SHARDS} - 1")
   foreach(shard RANGE ${last_shard})
     add_test(NAME unit.shard${shard} COMMAND unit_tests --gtest_brief=1)
-    set_tests_properties(unit.shard${shard} PROPERTIES TIMEOUT 600
+    set_tests_properties(unit.shard${shard} PROPERTIES TIMEOUT 600 COST 45
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${UNIT_SHARDS};GTEST_SHARD_INDEX=${shard}")
   endforeach()
 endif()
@@ -39,16 +39,19 @@ foreach(table ${SCRIPT_TABLES})
   file(STRINGS ${table} case_lines REGEX "^=== ")
   list(LENGTH case_lines cases)
   math(EXPR shards "(${cases} + ${SCRIPT_CASES_PER_SHARD} - 1) / ${SCRIPT_CASES_PER_SHARD}")
+  # COST (about a second a case on two cores) lets the first run, which has no
+  # measured times yet, start the longest tests first.
   if(shards LESS_EQUAL 1)
     add_test(NAME script.${name} COMMAND script_runner ${table} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(script.${name} PROPERTIES TIMEOUT 300)
+    set_tests_properties(script.${name} PROPERTIES TIMEOUT 300 COST ${cases})
     continue()
   endif()
+  math(EXPR cost "${cases} / ${shards}")
   math(EXPR last_shard "${shards} - 1")
   foreach(shard RANGE ${last_shard})
     add_test(NAME script.${name}.${shard} COMMAND script_runner --shard ${shard}/${shards} ${table}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(script.${name}.${shard} PROPERTIES TIMEOUT 300)
+    set_tests_properties(script.${name}.${shard} PROPERTIES TIMEOUT 300 COST ${cost})
   endforeach()
 endforeach()
 
@@ -62,13 +65,13 @@ foreach(script ${E2E_TESTS})
            COMMAND bash ${script} ${CMAKE_BINARY_DIR}
            WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # 77: a tool outside the project cannot run here; the script says why.
-  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(e2e.${name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 COST 40)
 endforeach()
 # Both install from this build, which writes its one install_manifest.txt.
 set_tests_properties(e2e.install_prefix e2e.debian_package PROPERTIES RESOURCE_LOCK install_manifest)
 # About a minute of steady work with resident memory watched; its own label.
 add_test(NAME soak COMMAND bash ${CMAKE_SOURCE_DIR}/tests/soak/soak.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
-set_tests_properties(soak PROPERTIES TIMEOUT 300 LABELS soak)
+set_tests_properties(soak PROPERTIES TIMEOUT 300 LABELS soak COST 90)
 include(${CMAKE_SOURCE_DIR}/tests/plugins.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/tests/plugin_window.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/bench/bench.cmake OPTIONAL)
