@@ -3,6 +3,13 @@
 // Every case runs twice, the second time with VEXA_NO_CACHE=1: the cached forms
 // of scripts, expressions and values must never change what a script does, so
 // the two runs must agree in everything they print and in their exit code.
+//
+// Usage: script_runner [--shard K/N] TABLE [DRIVER]
+// Each run of a case is "vexa_script -r FILE WORDS" in a process of its own, so
+// every case starts from a fresh interpreter and a fresh process: by default a
+// forked copy of this runner, which carries the driver's entry point; with
+// DRIVER, that program. --shard K/N runs only the cases K, K+N, K+2N ... (from 0),
+// so that a long table can be spread over several tests.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+int vexa_script_main(int argc, char **argv);
 
 namespace {
 
@@ -84,12 +93,14 @@ struct Outcome {
   bool timed_out = false;
 };
 
-// Runs the driver on the script file, collecting both streams, with a time limit.
+// Runs the driver on the script file, collecting both streams, with a time limit:
+// the program DRIVER when one is named, else the entry point linked in here.
 Outcome run_driver(const char *driver, const std::string &file, const std::vector<std::string> &args,
                    bool caches_off) {
   int out_pipe[2], err_pipe[2];
   Outcome o;
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return o;
+  std::fflush(nullptr);  // nothing buffered here may be written again by the child
   pid_t pid = fork();
   if (pid == 0) {
     int devnull = open("/dev/null", O_RDONLY);
@@ -102,9 +113,11 @@ Outcome run_driver(const char *driver, const std::string &file, const std::vecto
     dup2(err_pipe[1], 2);
     close(out_pipe[0]);
     close(err_pipe[0]);
-    std::vector<char *> argv{const_cast<char *>(driver), const_cast<char *>("-r"), const_cast<char *>(file.c_str())};
+    std::vector<char *> argv{const_cast<char *>(driver ? driver : "vexa_script"), const_cast<char *>("-r"),
+                             const_cast<char *>(file.c_str())};
     for (auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    if (!driver) std::exit(vexa_script_main((int)argv.size() - 1, argv.data()));
     execv(driver, argv.data());
     _exit(127);
   }
@@ -166,27 +179,50 @@ std::string without_addresses(const std::string &s) {
   return r;
 }
 
+struct Options {
+  const char *table = nullptr;
+  const char *driver = nullptr;  // null: the linked-in entry point
+  int shard = 0, shards = 1;
+};
+
+bool parse_options(int argc, char **argv, Options *opt) {
+  int k = 1;
+  if (k + 1 < argc && strcmp(argv[k], "--shard") == 0) {
+    if (std::sscanf(argv[k + 1], "%d/%d", &opt->shard, &opt->shards) != 2 || opt->shards < 1 || opt->shard < 0 ||
+        opt->shard >= opt->shards)
+      return false;
+    k += 2;
+  }
+  if (k >= argc || argc - k > 2) return false;
+  opt->table = argv[k];
+  if (k + 1 < argc) opt->driver = argv[k + 1];
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: script_runner DRIVER TABLE\n");
+  Options opt;
+  if (!parse_options(argc, argv, &opt)) {
+    std::fprintf(stderr, "usage: script_runner [--shard K/N] TABLE [DRIVER]\n");
     return 2;
   }
-  std::vector<Case> cases = parse_table(argv[2]);
+  std::vector<Case> cases = parse_table(opt.table);
   if (cases.empty()) {
-    std::fprintf(stderr, "%s: no cases\n", argv[2]);
+    std::fprintf(stderr, "%s: no cases\n", opt.table);
     return 1;
   }
   char dir_template[] = "/tmp/vexa_cases_XXXXXX";
   if (!mkdtemp(dir_template)) return 2;
   int failed = 0;
-  for (size_t k = 0; k < cases.size(); ++k) {
+  size_t ran = 0;
+  for (size_t k = (size_t)opt.shard; k < cases.size(); k += (size_t)opt.shards) {
     const Case &c = cases[k];
+    ++ran;
     std::string file = std::string(dir_template) + "/case" + std::to_string(k) + ".vx";
     std::ofstream(file, std::ios::binary) << c.script;
-    Outcome cached = run_driver(argv[1], file, c.args, false);
-    Outcome uncached = run_driver(argv[1], file, c.args, true);
+    Outcome cached = run_driver(opt.driver, file, c.args, false);
+    Outcome uncached = run_driver(opt.driver, file, c.args, true);
     bool failed_case = false;
     for (const Outcome *o : {&cached, &uncached}) {
       const char *mode = o == &cached ? "" : " (VEXA_NO_CACHE=1)";
@@ -195,7 +231,7 @@ int main(int argc, char **argv) {
                 (c.prefix_only ? starts_with(got, c.expect.c_str()) : got == c.expect);
       if (ok) continue;
       failed_case = true;
-      std::printf("FAIL%s %s:%d: %s\n", mode, argv[2], c.line, c.name.c_str());
+      std::printf("FAIL%s %s:%d: %s\n", mode, opt.table, c.line, c.name.c_str());
       std::printf("--- expected (exit %d)\n%s--- got (exit %d%s)\n%s", c.exit_code, c.expect.c_str(), o->exit_code,
                   o->timed_out ? ", timed out" : "", got.c_str());
       if (!o->err.empty()) std::printf("--- stderr\n%s", o->err.c_str());
@@ -204,13 +240,16 @@ int main(int argc, char **argv) {
     if (!failed_case &&
         (without_addresses(cached.out) != without_addresses(uncached.out) || cached.exit_code != uncached.exit_code)) {
       failed_case = true;
-      std::printf("FAIL %s:%d: %s: output differs with VEXA_NO_CACHE=1\n--- cached\n%s--- uncached\n%s\n", argv[2],
+      std::printf("FAIL %s:%d: %s: output differs with VEXA_NO_CACHE=1\n--- cached\n%s--- uncached\n%s\n", opt.table,
                   c.line, c.name.c_str(), without_cr(cached.out).c_str(), without_cr(uncached.out).c_str());
     }
     if (failed_case) ++failed;
     unlink(file.c_str());
   }
   rmdir(dir_template);
-  std::printf("%zu cases, %d failed\n", cases.size(), failed);
+  if (opt.shards > 1)
+    std::printf("shard %d/%d: %zu of %zu cases, %d failed\n", opt.shard, opt.shards, ran, cases.size(), failed);
+  else
+    std::printf("%zu cases, %d failed\n", ran, failed);
   return failed ? 1 : 0;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libx11-dev libxcb1-dev libxtst-dev libxfixes-dev
           libcairo2-dev libfontconfig1-dev libasound2-dev xvfb xauth fonts-dejavu-core rsync
           xscreensaver x11-utils util-linux procps
-          libedit-dev)
+          libedit-dev dpkg-dev file groff-base libxml2-utils)
 [ "${1:-}" = bench ] && packages+=(tcl8.6 jimsh valgrind)
 missing=()
 for p in "${packages[@]}"; do
