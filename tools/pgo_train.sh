@@ -7,6 +7,11 @@ program=$1 data=$2 bench=$3
 rm -rf "$data"
 mkdir -p "$data"
 for kernel in "$bench"/portable/*.tcl "$bench"/prefix/*.tcl; do
+  case "${kernel##*/}" in
+    # A list re-split on every read and 128 MiB read from children: minutes of
+    # the same few loops, which teach the profile nothing the others do not.
+    13_lindex_mod.tcl | 91_spawn.tcl) continue ;;
+  esac
   "$program" -r "$kernel" >/dev/null
 done
 # The screensaver's frame is the work that matters most: it runs ten times more.
