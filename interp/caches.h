@@ -43,6 +43,15 @@
 // member slot (command areas:    where a struct member's field  the owner record, the field's   stamp     the command areas' reset  vexa_hooks.drop_caches
 //   structs)                     lies                           name and rule
 //
+// Two kept forms are not caches, so VEXA_NO_CACHE leaves them on: they are part
+// of the structure they serve and live exactly as long as it does.
+//   bracket ends (interp/parser.cpp): where each "[" of a deeply nested text
+//     closes, noted by the first scan of that text and dropped when the
+//     evaluation that scanned it ends (vexaBracketScope); without it a deep
+//     text would be scanned again at every level.
+//   key index (hash_table): each key's node by its case-folded text, kept by
+//     set and remove and released with the nodes (hash_table::release_nodes).
+//
 // The core's cache state lives in the record below, the command areas keep
 // theirs (the core includes no command header) and drop it through their hook;
 // vexaDropCaches resets both.

@@ -1057,7 +1057,7 @@ std::vector<RunItem> shared_items;  // reused by runs that do not overlap
 bool shared_items_busy = false;
 
 // Whether two compilations of one shape came out the same (both none counts).
-bool same_program(const ExprProgram *a, const ExprProgram *b) {
+[[maybe_unused]] bool same_program(const ExprProgram *a, const ExprProgram *b) {
   if (!a || !b) return a == b;
   if (a->literals != b->literals || a->operators != b->operators || a->steps.size() != b->steps.size() ||
       a->nesting != b->nesting || a->has_value != b->has_value || a->end_error != b->end_error)

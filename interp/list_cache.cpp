@@ -109,7 +109,7 @@ void vexaLendValue(const char *value, vexaVar *var) {
 
 namespace {
 
-bool same_items(char **a, int32_t a_count, char **b, int32_t b_count) {
+[[maybe_unused]] bool same_items(char **a, int32_t a_count, char **b, int32_t b_count) {
   if (a_count != b_count) return false;
   for (int32_t k = 0; k < a_count; ++k)
     if (strcmp(a[k], b[k]) != 0) return false;
