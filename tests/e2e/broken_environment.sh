@@ -5,8 +5,6 @@
 # clear word on standard error, never a crash, a hang or a flood.
 set -u
 build=$1
-failures=0
-passed=0
 work=$(mktemp -d)
 listener_pid=""
 cleanup() {
@@ -17,16 +15,7 @@ trap cleanup EXIT
 sanitized=false
 ldd "$build/vexa_script" | grep -q libasan && sanitized=true
 
-pass() { passed=$((passed + 1)); }
-fail() {  # name, details...
-  echo "FAIL $1"
-  shift
-  printf '%s\n' "$@"
-  failures=$((failures + 1))
-}
-expect_equal() {  # name, got, want
-  if [ "$2" == "$3" ]; then pass; else fail "$1" "--- got" "$2" "--- want" "$3"; fi
-}
+source "$(dirname "$0")/../support/tally.sh"
 
 # Runs a program with a time limit: stdout in $out, stderr in $err, exit code in
 # $code, seconds taken in $took.

@@ -17,18 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-passed=0
-pass() { passed=$((passed + 1)); }
-fail() {  # name, details...
-  echo "FAIL $1"
-  shift
-  printf '%s\n' "$@"
-  failures=$((failures + 1))
-}
-expect_equal() {  # name, got, want
-  if [ "$2" == "$3" ]; then pass; else fail "$1" "--- got" "$2" "--- want" "$3"; fi
-}
+source "$(dirname "$0")/../support/tally.sh"
 
 # ---- the screensaver with two standard streams closed draws and runs on
 check_saver() {  # name; the screensaver runs as $app
