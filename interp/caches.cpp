@@ -35,8 +35,7 @@ void reset(vexaNameCache &names) {
 // lappend's result block stays while an interpreter shows it as its result.
 void reset(vexaListCache &lists) {
   for (vexaListCacheSlot &slot : lists.slots) {
-    vexaClearListForm(slot.form);
-    slot = vexaListCacheSlot{};
+    slot = vexaListCacheSlot{};  // a form in use stays with its user
   }
   lists.next_slot = 0;
   if (vexaMirrorShownBy) return;

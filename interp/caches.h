@@ -105,7 +105,7 @@ struct vexaPlanCache {
 
 struct vexaListCacheSlot {
   uint64_t stamp = 0;  // the stamp of the value the form was made from
-  vexaListForm form{};
+  vexaListFormHold form;
 };
 
 // lappend's result block, which mirrors the value of one variable under one

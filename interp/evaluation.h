@@ -82,13 +82,18 @@ struct Words {
   size_t used = 0;          // arena bytes taken by the current command's words
   char *arena = nullptr;    // borrowed on the first word
   vexaVar *lender = nullptr;  // word 1 is this variable's value itself, not a copy
-  // Words 1 to 7 that are whole literals of a plan, by the part each came from
-  // (all of the plan literal_from, set by whoever runs it): a handler that runs
-  // one as a script finds its plan there.
+  // Where words 1 to 7 came from, for the forms kept of their texts (see
+  // vexaWordOrigin): a whole literal of a plan, by the part it is (all of the
+  // plan literal_from, set by whoever runs it), or the whole value of a
+  // variable under the value stamp it had. given: the word's text then, so
+  // that a word its handler replaced has no origin.
   static constexpr int32_t kLiteralWords = 8;
   const PlanPart *literal[kLiteralWords];
+  uint64_t stamp[kLiteralWords];
+  const char *given[kLiteralWords];
   const Plan *literal_from = nullptr;
   uint32_t literal_mask = 0;
+  uint32_t stamp_mask = 0;
   bool all_in_arena = true;  // no word is a heap block (clear then frees nothing)
 
   Words() = default;
@@ -118,6 +123,7 @@ struct Words {
     used = 0;
     lender = nullptr;
     literal_mask = 0;
+    stamp_mask = 0;
   }
   // The word just pushed is the whole text of part, a literal of literal_from
   // (one that stays whole has a script slot, see PlanPart).
@@ -125,19 +131,33 @@ struct Words {
     int32_t k = n - 1;
     if (k <= 0 || k >= kLiteralWords) return;
     literal[k] = part;
+    given[k] = v[k];
     literal_mask |= 1u << k;
+  }
+  // The word just pushed is the whole value of var as just read: it keeps the
+  // value's stamp when the value is long enough to have forms.
+  void mark_value_of(vexaVar *var) {
+    int32_t k = n - 1;
+    if (k <= 0 || k >= kLiteralWords) return;
+    uint64_t value_stamp = vexaListStampOf(var);
+    if (!value_stamp) return;
+    stamp[k] = value_stamp;
+    given[k] = v[k];
+    stamp_mask |= 1u << k;
   }
   // Word 1 shows the value of var (a plain variable) until settle_lent copies it.
   void lend(const char *value, vexaVar *var) {
     push(const_cast<char *>(value));
     lender = var;
+    mark_value_of(var);
   }
   // Word 1 becomes a copy of the lent value: anything that may run a script or
-  // change the variable comes after this.
+  // change the variable comes after this. The copy keeps the value's stamp.
   void settle_lent() {
     if (!lender) return;
     all_in_arena = false;
     v[1] = vexaCopyText(v[1], strlen(v[1]));  // may throw: the word stays lent until copied
+    given[1] = v[1];
     lender = nullptr;
   }
   // Takes a word text made by malloc (or one of this arena).
@@ -178,7 +198,10 @@ struct Words {
   }
   void append_to_last(const char *text, size_t len) {
     VEXA_ASSERT(n > 0);
-    if (n - 1 < kLiteralWords) literal_mask &= ~(1u << (n - 1));
+    if (n - 1 < kLiteralWords) {
+      literal_mask &= ~(1u << (n - 1));
+      stamp_mask &= ~(1u << (n - 1));
+    }
     all_in_arena = false;
     if (n == 2) settle_lent();
     char *last = v[n - 1];
@@ -258,6 +281,11 @@ inline bool commands_watched(const vexaInterp *interp) { return interp->trace_on
 
 // The words of the command whose handler runs now (null outside handlers).
 extern const Words *running_words;
+
+// The list form kept with part, a whole literal of plan, for word, a handler's
+// word noted as that literal: null while caches are off, for a short literal,
+// or when word no longer shows the literal's text.
+const vexaListFormHold &literal_list_form(const Plan &plan, const PlanPart &part, const char *word);
 
 // What a command word written as plain text tells before the command runs,
 // and the record it was last found as.

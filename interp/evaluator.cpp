@@ -278,7 +278,6 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
     return VEXA_STOP;
   }
   interp->result_type = is_set ? value_tag : 0;
-  if (words.lender) vexaLendValue(argv[1], words.lender);
   int status;
   if (argc == 3 && !words.lender && vexaCmdOperation(cmd) >= 0 && answer_plain_operation(interp, cmd, argv)) {
     status = VEXA_OK;
@@ -288,7 +287,6 @@ int call_command(vexaInterp *interp, vexaCmd *cmd, Words &words, int32_t value_t
     status = vexaCallHandler(interp, handler, argc, argv, privdata);
     running_words = outer;
   }
-  if (words.lender) vexaLendValue(nullptr, nullptr);
   if (pushed) vexaTracePop();
   if (traced && !trace_to_log) vexaTraceReturn(interp, argc, argv);
   return status;
@@ -576,17 +574,17 @@ __attribute__((noinline)) int parse_and_eval(vexaInterp *interp, const char *scr
     // view, copied into the words at once (nothing runs between).
     char *text = nullptr;
     const char *view = nullptr;
+    vexaVar *shown = nullptr;  // the variable whose own value view shows
     bool from_command = false;
     switch (type) {
       case PT_VAR: {
         // Word 1 made of one variable's long value may be lent instead of copied.
-        vexaVar *source = nullptr;
         bool may_lend = words.n == 1 && (prev == PT_SEP || prev == PT_EOL) && !expand && !subst_only;
         if (parser.is_subscript || (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{'))) words.settle_lent();
-        status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text, &view,
-                                     may_lend ? &source : nullptr);
+        status = substitute_variable(interp, parser, parser.start, len, keep_vars, &text, &view, &shown);
         if (status != VEXA_OK) return status;
-        if (vexaVar *owner = source ? vexaLendableOwner(source, view) : nullptr) {
+        if (shown && (text || view != shown->val)) shown = nullptr;
+        if (vexaVar *owner = may_lend && shown ? vexaLendableOwner(shown, view) : nullptr) {
           words.lend(owner->val, owner);
           continue;
         }
@@ -647,6 +645,7 @@ __attribute__((noinline)) int parse_and_eval(vexaInterp *interp, const char *scr
         words.push(text);
       else
         words.push_copy(view, len);
+      if (shown) words.mark_value_of(shown);
       if (words.n == 3) value_tag = from_command ? interp->result_type : 0;
     } else {
       if (words.n == 0) {

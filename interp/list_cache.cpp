@@ -1,5 +1,5 @@
-// Element vectors of list values, kept per value stamp in a few slots; see
-// list_cache.h for when they apply.
+// Element vectors of list values, kept per value stamp in a few slots or with
+// a plan's literal part; see list_cache.h for when they apply.
 #include "interp/list_cache.h"
 
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "incw/checks.h"
 #include "incw/dynamic_strings.h"
 #include "interp/caches.h"
+#include "interp/evaluation.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -16,19 +17,10 @@ vexaInterp *vexaMirrorShownBy = nullptr;
 
 namespace {
 
-// Shorter values split faster than a vector is looked up.
-constexpr size_t kMinCachedLength = 64;
-
 using Slot = vexaListCacheSlot;
 vexaListCache &cache = vexa_core_caches.lists;
 vexaResultMirror &mirror = cache.mirror;
 uint64_t last_stamp = 0;  // stamps are never given twice, whatever is dropped
-
-struct Lent {
-  const char *value = nullptr;
-  vexaVar *var = nullptr;
-};
-Lent lent;
 
 // Whether the mirror block is ours to write: kept here, or still interp's result.
 // In the second case the interpreter's own record of the block's size counts.
@@ -49,35 +41,30 @@ bool grow_mirror(size_t needed) {
   return true;
 }
 
-// The variable whose value arg is, while it is lent and unchanged; else null.
-vexaVar *lender_of(const char *arg) {
-  if (!arg || arg != lent.value || !lent.var || lent.var->val != arg) return nullptr;
-  if (!vexaCachesEnabled() || lent.var->parent) return nullptr;
-  return lent.var;
-}
-
-Slot *slot_for(vexaVar *var) {
-  if (var->value_stamp) {
-    for (Slot &slot : cache.slots)
-      if (slot.stamp == var->value_stamp) return &slot;
-  } else {
-    size_t len = strlen(var->val);
-    if (len < kMinCachedLength) return nullptr;
-    vexaStampValue(var, len, len + 1);
-  }
-  if (var->val_len < kMinCachedLength) return nullptr;
-  // A fresh slot: each form is made when a reader first needs it.
+// The form of the value with stamp; a fresh (empty) one the first time.
+vexaListForm *form_of_stamp(uint64_t stamp, vexaListFormHold *hold) {
+  for (Slot &slot : cache.slots)
+    if (slot.stamp == stamp) return (*hold = slot.form).get();
   Slot &slot = cache.slots[cache.next_slot];
   cache.next_slot = (cache.next_slot + 1) % vexaListCache::kSlots;
-  vexaClearListForm(slot.form);
-  slot.stamp = var->value_stamp;
-  return &slot;
+  slot.stamp = 0;
+  slot.form = vexaNewListForm();
+  if (!slot.form) return nullptr;
+  slot.stamp = stamp;
+  return (*hold = slot.form).get();
 }
 
-vexaListForm *form_of(const char *arg) {
-  vexaVar *var = lender_of(arg);
-  Slot *slot = var ? slot_for(var) : nullptr;
-  return slot ? &slot->form : nullptr;
+// The kept form of word k of the running command, when argv are its words and
+// word k is still the text whose origin was noted.
+vexaListForm *form_of_word(int32_t argc, char **argv, int32_t k, vexaListFormHold *hold) {
+  using evaluation::Words;
+  const Words *words = evaluation::running_words;
+  if (!words || words->v != argv || words->n != argc || k <= 0 || k >= Words::kLiteralWords) return nullptr;
+  uint32_t bit = 1u << k;
+  if (!((words->stamp_mask | words->literal_mask) & bit) || argv[k] != words->given[k]) return nullptr;
+  if (words->stamp_mask & bit) return form_of_stamp(words->stamp[k], hold);
+  *hold = evaluation::literal_list_form(*words->literal_from, *words->literal[k], argv[k]);
+  return hold->get();
 }
 
 }  // namespace
@@ -94,25 +81,35 @@ void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
   var->val_cap = cap;
 }
 
+uint64_t vexaListStampSlowly(vexaVar *var) {
+  if (!vexaCachesEnabled() || var->subscript) return 0;
+  // A link's value was just made equal to its target's: the target's stamp names it.
+  vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
+  if (!owner || owner->parent || owner->type != VAR_AUTO || !owner->val) return 0;
+  if (owner != var && (!var->val || strcmp(owner->val, var->val) != 0)) return 0;
+  if (!owner->value_stamp) {
+    if (strnlen(owner->val, kMinListFormLength) < kMinListFormLength) return 0;
+    vexaStampAsRead(owner);
+  }
+  return owner->val_len >= kMinListFormLength ? owner->value_stamp : 0;
+}
+
 vexaVar *vexaLendableOwner(vexaVar *var, const char *value) {
   if (!vexaCachesEnabled() || var->val != value || var->subscript) return nullptr;
   // A link's value was just made equal to its target's: the target's is lent.
   vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
   if (!owner || owner->parent || owner->type != VAR_AUTO || !owner->val) return nullptr;
-  return strnlen(owner->val, kMinCachedLength) == kMinCachedLength ? owner : nullptr;
-}
-
-void vexaLendValue(const char *value, vexaVar *var) {
-  lent.value = value;
-  lent.var = var;
+  return strnlen(owner->val, kMinListFormLength) == kMinListFormLength ? owner : nullptr;
 }
 
 namespace {
 
 [[maybe_unused]] bool same_items(char **a, int32_t a_count, char **b, int32_t b_count) {
   if (a_count != b_count) return false;
-  for (int32_t k = 0; k < a_count; ++k)
-    if (strcmp(a[k], b[k]) != 0) return false;
+  for (int32_t k = 0; k < a_count; ++k) {
+    const char *x = a[k] ? a[k] : "", *y = b[k] ? b[k] : "";
+    if (strcmp(x, y) != 0) return false;
+  }
   return true;
 }
 
@@ -132,44 +129,54 @@ void check_form(const vexaListForm &form, const char *text) {
     VEXA_ASSERT(same_items(items, count, form.tcl_items, form.tcl_count));
     free_string_array(&items, count);
   }
+  if (form.split_by) {
+    char **items = nullptr;
+    int32_t count = form.split_by(text, &items);
+    VEXA_ASSERT(same_items(items, count, form.split_items, form.split_count));
+    free_string_array(&items, count);
+  }
+}
+
+// The form of word k, checked now and then against the word's text.
+vexaListForm *checked_form_of_word(int32_t argc, char **argv, int32_t k, vexaListFormHold *hold) {
+  vexaListForm *form = form_of_word(argc, argv, k, hold);
+  if (form && vexaCheckThisHit()) check_form(*form, argv[k]);
+  return form;
 }
 
 }  // namespace
 
-const vexaListForm *vexaListFormOf(const char *arg) {
-  vexaListForm *form = form_of(arg);
+vexaListFormHold vexaListFormOfWord(int32_t argc, char **argv, int32_t k) {
+  vexaListFormHold hold;
+  vexaListForm *form = checked_form_of_word(argc, argv, k, &hold);
   if (form && !form->items_made) {
+    form->count = vexaTokeniseList(argv[k], &form->items, &form->line_end, 0, 1);
     form->items_made = form->count_made = true;
-    form->count = vexaTokeniseList(arg, &form->items, &form->line_end, 0, 1);
-  } else if (form && vexaCheckThisHit()) {
-    check_form(*form, arg);
   }
-  return form;
+  return hold;
 }
 
-bool vexaListCountOf(const char *arg, int32_t *count) {
-  vexaListForm *form = form_of(arg);
+bool vexaListCountOfWord(int32_t argc, char **argv, int32_t k, int32_t *count) {
+  vexaListFormHold hold;
+  vexaListForm *form = checked_form_of_word(argc, argv, k, &hold);
   if (!form) return false;
   if (!form->count_made) {
+    form->count = vexaCountListItems(argv[k]);
     form->count_made = true;
-    form->count = vexaCountListItems(arg);
-  } else if (vexaCheckThisHit()) {
-    check_form(*form, arg);
   }
   *count = form->count;
   return true;
 }
 
-bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
-  vexaListForm *form = form_of(arg);
+bool vexaTclItemsOfWord(int32_t argc, char **argv, int32_t k, vexaListFormHold *hold, char ***items,
+                        int32_t *count) {
+  vexaListForm *form = checked_form_of_word(argc, argv, k, hold);
   if (!form) return false;
   if (!form->tcl_made) {
-    form->tcl_made = true;
     // A bracket section is reported as it is split: such lists are split each time.
-    form->tcl_usable = strchr(arg, '[') == nullptr;
-    if (form->tcl_usable) form->tcl_count = TclTokenised3(arg, &form->tcl_items, 0, nullptr);
-  } else if (vexaCheckThisHit()) {
-    check_form(*form, arg);
+    form->tcl_usable = strchr(argv[k], '[') == nullptr;
+    if (form->tcl_usable) form->tcl_count = TclTokenised3(argv[k], &form->tcl_items, 0, nullptr);
+    form->tcl_made = true;
   }
   if (!form->tcl_usable) return false;
   *items = form->tcl_items;
@@ -177,10 +184,38 @@ bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count) {
   return true;
 }
 
+bool vexaSplitItemsOfWord(int32_t argc, char **argv, int32_t k, vexaListSplitter split, vexaListFormHold *hold,
+                          char ***items, int32_t *count) {
+  vexaListForm *form = checked_form_of_word(argc, argv, k, hold);
+  if (!form || (form->split_by && form->split_by != split)) return false;
+  if (!form->split_by) {
+    form->split_count = split(argv[k], &form->split_items);
+    form->split_by = split;
+  }
+  *items = form->split_items;
+  *count = form->split_count;
+  return true;
+}
+
 void vexaClearListForm(vexaListForm &form) {
   free_string_array(&form.items, form.count);
   free_string_array(&form.tcl_items, form.tcl_count);
+  free_string_array(&form.split_items, form.split_count);
   form = vexaListForm{};
+}
+
+vexaListFormHold vexaNewListForm() {
+  vexaListForm *form = new (std::nothrow) vexaListForm{};
+  if (!form) return nullptr;
+  try {
+    return vexaListFormHold(form, [](vexaListForm *held) {
+      vexaClearListForm(*held);
+      delete held;
+    });
+  } catch (const std::bad_alloc &) {
+    delete form;
+    return nullptr;
+  }
 }
 
 void vexaTakeBackMirror(vexaInterp *interp) {

@@ -1,15 +1,21 @@
-// Element vectors of list values kept beside the variables that hold them, so
-// that reading one element of a long, unchanged list does not split the whole
-// text again. The text stays the truth: a vector belongs to one stamp of one
-// value (see vexaVar::value_stamp), and any write of the value clears the stamp.
+// Element vectors of list values, kept so that reading one element of a long,
+// unchanged list does not split the whole text again. The text stays the truth:
+// a form follows the value it was split from, never the word that carried it.
+// Each word 1 to 7 of the running command notes where its text came from (see
+// evaluation::Words): the whole value of a variable under one value stamp
+// (vexaVar::value_stamp; any write of the value clears the stamp, and stamps
+// are never given twice, so a stamp names one exact text), or a whole literal
+// word of a plan (whose text never changes). A form is kept by stamp in a few
+// slots here, or in the plan's slot of that literal part.
 //
-// The evaluator may lend a list reader the value of a plain variable as its word
-// 1 instead of a copy (vexaLendsValueTo); while that call runs, the reader finds
-// the variable's vector through its argument with vexaListFormOf.
+// A handler asks for the form of one of its words by number, with the argc and
+// argv it was called with: only the handler the evaluator called with those
+// words gets an answer, and only for a word it has not replaced.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "interp/vexa.h"
 
@@ -29,6 +35,13 @@ inline uint64_t vexaStampOf(vexaVar *var) {
   return var->value_stamp;
 }
 
+// Shorter values split faster than a form is looked up.
+constexpr size_t kMinListFormLength = 64;
+
+// A splitter of a command area, which the core does not know: (text, &items)
+// gives the element count; elements may be null for empty ones.
+typedef int32_t (*vexaListSplitter)(const char *text, char ***items);
+
 // A list value split once, in the forms the list readers use; each form is
 // made when it is first asked for.
 struct vexaListForm {
@@ -41,27 +54,47 @@ struct vexaListForm {
   bool tcl_usable;   // false when that tokenizer would print as it splits
   char **tcl_items;
   int32_t tcl_count;
+  vexaListSplitter split_by;  // the splitter that made split_items (null: none yet)
+  char **split_items;
+  int32_t split_count;
 };
 
-// Frees what form holds and empties it.
-void vexaClearListForm(vexaListForm &form);
+// A form as its users hold it: a handler that runs scripts while it reads a
+// form keeps it alive, whatever the cache drops meanwhile.
+using vexaListFormHold = std::shared_ptr<vexaListForm>;
+// A new empty form; null when memory runs out.
+vexaListFormHold vexaNewListForm();
+
+// The stamp that var's value (var itself, or the target of a whole-variable
+// link) has while it is long enough to have a list form, given first to a
+// value read without one; 0 otherwise and while caches are off.
+uint64_t vexaListStampSlowly(vexaVar *var);
+inline uint64_t vexaListStampOf(vexaVar *var) {
+  if (!var->parent && var->value_stamp && !var->subscript && var->type == VAR_AUTO)
+    return var->val_len >= kMinListFormLength ? var->value_stamp : 0;
+  return vexaListStampSlowly(var);
+}
 
 // The plain variable whose value the evaluator may lend instead of copying
 // value, just read from var (var itself, or the target of a whole-variable
-// link); null when it must be copied.
+// link); null when it must be copied. A lent value saves a copy only: its
+// forms are found by its stamp as a copy's are.
 vexaVar *vexaLendableOwner(vexaVar *var, const char *value);
-// Set by the evaluator around such a call (null, null after it): word 1 is the
-// value of var.
-void vexaLendValue(const char *value, vexaVar *var);
 
-// The cached elements of arg when it is the lent value of a variable, made on
-// first use; null otherwise (the caller splits the text itself).
-const vexaListForm *vexaListFormOf(const char *arg);
-// The element count of arg (as vexaCountListItems gives it) when it is a lent
-// value; false otherwise.
-bool vexaListCountOf(const char *arg, int32_t *count);
-// The TclTokenised3 form of arg when it is a lent value; false otherwise.
-bool vexaTclItemsOf(const char *arg, char ***items, int32_t *count);
+// Word k of the running command split as vexaTokeniseList splits it (empty
+// elements kept), made on first use; null when the word has no kept form
+// (argc and argv are not the running command's words, the word was replaced,
+// its text is short or fresh): the caller splits the text itself.
+vexaListFormHold vexaListFormOfWord(int32_t argc, char **argv, int32_t k);
+// Word k's element count (as vexaCountListItems gives it); false without a form.
+bool vexaListCountOfWord(int32_t argc, char **argv, int32_t k, int32_t *count);
+// Word k's TclTokenised3 form, kept alive by *hold; false without a form.
+bool vexaTclItemsOfWord(int32_t argc, char **argv, int32_t k, vexaListFormHold *hold, char ***items,
+                        int32_t *count);
+// Word k as split splits it, kept alive by *hold; false without a form (or
+// when another splitter made the form's split first).
+bool vexaSplitItemsOfWord(int32_t argc, char **argv, int32_t k, vexaListSplitter split, vexaListFormHold *hold,
+                          char ***items, int32_t *count);
 
 // ---- lappend's result ----
 // lappend's result is the whole new value. Copying it each time would make

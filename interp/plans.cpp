@@ -127,6 +127,7 @@ static_assert(sizeof(PlanCommand) == 16, "four commands to a cache line");
 struct ScriptSlot {
   std::shared_ptr<const Plan> plan;
   bool taken = false;
+  vexaListFormHold list;  // the literal read as a list, once a handler asked
 };
 
 // What reports, the cache and handlers' scripts read of a plan, apart from
@@ -695,23 +696,40 @@ inline const std::shared_ptr<const Plan> &script_plan_of(const Plan &plan, const
 
 namespace evaluation {
 
+// Whether word is the text of part, a whole literal of plan.
+inline bool shows_literal(const Plan &plan, const PlanPart &part, const char *word, size_t len) {
+  return (size_t)part.len == len && memcmp(plan.text() + part.at, word, len) == 0;
+}
+
 // The plan of a script that a running handler got as one of its words, a whole
 // literal of the plan that called it: kept by that literal's part, so that the
-// script is neither hashed nor looked up again. Null for any other script, for
-// a word its handler has changed, and for a script without a plan.
+// script is neither hashed nor looked up again. The script is matched by its
+// text against the running command's literal words. Null for any other script,
+// for a word its handler has changed, and for a script without a plan.
 const std::shared_ptr<const Plan> *literal_plan(const char *script, int32_t len) {
   const Words *words = running_words;
   if (!words || !words->literal_mask) return nullptr;
   for (int32_t k = 1; k < Words::kLiteralWords; ++k) {
-    if (!(words->literal_mask & (1u << k)) || words->v[k] != script) continue;
+    if (!(words->literal_mask & (1u << k))) continue;
     const PlanPart *part = words->literal[k];
     const Plan &from = *words->literal_from;
     VEXA_ASSERT(part->index >= 0);  // a whole literal word 1 to 7 has its slot
-    if (part->len != len || memcmp(from.text() + part->at, script, (size_t)len) != 0) return nullptr;
+    if (!shows_literal(from, *part, script, (size_t)len)) continue;
     const std::shared_ptr<const Plan> &plan = script_plan_of(from, *part);
     return plan ? &plan : nullptr;
   }
   return nullptr;
+}
+
+const vexaListFormHold &literal_list_form(const Plan &plan, const PlanPart &part, const char *word) {
+  static const vexaListFormHold none;
+  size_t len = (size_t)part.len;
+  if (len < kMinListFormLength || !vexaCachesEnabled()) return none;
+  if (strncmp(plan.text() + part.at, word, len) != 0 || word[len]) return none;
+  VEXA_ASSERT(part.index >= 0);
+  vexaListFormHold &list = plan.script(part.index).list;
+  if (!list) list = vexaNewListForm();
+  return list;
 }
 
 }  // namespace evaluation
@@ -744,6 +762,7 @@ struct PartText {
   bool from_command = false;
   bool lent = false;
   vexaVar *source = nullptr;  // a variable (no link) whose own value view shows
+  vexaVar *shown = nullptr;   // a variable or link whose own value view shows
   bool answered = false;      // a lone operation's bracket: its integer answer is known
   int64_t answer = 0;
 };
@@ -837,6 +856,7 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       bool measured = var->value_stamp && !var->parent;
       *len = measured ? var->val_len : strlen(*view);
       if (!var->parent) out->source = var;
+      if (*view == var->val) out->shown = var;
       return VEXA_OK;
     }
     case PartKind::Reference: {
@@ -1201,6 +1221,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       if (got.lent) continue;
       if (part->starts_word) {
         push_word(words, got);
+        if (got.shown) words.mark_value_of(got.shown);
         if (words.n == 3) value_tag = got.from_command ? interp->result_type : 0;
       } else {
         if (got.text) {

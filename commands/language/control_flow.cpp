@@ -23,6 +23,7 @@
 #include "interp/errors.h"
 #include "interp/evaluator.h"
 #include "interp/expression.h"
+#include "interp/list_cache.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -221,7 +222,11 @@ size_t group_end(const char *text, char open, char close) {
 
 struct ForeachPair {
   OwnedWords vars;
-  OwnedWords values;
+  OwnedWords split;       // the values split here, when their word has no kept form
+  vexaListFormHold kept;  // else that form, kept while the body runs
+  char **values = nullptr;
+  int32_t value_count = 0;
+  const char *value(int64_t k) const { return k < value_count && values[k] ? values[k] : ""; }
 };
 
 // ---- loop and floop ----
@@ -387,6 +392,7 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
   SwitchMode mode;
   const char *value = nullptr;
   const char *body_word = nullptr;
+  int32_t body_at = 0;  // the word number of body_word
   int32_t plain_words = 0;
   for (int32_t k = 1; k < argc; ++k) {
     const char *word = argv[k];
@@ -404,19 +410,30 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
       mode.glob = false;
     } else {
       if (plain_words == 0) value = word;
-      if (plain_words == 1) body_word = word;
+      if (plain_words == 1) {
+        body_word = word;
+        body_at = k;
+      }
       ++plain_words;
     }
   }
   OwnedWords split;
+  vexaListFormHold kept;  // the block's kept form, kept while a body runs
   std::vector<const char *> list;
   if (plain_words < 3) {
     if (!body_word) {
       vexaSetResult(interp, "", 0);
       return vexaReportErrorAt(interp, "switch: Invalid argument count");
     }
-    split.count = vexaSplitArgs(body_word, &split.items);
-    for (int32_t k = 0; k < split.count; ++k) list.push_back(split.at(k));
+    char **items = nullptr;
+    int32_t count = 0;
+    if (!vexaSplitItemsOfWord(argc, argv, body_at, vexaSplitArgs, &kept, &items, &count)) {
+      split.count = vexaSplitArgs(body_word, &split.items);
+      items = split.items;
+      count = split.count;
+    }
+    list.reserve((size_t)count);
+    for (int32_t k = 0; k < count; ++k) list.push_back(items[k] ? items[k] : "");
   } else {
     if (plain_words % 2 == 0) return vexaWrongArgs(interp, argc, argv);
     // The pairs start after the first word that is not "--", options included.
@@ -569,9 +586,17 @@ static int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, voi
   for (int32_t p = 0; p < pair_count; ++p) {
     ForeachPair &pair = pairs[p];
     pair.vars.count = vexaTokeniseList(argv[1 + 2 * p], &pair.vars.items, nullptr, 0, 1);
-    pair.values.count = vexaTokeniseList(argv[2 + 2 * p], &pair.values.items, nullptr, 0, 1);
+    pair.kept = vexaListFormOfWord(argc, argv, 2 + 2 * p);
+    if (pair.kept) {
+      pair.values = pair.kept->items;
+      pair.value_count = pair.kept->count;
+    } else {
+      pair.split.count = vexaTokeniseList(argv[2 + 2 * p], &pair.split.items, nullptr, 0, 1);
+      pair.values = pair.split.items;
+      pair.value_count = pair.split.count;
+    }
     if (pair.vars.count > 0) {
-      int64_t needed = ((int64_t)pair.values.count + pair.vars.count - 1) / pair.vars.count;
+      int64_t needed = ((int64_t)pair.value_count + pair.vars.count - 1) / pair.vars.count;
       if (needed > passes) passes = needed;
     }
   }
@@ -581,8 +606,7 @@ static int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, voi
       const ForeachPair &pair = pairs[p];
       for (int32_t v = 0; v < pair.vars.count; ++v) {
         // An exhausted pair's variables become empty.
-        int64_t at = pass * pair.vars.count + v;
-        const char *text = at < pair.values.count ? pair.values.at((int32_t)at) : "";
+        const char *text = pair.value(pass * pair.vars.count + v);
         if (set_var(interp, pair.vars.at(v), text, nullptr) != 0) return VEXA_ERROR;
       }
     }

@@ -176,7 +176,7 @@ static int vexaCommandConcat(vexaInterp *interp, int32_t argc, char **argv, void
 int vexaCommandLLength(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc != 2) return vexaWrongArgs(interp, argc, argv);
   int32_t count = 0;
-  if (!vexaListCountOf(argv[1], &count)) count = vexaCountListItems(argv[1]);
+  if (!vexaListCountOfWord(argc, argv, 1, &count)) count = vexaCountListItems(argv[1]);
   char number[16];
   snprintf(number, sizeof number, "%d", static_cast<int>(count));
   vexaSetResult(interp, number, 0);
@@ -193,14 +193,15 @@ void split_list(const char *text, ListItems &out, int16_t *line_end) {
   out.count = vexaTokeniseList(text, &out.items, line_end, 0, 1);
 }
 
-// The elements of a list text as split_list gives them: the cached form of a
-// lent variable value, or the text split here.
+// The elements of a list text as split_list gives them: the kept form of the
+// command's word 1, or the text split here.
 struct ListElements {
   ListItems split;
-  const vexaListForm *form = nullptr;
+  vexaListFormHold form;
   int16_t line_end = 0;
-  void of(const char *text) {
-    form = vexaListFormOf(text);
+  // word: the number of the command's word that text is, or -1.
+  void of(int32_t argc, char **argv, int32_t word, const char *text) {
+    form = word > 0 ? vexaListFormOfWord(argc, argv, word) : nullptr;
     if (form)
       line_end = form->line_end;
     else
@@ -229,9 +230,9 @@ bool split_for_lindex(vexaInterp *interp, const char *word, const char *text, Li
 }
 
 // "lindex list end" and "lindex list end-N": only this index word counts.
-int lindex_from_end(vexaInterp *interp, char **argv) {
+int lindex_from_end(vexaInterp *interp, int32_t argc, char **argv) {
   ListElements items;
-  items.of(argv[1]);
+  items.of(argc, argv, 1, argv[1]);
   if (items.line_end) return refuse_line_end(interp, argv[0]);
   if (items.count() == 0) {
     vexaSetResult(interp, "", 0);
@@ -273,7 +274,7 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
     }
     for (int32_t k = 0; k < index_count; ++k) {
       ListElements elements;
-      elements.of(whole ? argv[1] : current.c_str());
+      elements.of(argc, argv, whole ? 1 : -1, whole ? argv[1] : current.c_str());
       if (elements.count() <= 1) {  // a single element loses its braces; the index does not matter
         if (whole) current = argv[1];
         whole = false;
@@ -300,7 +301,7 @@ int vexaCommandLIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
     return VEXA_OK;
   }
   try {
-    if (begins_with_end(argv[2], true)) return lindex_from_end(interp, argv);
+    if (begins_with_end(argv[2], true)) return lindex_from_end(interp, argc, argv);
     return lindex_walk(interp, argc, argv);
   } catch (const std::bad_alloc &) {
     report_exception("vexaCommandLIndex", "Memory allocation");
@@ -320,7 +321,8 @@ int vexaCommandLRange(vexaInterp *interp, int32_t argc, char **argv, void *) {
   ListItems split;
   char **cached = nullptr;
   int32_t cached_count = 0;
-  bool from_cache = vexaTclItemsOf(argv[1], &cached, &cached_count);
+  vexaListFormHold hold;
+  bool from_cache = vexaTclItemsOfWord(argc, argv, 1, &hold, &cached, &cached_count);
   if (!from_cache) split.count = TclTokenised3(argv[1], &split.items, 0, nullptr);
   char **elements = from_cache ? cached : split.items;
   int64_t n = from_cache ? cached_count : split.count;
@@ -461,22 +463,30 @@ bool element_matches(const char *element, const char *pattern, const SearchOptio
   return match != opts.negate;
 }
 
-int search_list(vexaInterp *interp, const char *list, const char *pattern, const SearchOptions &opts) {
+// Searches the list that is the command's word list_word.
+int search_list(vexaInterp *interp, int32_t argc, char **argv, int32_t list_word, const char *pattern,
+                const SearchOptions &opts) {
+  const char *list = argv[list_word];
   if (!*list) {
     vexaSetResult(interp, "-1", 0);
     return VEXA_OK;
   }
-  ListItems items;
-  items.count = vexaTokeniseList(list, &items.items, nullptr, 0, 1);
+  // A sorted search sorts its own copy of the elements.
+  ListElements items;
+  if (opts.sort)
+    items.split.count = vexaTokeniseList(list, &items.split.items, nullptr, 0, 1);
+  else
+    items.of(argc, argv, list_word, list);
+  int32_t count = items.count();
   int32_t start = opts.start;
-  if (items.count > 0 && start > items.count - 1) start = items.count - 1;
-  if (opts.sort && items.count > 0) {
-    char **part = items.items + start;
-    sort_strings(&part, items.count - start, opts.decreasing ? 2 : 1, opts.nocase ? 1 : 0);
+  if (count > 0 && start > count - 1) start = count - 1;
+  if (opts.sort && count > 0) {
+    char **part = items.split.items + start;
+    sort_strings(&part, count - start, opts.decreasing ? 2 : 1, opts.nocase ? 1 : 0);
   }
   std::string found;
   char number[16];
-  for (int32_t k = start; k < items.count; ++k) {
+  for (int32_t k = start; k < count; ++k) {
     const char *element = items.at(k);
     if (!element_matches(element, pattern, opts)) continue;
     snprintf(number, sizeof number, "%d", static_cast<int>(k));
@@ -517,7 +527,7 @@ static int vexaCommandLSearch(vexaInterp *interp, int32_t argc, char **argv, voi
       vexaReportErrorAt(interp, "%s: Missing or malformed argument", argv[0]);
       return VEXA_ERROR;
     }
-    return search_list(interp, argv[opts.counted + 1], argv[opts.counted + 2], opts);
+    return search_list(interp, argc, argv, opts.counted + 1, argv[opts.counted + 2], opts);
   } catch (const std::bad_alloc &) {
     report_exception("vexaCommandLSearch", "Memory allocation");
   }
