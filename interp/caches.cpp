@@ -38,6 +38,7 @@ void reset(vexaListCache &lists) {
     slot = vexaListCacheSlot{};  // a form in use stays with its user
   }
   lists.next_slot = 0;
+  lists.last_slot = 0;
   if (vexaMirrorShownBy) return;
   free(lists.mirror.block);
   lists.mirror = vexaResultMirror{};

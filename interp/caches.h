@@ -33,8 +33,11 @@
 // name index (vexaCallFrame)     a frame's records by name      the frame                       kept in   its frame                 (freed with the frame)
 //                                                                                               step
 // plain integer (vexaVar)        a value read as an integer     the record's value stamp        stamp     any write of the value    vexaValueChanged
-// list form (vexaListCache)      a value's list elements        the value stamp (found through  stamp     slot reuse, the reset     vexaDropCaches
-//                                                               a list reader's lent word 1)
+// list form (vexaListCache)      a value's list elements (each  the value stamp a handler's     stamp     slot reuse, the reset     vexaDropCaches
+//                                splitter's, switch's bodies    word noted (vexaListFormOfWord;  (a holder keeps its own)
+//                                as held scripts)               see list_cache.h)
+// literal list form (a plan's    a literal word's list          the plan's part; the handler's  text      its plan                  (freed with the plan)
+//   script slot)                 elements, as above             word compared with the literal
 // appended result (vexaListCache) lappend's result               the value stamp                 stamp     the reset                 vexaDropCaches
 // expression shape (vexaShapeCache) the precedence pass of a     the shape text                  text      slot reuse, the reset     vexaDropCaches
 //                                shape of plain numbers
@@ -122,6 +125,7 @@ struct vexaListCache {
   static constexpr int32_t kSlots = 8;
   vexaListCacheSlot slots[kSlots];
   int32_t next_slot = 0;
+  int32_t last_slot = 0;  // the slot found last, looked at first
   vexaResultMirror mirror;
 };
 

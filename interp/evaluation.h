@@ -83,10 +83,11 @@ struct Words {
   char *arena = nullptr;    // borrowed on the first word
   vexaVar *lender = nullptr;  // word 1 is this variable's value itself, not a copy
   // Where words 1 to 7 came from, for the forms kept of their texts (see
-  // vexaWordOrigin): a whole literal of a plan, by the part it is (all of the
-  // plan literal_from, set by whoever runs it), or the whole value of a
-  // variable under the value stamp it had. given: the word's text then, so
-  // that a word its handler replaced has no origin.
+  // list_cache.h): a whole literal of a plan, by the part it is (all of the
+  // plan literal_from, set by whoever runs it; a form found through it is
+  // checked against the word's text), or the whole value of a variable under
+  // the value stamp it had. given: that word's text then, so that a word its
+  // handler replaced has no stamp.
   static constexpr int32_t kLiteralWords = 8;
   const PlanPart *literal[kLiteralWords];
   uint64_t stamp[kLiteralWords];
@@ -131,20 +132,20 @@ struct Words {
     int32_t k = n - 1;
     if (k <= 0 || k >= kLiteralWords) return;
     literal[k] = part;
-    given[k] = v[k];
     literal_mask |= 1u << k;
   }
-  // The word just pushed is the whole value of var as just read: it keeps the
-  // value's stamp when the value is long enough to have forms.
-  void mark_value_of(vexaVar *var) {
+  // The word just pushed is the whole text of a value under value_stamp (none: 0).
+  void mark_stamp(uint64_t value_stamp) {
     int32_t k = n - 1;
-    if (k <= 0 || k >= kLiteralWords) return;
-    uint64_t value_stamp = vexaListStampOf(var);
-    if (!value_stamp) return;
+    if (k <= 0 || k >= kLiteralWords || !value_stamp) return;
     stamp[k] = value_stamp;
     given[k] = v[k];
     stamp_mask |= 1u << k;
   }
+  // The word just pushed is the whole value of var (or of a link's target) as
+  // just read: it keeps the value's stamp when the value is long enough to have
+  // forms.
+  void mark_value_of(vexaVar *var) { mark_stamp(vexaListStampOf(var)); }
   // Word 1 shows the value of var (a plain variable) until settle_lent copies it.
   void lend(const char *value, vexaVar *var) {
     push(const_cast<char *>(value));

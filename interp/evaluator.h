@@ -42,6 +42,7 @@ struct vexaHeldScript {
   size_t len;
   std::shared_ptr<const void> plan;  // null: not found (yet), or none for this text
   int32_t lookups = 0;
+  vexaHeldScript() : text(nullptr), len(0) {}
   explicit vexaHeldScript(const char *script) : text(script), len(script ? strlen(script) : 0) {}
 };
 

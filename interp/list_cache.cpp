@@ -10,6 +10,7 @@
 #include "incw/dynamic_strings.h"
 #include "interp/caches.h"
 #include "interp/evaluation.h"
+#include "interp/evaluator.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 
@@ -42,16 +43,27 @@ bool grow_mirror(size_t needed) {
 }
 
 // The form of the value with stamp; a fresh (empty) one the first time.
-vexaListForm *form_of_stamp(uint64_t stamp, vexaListFormHold *hold) {
-  for (Slot &slot : cache.slots)
-    if (slot.stamp == stamp) return (*hold = slot.form).get();
-  Slot &slot = cache.slots[cache.next_slot];
-  cache.next_slot = (cache.next_slot + 1) % vexaListCache::kSlots;
-  slot.stamp = 0;
-  slot.form = vexaNewListForm();
-  if (!slot.form) return nullptr;
-  slot.stamp = stamp;
-  return (*hold = slot.form).get();
+// hold (when given) keeps it alive past the next use of the slots. A word
+// shorter than kMinListFormLength gets no slot.
+vexaListForm *form_of_stamp(uint64_t stamp, const char *word, vexaListFormHold *hold) {
+  Slot *found = &cache.slots[cache.last_slot];
+  if (found->stamp != stamp) {
+    found = nullptr;
+    for (int32_t k = 0; k < vexaListCache::kSlots && !found; ++k)
+      if (cache.slots[k].stamp == stamp) found = &cache.slots[k];
+  }
+  if (!found) {
+    if (strnlen(word, kMinListFormLength) < kMinListFormLength) return nullptr;
+    found = &cache.slots[cache.next_slot];
+    cache.next_slot = (cache.next_slot + 1) % vexaListCache::kSlots;
+    found->stamp = 0;
+    found->form = vexaNewListForm();
+    if (!found->form) return nullptr;
+    found->stamp = stamp;
+  }
+  cache.last_slot = (int32_t)(found - cache.slots);
+  if (hold) *hold = found->form;
+  return found->form.get();
 }
 
 // The kept form of word k of the running command, when argv are its words and
@@ -61,10 +73,11 @@ vexaListForm *form_of_word(int32_t argc, char **argv, int32_t k, vexaListFormHol
   const Words *words = evaluation::running_words;
   if (!words || words->v != argv || words->n != argc || k <= 0 || k >= Words::kLiteralWords) return nullptr;
   uint32_t bit = 1u << k;
-  if (!((words->stamp_mask | words->literal_mask) & bit) || argv[k] != words->given[k]) return nullptr;
-  if (words->stamp_mask & bit) return form_of_stamp(words->stamp[k], hold);
-  *hold = evaluation::literal_list_form(*words->literal_from, *words->literal[k], argv[k]);
-  return hold->get();
+  if (words->stamp_mask & bit) return argv[k] == words->given[k] ? form_of_stamp(words->stamp[k], argv[k], hold) : nullptr;
+  if (!(words->literal_mask & bit)) return nullptr;
+  const vexaListFormHold &kept = evaluation::literal_list_form(*words->literal_from, *words->literal[k], argv[k]);
+  if (hold) *hold = kept;
+  return kept.get();
 }
 
 }  // namespace
@@ -81,7 +94,13 @@ void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
   var->val_cap = cap;
 }
 
-uint64_t vexaListStampSlowly(vexaVar *var) {
+uint64_t vexaListStampOf(vexaVar *var) {
+  if (!var->parent && !var->subscript && var->type == VAR_AUTO) {
+    if (var->value_stamp) return var->val_len >= kMinListFormLength ? var->value_stamp : 0;
+    if (!var->val) return 0;
+    for (size_t k = 0; k < kMinListFormLength; ++k)  // most values are short
+      if (!var->val[k]) return 0;
+  }
   if (!vexaCachesEnabled() || var->subscript) return 0;
   // A link's value was just made equal to its target's: the target's stamp names it.
   vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
@@ -146,19 +165,30 @@ vexaListForm *checked_form_of_word(int32_t argc, char **argv, int32_t k, vexaLis
 
 }  // namespace
 
-vexaListFormHold vexaListFormOfWord(int32_t argc, char **argv, int32_t k) {
-  vexaListFormHold hold;
-  vexaListForm *form = checked_form_of_word(argc, argv, k, &hold);
+namespace {
+
+vexaListForm *items_of_word(int32_t argc, char **argv, int32_t k, vexaListFormHold *hold) {
+  vexaListForm *form = checked_form_of_word(argc, argv, k, hold);
   if (form && !form->items_made) {
     form->count = vexaTokeniseList(argv[k], &form->items, &form->line_end, 0, 1);
     form->items_made = form->count_made = true;
   }
-  return hold;
+  return form;
+}
+
+}  // namespace
+
+const vexaListForm *vexaListFormOfWord(int32_t argc, char **argv, int32_t k) {
+  return items_of_word(argc, argv, k, nullptr);
+}
+
+vexaListFormHold vexaHoldListFormOfWord(int32_t argc, char **argv, int32_t k) {
+  vexaListFormHold hold;
+  return items_of_word(argc, argv, k, &hold) ? hold : nullptr;
 }
 
 bool vexaListCountOfWord(int32_t argc, char **argv, int32_t k, int32_t *count) {
-  vexaListFormHold hold;
-  vexaListForm *form = checked_form_of_word(argc, argv, k, &hold);
+  vexaListForm *form = checked_form_of_word(argc, argv, k, nullptr);
   if (!form) return false;
   if (!form->count_made) {
     form->count = vexaCountListItems(argv[k]);
@@ -197,7 +227,22 @@ bool vexaSplitItemsOfWord(int32_t argc, char **argv, int32_t k, vexaListSplitter
   return true;
 }
 
+vexaHeldScript *vexaSplitItemScript(vexaListForm &form, int32_t k) {
+  if (!form.split_by || k < 0 || k >= form.split_count) return nullptr;
+  if (!form.split_scripts) {
+    form.split_scripts = new (std::nothrow) vexaHeldScript[(size_t)form.split_count];
+    if (!form.split_scripts) return nullptr;
+    for (int32_t e = 0; e < form.split_count; ++e) {
+      const char *text = form.split_items[e] ? form.split_items[e] : "";
+      form.split_scripts[e].text = text;
+      form.split_scripts[e].len = strlen(text);
+    }
+  }
+  return &form.split_scripts[k];
+}
+
 void vexaClearListForm(vexaListForm &form) {
+  delete[] form.split_scripts;
   free_string_array(&form.items, form.count);
   free_string_array(&form.tcl_items, form.tcl_count);
   free_string_array(&form.split_items, form.split_count);

@@ -57,7 +57,12 @@ struct vexaListForm {
   vexaListSplitter split_by;  // the splitter that made split_items (null: none yet)
   char **split_items;
   int32_t split_count;
+  vexaHeldScript *split_scripts;  // split_items run as scripts, made when one first runs
 };
+
+// Element k of form's split_items as a script held for running again; null
+// when memory runs out (the caller runs the text).
+vexaHeldScript *vexaSplitItemScript(vexaListForm &form, int32_t k);
 
 // A form as its users hold it: a handler that runs scripts while it reads a
 // form keeps it alive, whatever the cache drops meanwhile.
@@ -68,12 +73,7 @@ vexaListFormHold vexaNewListForm();
 // The stamp that var's value (var itself, or the target of a whole-variable
 // link) has while it is long enough to have a list form, given first to a
 // value read without one; 0 otherwise and while caches are off.
-uint64_t vexaListStampSlowly(vexaVar *var);
-inline uint64_t vexaListStampOf(vexaVar *var) {
-  if (!var->parent && var->value_stamp && !var->subscript && var->type == VAR_AUTO)
-    return var->val_len >= kMinListFormLength ? var->value_stamp : 0;
-  return vexaListStampSlowly(var);
-}
+uint64_t vexaListStampOf(vexaVar *var);
 
 // The plain variable whose value the evaluator may lend instead of copying
 // value, just read from var (var itself, or the target of a whole-variable
@@ -85,7 +85,10 @@ vexaVar *vexaLendableOwner(vexaVar *var, const char *value);
 // elements kept), made on first use; null when the word has no kept form
 // (argc and argv are not the running command's words, the word was replaced,
 // its text is short or fresh): the caller splits the text itself.
-vexaListFormHold vexaListFormOfWord(int32_t argc, char **argv, int32_t k);
+// The form stays valid while the handler runs no script and asks for no other
+// form; one that does holds it with vexaHoldListFormOfWord.
+const vexaListForm *vexaListFormOfWord(int32_t argc, char **argv, int32_t k);
+vexaListFormHold vexaHoldListFormOfWord(int32_t argc, char **argv, int32_t k);
 // Word k's element count (as vexaCountListItems gives it); false without a form.
 bool vexaListCountOfWord(int32_t argc, char **argv, int32_t k, int32_t *count);
 // Word k's TclTokenised3 form, kept alive by *hold; false without a form.

@@ -762,7 +762,6 @@ struct PartText {
   bool from_command = false;
   bool lent = false;
   vexaVar *source = nullptr;  // a variable (no link) whose own value view shows
-  vexaVar *shown = nullptr;   // a variable or link whose own value view shows
   bool answered = false;      // a lone operation's bracket: its integer answer is known
   int64_t answer = 0;
 };
@@ -856,7 +855,6 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       bool measured = var->value_stamp && !var->parent;
       *len = measured ? var->val_len : strlen(*view);
       if (!var->parent) out->source = var;
-      if (*view == var->val) out->shown = var;
       return VEXA_OK;
     }
     case PartKind::Reference: {
@@ -1176,6 +1174,12 @@ inline bool is_lone_substitution(const PlanPart *parts, const PlanCommand &comma
   return kind == PartKind::Variable || kind == PartKind::Reference || kind == PartKind::Command;
 }
 
+// Whether the command of head, as last found, asks for its words' list forms
+// (a head not found yet, or found under another table, does not).
+inline bool asks_list_forms(const vexaInterp *interp, const CommandHead &head) {
+  return head_holds(interp, head) && (head.found->traits & VEXA_CMD_LIST_WORDS);
+}
+
 // Runs a plan as eval_text runs its text.
 __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   clear_result(interp);
@@ -1221,7 +1225,14 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       if (got.lent) continue;
       if (part->starts_word) {
         push_word(words, got);
-        if (got.shown) words.mark_value_of(got.shown);
+        if (vexaVar *var = got.source) {
+          // A stamped value is noted as it is (a short one finds no form); one
+          // without a stamp is stamped for a command that asks for forms.
+          if (var->value_stamp)
+            words.mark_stamp(var->value_stamp);
+          else if (asks_list_forms(interp, heads[command->head]))
+            words.mark_value_of(var);
+        }
         if (words.n == 3) value_tag = got.from_command ? interp->result_type : 0;
       } else {
         if (got.text) {

@@ -145,7 +145,7 @@ struct vexaProc {
 // any other way (a procedure, a plug-in's command, a renamed one) has none.
 enum : uint16_t {
   // Reads word 1 as a list, changes none of its words and runs no script: it may
-  // be passed a variable's value itself, and find its elements kept.
+  // be passed a variable's value itself instead of a copy.
   VEXA_CMD_LIST_READER = 1u << 0,
   // An operator command: runs no script and answers a value whenever it succeeds.
   VEXA_CMD_OPERATOR = 1u << 1,
@@ -154,6 +154,9 @@ enum : uint16_t {
   // Reads a struct member for the words "item" and the member's name, as
   // vexa_hooks.read_member does.
   VEXA_CMD_MEMBER_READER = 1u << 4,
+  // Asks for the kept list forms of its words (vexaListFormOfWord): a plan notes
+  // which variable values its words are for such a command only.
+  VEXA_CMD_LIST_WORDS = 1u << 5,
   // The top byte: the integer operation (interp/operations.h) it answers for
   // two plain integers, plus one (see vexaCmdOperation).
   VEXA_CMD_OPERATION_SHIFT = 8,

@@ -158,8 +158,15 @@ int finish_switch_body(vexaInterp *interp, const char *value, int status) {
   return status == VEXA_RETURN ? VEXA_OK : status;
 }
 
+// Runs body, pair word k; with the block's kept form, the form's held script.
+int run_switch_body(vexaInterp *interp, vexaListForm *form, int32_t k, const char *body) {
+  vexaHeldScript *held = form ? vexaSplitItemScript(*form, k) : nullptr;
+  return held ? run(interp, *held) : run(interp, body);
+}
+
+// list: the pattern and body words; form: the kept form they are the elements of, if any.
 int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *value,
-                     const std::vector<const char *> &list) {
+                     const std::vector<const char *> &list, vexaListForm *form) {
   const int32_t n = (int32_t)list.size();
   bool pending = false;        // a matched "-" body falls through to the next pair
   int32_t replaced_at = -1;    // pair whose pattern an exact fall-through replaced by the value
@@ -176,7 +183,7 @@ int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *val
         vexaSetResult(interp, "", 0);
         return VEXA_OK;
       }
-      return finish_switch_body(interp, value, run(interp, body));
+      return finish_switch_body(interp, value, run_switch_body(interp, form, k + 1, body));
     }
     OwnedText engine_value;
     const char *cmp = pattern;  // glob mode compares with the pattern itself
@@ -198,7 +205,7 @@ int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *val
       pending = true;
       continue;
     }
-    int status = strcmp(body, "{}") == 0 ? VEXA_OK : run(interp, body);
+    int status = strcmp(body, "{}") == 0 ? VEXA_OK : run_switch_body(interp, form, k + 1, body);
     return finish_switch_body(interp, value, status);
   }
   vexaSetResult(interp, "", 0);
@@ -222,12 +229,21 @@ size_t group_end(const char *text, char open, char close) {
 
 struct ForeachPair {
   OwnedWords vars;
+  std::unique_ptr<vexaVarHint[]> hints;  // where each variable was last found
   OwnedWords split;       // the values split here, when their word has no kept form
   vexaListFormHold kept;  // else that form, kept while the body runs
   char **values = nullptr;
   int32_t value_count = 0;
   const char *value(int64_t k) const { return k < value_count && values[k] ? values[k] : ""; }
 };
+
+// set_var(interp, name, value), a plain variable found from hint as it was
+// found before.
+int set_loop_var(vexaInterp *interp, const char *name, vexaVarHint &hint, const char *value) {
+  vexaVar *var = vexaFindVarHinted(interp, name, hint);
+  if (var && !var->parent && var->type == VAR_AUTO) return vexaStoreValue(var, value);
+  return set_var(interp, name, value, nullptr);
+}
 
 // ---- loop and floop ----
 
@@ -428,6 +444,7 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
     char **items = nullptr;
     int32_t count = 0;
     if (!vexaSplitItemsOfWord(argc, argv, body_at, vexaSplitArgs, &kept, &items, &count)) {
+      kept.reset();
       split.count = vexaSplitArgs(body_word, &split.items);
       items = split.items;
       count = split.count;
@@ -446,7 +463,7 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
   if (list.size() % 2 != 0)
     return vexaReportErrorAt(interp, "%s: Error: Odd number of switch argument pairs (%li)", argv[0],
                              (long)list.size());
-  return run_switch_pairs(interp, mode, value, list);
+  return run_switch_pairs(interp, mode, value, list, kept.get());
 }
 
 // on n script ?script ...? ?-default script?
@@ -586,7 +603,8 @@ static int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, voi
   for (int32_t p = 0; p < pair_count; ++p) {
     ForeachPair &pair = pairs[p];
     pair.vars.count = vexaTokeniseList(argv[1 + 2 * p], &pair.vars.items, nullptr, 0, 1);
-    pair.kept = vexaListFormOfWord(argc, argv, 2 + 2 * p);
+    pair.hints = std::make_unique<vexaVarHint[]>((size_t)pair.vars.count);
+    pair.kept = vexaHoldListFormOfWord(argc, argv, 2 + 2 * p);
     if (pair.kept) {
       pair.values = pair.kept->items;
       pair.value_count = pair.kept->count;
@@ -607,7 +625,7 @@ static int vexaCommandForeach(vexaInterp *interp, int32_t argc, char **argv, voi
       for (int32_t v = 0; v < pair.vars.count; ++v) {
         // An exhausted pair's variables become empty.
         const char *text = pair.value(pass * pair.vars.count + v);
-        if (set_var(interp, pair.vars.at(v), text, nullptr) != 0) return VEXA_ERROR;
+        if (set_loop_var(interp, pair.vars.at(v), pair.hints[v], text) != 0) return VEXA_ERROR;
       }
     }
     if (!body_goes_on(run(interp, body), &status)) return status;
@@ -671,11 +689,11 @@ const vexaBuiltin builtins[] = {
     {"do", vexaCommandDo},
     {"floop", vexaCommandFLoop},
     {"for", vexaCommandFor},
-    {"foreach", vexaCommandForeach},
+    {"foreach", vexaCommandForeach, VEXA_CMD_LIST_WORDS},
     {"if", vexaCommandIf, VEXA_CMD_IF},
     {"loop", vexaCommandLoop},
     {"on", vexaCommandOn},
-    {"switch", vexaCommandSwitch},
+    {"switch", vexaCommandSwitch, VEXA_CMD_LIST_WORDS},
     {"while", vexaCommandWhile},
 };
 

@@ -197,7 +197,7 @@ void split_list(const char *text, ListItems &out, int16_t *line_end) {
 // command's word 1, or the text split here.
 struct ListElements {
   ListItems split;
-  vexaListFormHold form;
+  const vexaListForm *form = nullptr;  // valid while no script runs
   int16_t line_end = 0;
   // word: the number of the command's word that text is, or -1.
   void of(int32_t argc, char **argv, int32_t word, const char *text) {
@@ -718,11 +718,11 @@ const vexaBuiltin builtins[] = {
     {"concat", vexaCommandConcat},
     {"in", vexaCommandIn},
     {"lassign", vexaCommandLAssign},
-    {"lindex", vexaCommandLIndex, VEXA_CMD_LIST_READER},
+    {"lindex", vexaCommandLIndex, VEXA_CMD_LIST_READER | VEXA_CMD_LIST_WORDS},
     {"list", vexaCommandList},
-    {"llength", vexaCommandLLength, VEXA_CMD_LIST_READER},
-    {"lrange", vexaCommandLRange, VEXA_CMD_LIST_READER},
-    {"lsearch", vexaCommandLSearch},
+    {"llength", vexaCommandLLength, VEXA_CMD_LIST_READER | VEXA_CMD_LIST_WORDS},
+    {"lrange", vexaCommandLRange, VEXA_CMD_LIST_READER | VEXA_CMD_LIST_WORDS},
+    {"lsearch", vexaCommandLSearch, VEXA_CMD_LIST_WORDS},
     {"lset", vexaCommandLSet},
     {"ni", vexaCommandIn},
 };
