@@ -98,13 +98,7 @@ hash_table::~hash_table() {
     longest_chain = 0;
 }
 
-uint32_t hash_table::key_digest_hash(const char* key) {
-    char digest[33];
-    md5_hex_of_buffer(digest, key, strlen(key));
-    uint32_t h = 0;
-    for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(digest[i]);
-    return h;
-}
+uint32_t hash_table::key_digest_hash(const char* key) { return md5_hex_fold(key, strlen(key)); }
 
 uint32_t hash_table::key_fold_hash(const char* key) {
     uint32_t h = 2166136261u;
