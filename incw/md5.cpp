@@ -147,7 +147,8 @@ struct hex_pair_folds {
     constexpr hex_pair_folds() : of() {
         const char hex[] = "0123456789abcdef";
         for (int b = 0; b < 256; b++)
-            of[b] = static_cast<uint16_t>((static_cast<unsigned>(hex[b >> 4]) << 1) ^ static_cast<unsigned>(hex[b & 15]));
+            of[b] = static_cast<uint16_t>((static_cast<unsigned>(hex[b >> 4]) << 1) ^
+                                          static_cast<unsigned>(hex[b & 15]));
     }
 };
 constexpr hex_pair_folds pair_folds;

@@ -102,11 +102,17 @@ int vexaArrayGet(vexaInterp *interp, const char *name, const char *subscript, ch
   return 1;
 }
 
-int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t,
+int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t unused,
                  int16_t is_protected, int16_t ignore_case) {
+  if (!interp || !interp->callframe || !name || !*name) return 1;
+  return vexaArraySetIn(interp, vexaFindVar(interp, name), name, subscript, value, unused, is_protected,
+                        ignore_case);
+}
+
+int vexaArraySetIn(vexaInterp *interp, vexaVar *var, const char *name, const char *subscript, const char *value,
+                   int16_t, int16_t is_protected, int16_t ignore_case) {
   if (!interp || !interp->callframe || !name || !*name || !subscript || !*subscript) return 1;
   const char *text = value ? value : "";
-  vexaVar *var = vexaFindVar(interp, name);
   if (!var) {
     if (set_var(interp, name, "<array>", nullptr)) return 1;
     var = vexaFindVar(interp, name);

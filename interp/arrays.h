@@ -9,6 +9,10 @@
 int vexaArrayGet(vexaInterp *interp, const char *name, const char *subscript, char **value, int16_t ignore_case);
 int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t unused,
                  int16_t is_protected, int16_t ignore_case);
+// vexaArraySet with the array's record as vexaFindVar(interp, name) finds it
+// (null: none) already known.
+int vexaArraySetIn(vexaInterp *interp, vexaVar *var, const char *name, const char *subscript, const char *value,
+                   int16_t unused, int16_t is_protected, int16_t ignore_case);
 int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result);
 // The evaluator's "$name(subscript)" (the parser stands after the subscript):
 // with view given, the element's value is shown in place (*view, valid until

@@ -88,7 +88,10 @@ int set_core_element(vexaInterp *interp, const char *name, const char *value, in
   if (value) {
     // A value that is the result already stays the result (the store leaves it).
     bool is_result = value == interp->result && vexaMirrorShownBy != interp;
-    int status = vexaArraySet(interp, array_name, subscript.text(), value, 0, 0, 0);
+    // The record vexaGetVar found is the one vexaFindVar finds (a link whose
+    // target was removed reads as missing: then it is looked up again).
+    int status = existing ? vexaArraySetIn(interp, existing, array_name, subscript.text(), value, 0, 0, 0)
+                          : vexaArraySet(interp, array_name, subscript.text(), value, 0, 0, 0);
     if (status != VEXA_OK || !is_result) vexaSetResult(interp, status == VEXA_OK ? value : "", 0);
     return status;
   }
