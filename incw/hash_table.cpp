@@ -44,10 +44,12 @@ int32_t link_node(hash_node** bucket, hash_node* node) {
 
 // A node with its key's text in the same block: one allocation, and a look-up
 // reads the key from where the node lies.
+// Every field is set here: the block is not cleared first.
 hash_node* new_node(const char* key) {
     const size_t size = strlen(key) + 1;
-    auto* node = static_cast<hash_node*>(calloc(1, sizeof(hash_node) + size));
+    auto* node = static_cast<hash_node*>(malloc(sizeof(hash_node) + size));
     if (node == nullptr) return nullptr;
+    *node = hash_node{};
     node->key = reinterpret_cast<char*>(node + 1);
     memcpy(node->key, key, size);
     return node;
@@ -84,7 +86,7 @@ const char* bool_word(int16_t flag) { return flag ? "True" : "False"; }
 hash_table::hash_table() : hash_table(default_bucket_count, 0) {}
 
 hash_table::hash_table(int32_t count, int32_t binary) : is_binary(static_cast<int16_t>(binary != 0)) {
-    resize(1, count);
+    resize_placed(1, count);
 }
 
 hash_table::~hash_table() {
@@ -98,13 +100,7 @@ hash_table::~hash_table() {
     longest_chain = 0;
 }
 
-uint32_t hash_table::key_digest_hash(const char* key) {
-    char digest[33];
-    md5_hex_of_buffer(digest, key, strlen(key));
-    uint32_t h = 0;
-    for (int i = 0; i < 32; i++) h = (h << 1) ^ static_cast<unsigned char>(digest[i]);
-    return h;
-}
+uint32_t hash_table::key_digest_hash(const char* key) { return md5_hex_fold(key, strlen(key)); }
 
 uint32_t hash_table::key_fold_hash(const char* key) {
     uint32_t h = 2166136261u;
@@ -185,6 +181,7 @@ hash_node* hash_table::pick_in_key_bucket(const char* key, key_match match) cons
     }
     if (matching == 0) return nullptr;
     if (exact != nullptr && matching == 1) return exact;
+    place_all();
     return first_match_in_bucket(exact != nullptr ? bucket_of(exact) : hash_key(key, bucket_count), key, match);
 }
 
@@ -231,11 +228,45 @@ void hash_table::index_erase(const hash_node* node) {
     index_used--;
 }
 
+// Places a node whose key is digested: first in an empty bucket, else right
+// after the bucket's first node.
+void hash_table::place(hash_node* node) {
+    hash_node** bucket = &table[bucket_of(node)];
+    if (*bucket == nullptr) used_buckets++;
+    int32_t length = link_node(bucket, node);
+    note_chain(length);
+    entries++;
+    node_count++;
+}
+
+// Places the unplaced keys in the order they came, each after the growth checks
+// that preceded it, then makes the checks owed since the last: the buckets are
+// those the sets would have made had they placed each key at once.
+void hash_table::place_unplaced() {
+    hash_node* node = unplaced_first;
+    unplaced_first = unplaced_last = nullptr;
+    unplaced_count = 0;
+    while (node != nullptr) {
+        hash_node* next = node->next;
+        for (int32_t k = node->chain_length; k > 0; k--) resize_placed(needs_resize_placed(), 0);
+        node->key_hash = key_digest_hash(node->key);
+        place(node);
+        node = next;
+    }
+    for (; owed_checks > 0; owed_checks--) resize_placed(needs_resize_placed(), 0);
+}
+
 int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
     if (key == nullptr || table == nullptr) return 0;
-    if (grow) resize(needs_resize(), 0);
+    if (!defer_placement) place_all();
+    // A growth check comes before the key is sought; it changes only the
+    // buckets, so it is made after the search here, or owed while keys wait.
     const uint32_t fold = key_fold_hash(key);
-    if (hash_node* node = exact_node(key, fold)) {
+    hash_node* found = exact_node(key, fold);
+    const bool waiting = unplaced_first != nullptr;
+    if (grow && waiting && found != nullptr) owed_checks++;
+    if (grow && !waiting && (found != nullptr || !defer_placement)) resize_placed(needs_resize_placed(), 0);
+    if (hash_node* node = found) {
         if (is_binary) {
             node->raw = reinterpret_cast<intptr_t>(value);
             return 1;
@@ -246,24 +277,37 @@ int32_t hash_table::set(const char* key, const char* value, int16_t grow) {
         node->value = copy;
         return 1;
     }
-    if (!index_reserve_one()) return 0;
+    // A key that could not be added still made its growth check.
+    auto refuse = [&]() {
+        if (grow && defer_placement) owed_checks++;
+        return 0;
+    };
+    if (!index_reserve_one()) return refuse();
     hash_node* node = new_node(key);
-    if (node == nullptr) return 0;
+    if (node == nullptr) return refuse();
     if (is_binary) {
         node->raw = reinterpret_cast<intptr_t>(value);
     } else if ((node->value = strdup(value != nullptr ? value : "")) == nullptr) {
         release_node(node, is_binary);
-        return 0;
+        return refuse();
+    }
+    node->fold_hash = fold;
+    index_put(node);
+    if (defer_placement) {
+        node->chain_length = (grow ? 1 : 0) + owed_checks;
+        owed_checks = 0;
+        node->next = nullptr;
+        if (unplaced_last != nullptr) {
+            unplaced_last->next = node;
+        } else {
+            unplaced_first = node;
+        }
+        unplaced_last = node;
+        unplaced_count++;
+        return 1;
     }
     node->key_hash = key_digest_hash(key);
-    node->fold_hash = fold;
-    hash_node** bucket = &table[bucket_of(node)];
-    if (*bucket == nullptr) used_buckets++;
-    int32_t length = link_node(bucket, node);
-    note_chain(length);
-    index_put(node);
-    entries++;
-    node_count++;
+    place(node);
     return 1;
 }
 
@@ -298,6 +342,7 @@ void hash_table::unlink_node(hash_node* node) {
 
 int32_t hash_table::remove(const char* key) {
     if (key == nullptr || table == nullptr) return 0;
+    place_all();
     hash_node* node = pick_in_key_bucket(key, ignore_case ? key_match::nocase : key_match::exact);
     if (node == nullptr) return 0;
     unlink_node(node);
@@ -322,6 +367,7 @@ int32_t hash_table::find_key(const char* key, char** value, int16_t nocase) cons
 // that bucket, the first of them in its chain.
 hash_node* hash_table::first_listed_nocase(const char* key) const {
     if (index == nullptr) return nullptr;
+    place_all();
     const uint32_t fold = key_fold_hash(key);
     hash_node* lowest = nullptr;
     int32_t lowest_bucket = 0;
@@ -347,6 +393,7 @@ hash_node* hash_table::first_listed_nocase(const char* key) const {
 template <typename Visit>
 void hash_table::for_each_listed(Visit visit) const {
     if (table == nullptr) return;
+    place_all();
     for (int32_t i = 0; i < bucket_count; i++) {
         if (chain_length_of(table[i]) <= 0) continue;
         for (hash_node* node = table[i]; node != nullptr; node = node->next) {
@@ -426,6 +473,14 @@ int32_t hash_table::trim_values(const char* set, int32_t mode) {
 }
 
 void hash_table::release_nodes() {
+    while (unplaced_first != nullptr) {
+        hash_node* next = unplaced_first->next;
+        release_node(unplaced_first, is_binary);
+        unplaced_first = next;
+    }
+    unplaced_last = nullptr;
+    unplaced_count = 0;
+    owed_checks = 0;
     if (table == nullptr) return;
     for (int32_t i = 0; i < bucket_count; i++) {
         hash_node* node = table[i];
@@ -452,12 +507,22 @@ int32_t hash_table::clear() {
 }
 
 int32_t hash_table::needs_resize() const {
+    place_all();
+    return needs_resize_placed();
+}
+
+int32_t hash_table::resize(int32_t direction, int32_t count) {
+    place_all();
+    return resize_placed(direction, count);
+}
+
+int32_t hash_table::needs_resize_placed() const {
     if (bucket_count < 200 || table == nullptr || used_buckets <= 0) return 0;
     if (bucket_count >= 2 * used_buckets) return 0;
     return static_cast<double>(entries) / static_cast<double>(used_buckets) > load_limit ? 1 : 0;
 }
 
-int32_t hash_table::resize(int32_t direction, int32_t count) {
+int32_t hash_table::resize_placed(int32_t direction, int32_t count) {
     if (direction == 0) return 0;
     int32_t new_count;
     if (table == nullptr) {
@@ -491,6 +556,7 @@ int32_t hash_table::resize(int32_t direction, int32_t count) {
 }
 
 void hash_table::print_statistics() const {
+    place_all();
     int32_t histogram[histogram_size] = {};
     long total = 0;
     long non_empty = 0;
@@ -516,6 +582,7 @@ void hash_table::print_statistics() const {
 }
 
 void hash_table::dump(int32_t limit, int16_t html, int16_t brief) const {
+    place_all();
     if (html) console_printf("<pre>\n");
     if (!brief) {
         console_set_fg(CONSOLE_YELLOW);
@@ -572,6 +639,7 @@ void hash_table::dump(int32_t limit, int16_t html, int16_t brief) const {
 }
 
 void hash_table::print_config(int32_t limit) const {
+    place_all();
     if (table == nullptr) {
         console_printf("table:\t\tNULL\n");
         console_printf("table size:\t%li\n", static_cast<long>(bucket_count));

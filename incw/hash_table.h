@@ -4,6 +4,11 @@
 // Beside the buckets an index keyed by the case-folded key text finds a key's
 // node without digesting it or walking its chain: buckets fix the order, the
 // index only finds.
+// A table that defers placement (defer_placement) leaves new keys unplaced, in
+// the order they came, with their growth checks counted: they are digested
+// and placed, exactly as set would have placed them one by one, when anything
+// first needs the buckets (a listing, a removal, a case-folded search, a
+// report). A table only looked up by exact keys never digests them.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,8 @@ struct hash_node {
     // The hash of the key with ASCII letters folded to lower case: its index slot.
     uint32_t fold_hash;
     // The node before this one in its chain; null for a bucket's first node.
+    // An unplaced node: next is the next unplaced node, chain_length the growth
+    // checks owed before it is placed.
     hash_node* prev;
 };
 
@@ -47,6 +54,7 @@ public:
     double load_limit = 2.5;
     int16_t ignore_case = 1;
     int16_t is_binary = 0;
+    bool defer_placement = false;  // see the top of this file
 
     hash_table();
     // count below 1 means 250 buckets.
@@ -81,7 +89,7 @@ public:
     // The key of the occurrence-th (1-based; 0 = first) entry in listing order
     // whose value equals text (its first length characters when length > 0).
     const char* find_by_value(const char* text, int16_t nocase, int32_t length, int32_t occurrence) const;
-    int32_t count() const { return node_count; }
+    int32_t count() const { return node_count + unplaced_count; }
     // New string arrays of copies in listing order (null and 0 when empty).
     char** keys(int32_t* count) const;
     char** values(int32_t* count) const;
@@ -90,7 +98,15 @@ public:
     // Trims every value in place: mode 0 both ends, 1 left, 2 right; a null or
     // empty set means TAB and space. Returns 0.
     int32_t trim_values(const char* set, int32_t mode);
-    hash_node** buckets() const { return table; }
+    // The buckets, every key placed (bucket_count is then current too).
+    hash_node** buckets() const {
+        place_all();
+        return table;
+    }
+    // Places the unplaced keys; nothing visible changes but the buckets' fields.
+    void place_all() const {
+        if (unplaced_first != nullptr || owed_checks > 0) const_cast<hash_table*>(this)->place_unplaced();
+    }
     // Releases every entry; the buckets stay. Returns 1.
     int32_t clear();
     // 1 when the table should grow before the next insertion.
@@ -109,6 +125,13 @@ private:
     uint32_t index_mask = 0;  // slot count - 1; 0 while there is no slot array
     int32_t index_used = 0;
 
+    // The unplaced keys in the order they came, and the growth checks owed
+    // after the last of them (by sets of present keys).
+    hash_node* unplaced_first = nullptr;
+    hash_node* unplaced_last = nullptr;
+    int32_t unplaced_count = 0;
+    int32_t owed_checks = 0;
+
     enum class key_match { exact, nocase, nocase_same_first };
     int32_t bucket_of(const hash_node* node) const;
     void note_chain(int32_t length);
@@ -126,4 +149,8 @@ private:
     void for_each_listed(Visit visit) const;
     char** listed_texts(int32_t* count, bool want_keys) const;
     void release_nodes();
+    int32_t needs_resize_placed() const;
+    int32_t resize_placed(int32_t direction, int32_t count);
+    void place(hash_node* node);
+    void place_unplaced();
 };

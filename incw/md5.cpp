@@ -103,53 +103,76 @@ void write_bit_count(unsigned char* at, uint64_t bytes) {
     for (int i = 0; i < 8; i++) at[i] = static_cast<unsigned char>(bits >> (8 * i));
 }
 
-void write_hex(const md5_context* ctx, char* out) {
+void write_hex(const uint32_t state[4], char* out) {
     static const char hex[] = "0123456789abcdef";
     for (int i = 0; i < 16; i++) {
-        unsigned byte = (ctx->state[i / 4] >> (8 * (i % 4))) & 0xff;
+        unsigned byte = (state[i / 4] >> (8 * (i % 4))) & 0xff;
         out[i * 2] = hex[byte >> 4];
         out[i * 2 + 1] = hex[byte & 0xf];
     }
     out[32] = '\0';
 }
 
-// Pads with 0x80, zeros and the 64-bit bit count, then writes the hex digest.
-void md5_final_hex(md5_context* ctx, char* out) {
+// Pads with 0x80, zeros and the 64-bit bit count: the state is then the digest.
+void md5_finish(md5_context* ctx) {
     static const unsigned char pad[64] = {0x80};
     size_t used = static_cast<size_t>(ctx->length % 64);
     unsigned char count_bytes[8];
     write_bit_count(count_bytes, ctx->length);
     md5_update(ctx, pad, used < 56 ? 56 - used : 120 - used);
     md5_update(ctx, count_bytes, 8);
-    write_hex(ctx, out);
 }
 
-// A text short enough to fit one block with its padding (most hash keys) is
-// digested in a single transform.
-void md5_short_hex(const void* bytes, size_t count, char* out) {
+// The digest of count bytes as its state words. A text short enough to fit one
+// block with its padding (most hash keys) is digested in a single transform.
+void md5_state_of_buffer(const void* bytes, size_t count, uint32_t state[4]) {
     md5_context ctx;
     md5_init(&ctx);
-    memset(ctx.block, 0, sizeof ctx.block);
-    if (count > 0) memcpy(ctx.block, bytes, count);
-    ctx.block[count] = 0x80;
-    write_bit_count(ctx.block + 56, count);
-    md5_transform(ctx.state, ctx.block);
-    write_hex(&ctx, out);
+    if (count < 56) {
+        memset(ctx.block, 0, sizeof ctx.block);
+        if (count > 0) memcpy(ctx.block, bytes, count);
+        ctx.block[count] = 0x80;
+        write_bit_count(ctx.block + 56, count);
+        md5_transform(ctx.state, ctx.block);
+    } else {
+        md5_update(&ctx, static_cast<const unsigned char*>(bytes), count);
+        md5_finish(&ctx);
+    }
+    memcpy(state, ctx.state, sizeof ctx.state);
 }
+
+// Each digest byte's two hex characters c1 c2 folded as (c1 << 1) ^ c2.
+struct hex_pair_folds {
+    uint16_t of[256];
+    constexpr hex_pair_folds() : of() {
+        const char hex[] = "0123456789abcdef";
+        for (int b = 0; b < 256; b++)
+            of[b] = static_cast<uint16_t>((static_cast<unsigned>(hex[b >> 4]) << 1) ^
+                                          static_cast<unsigned>(hex[b & 15]));
+    }
+};
+constexpr hex_pair_folds pair_folds;
 
 }  // namespace
 
+uint32_t md5_hex_fold(const void* bytes, size_t count) {
+    uint32_t state[4];
+    md5_state_of_buffer(bytes != nullptr ? bytes : "", bytes != nullptr ? count : 0, state);
+    // h = 2h ^ c over the 32 characters puts character i at bit 31 - i: byte j's
+    // pair (characters 2j and 2j + 1) lands at bit 30 - 2j.
+    uint32_t h = 0;
+    for (int j = 0; j < 15; j++) {
+        unsigned byte = (state[j / 4] >> (8 * (j % 4))) & 0xff;
+        h ^= static_cast<uint32_t>(pair_folds.of[byte]) << (30 - 2 * j);
+    }
+    return h ^ pair_folds.of[state[3] >> 24];
+}
+
 char* md5_hex_of_buffer(char* out, const void* bytes, size_t count) {
     if (out == nullptr) return nullptr;
-    if (bytes == nullptr) count = 0;
-    if (count < 56) {
-        md5_short_hex(bytes, count, out);
-        return out;
-    }
-    md5_context ctx;
-    md5_init(&ctx);
-    md5_update(&ctx, static_cast<const unsigned char*>(bytes), count);
-    md5_final_hex(&ctx, out);
+    uint32_t state[4];
+    md5_state_of_buffer(bytes != nullptr ? bytes : "", bytes != nullptr ? count : 0, state);
+    write_hex(state, out);
     return out;
 }
 
@@ -167,6 +190,7 @@ int32_t md5_hex_of_file(const char* name, char* out) {
     bool failed = ferror(file) != 0;  // a folder opens but cannot be read
     fclose(file);
     if (failed || ctx.length == 0) return 0;
-    md5_final_hex(&ctx, out);
+    md5_finish(&ctx);
+    write_hex(ctx.state, out);
     return 1;
 }

@@ -9,6 +9,10 @@
 // out (33 bytes). Returns out; null for a null out.
 char* md5_hex_of_buffer(char* out, const void* bytes, size_t count);
 
+// The digest's 32 hex characters folded by h = 2h XOR c over 32 bits (the hash
+// table's key hash), without writing them.
+uint32_t md5_hex_fold(const void* bytes, size_t count);
+
 // Reads the whole file in binary and writes its digest into out (33 bytes).
 // 1 on success; 0 when the file cannot be read or is empty (out is then "").
 int32_t md5_hex_of_file(const char* name, char* out);

@@ -39,11 +39,16 @@ enum vexaSubcommandLookup : uint8_t {
   VEXA_SUBCOMMAND_WRONG_COUNT  // rows have the word, none takes this many words
 };
 
+// Whether a row's word may match a word whose first character is first (and,
+// folded to lower case, first_folded): most rows differ in it and are told apart
+// here without a call.
+inline bool vexaSubcommandFirstMatches(vexaWordMatch match, const char *row_word, char first, char first_folded) {
+  if (!row_word[0]) return true;
+  return match == VEXA_MATCH_EXACT ? first == row_word[0] : first_folded == downcase_char(row_word[0]);
+}
+
 inline bool vexaSubcommandWordMatches(vexaWordMatch match, const char *row_word, const char *word) {
-  // Most rows differ from the word in its first character: told apart without a call.
-  if (row_word[0] &&
-      (match == VEXA_MATCH_EXACT ? word[0] != row_word[0] : downcase_char(word[0]) != downcase_char(row_word[0])))
-    return false;
+  if (!vexaSubcommandFirstMatches(match, row_word, word[0], downcase_char(word[0]))) return false;
   switch (match) {
     case VEXA_MATCH_EXACT:
       return strcmp(word, row_word) == 0;
@@ -61,7 +66,9 @@ template <typename Handler, size_t N>
 const vexaSubcommand<Handler> *vexaFindSubcommand(const vexaSubcommand<Handler> (&rows)[N], const char *word,
                                                   int32_t words, vexaSubcommandLookup *lookup) {
   *lookup = VEXA_SUBCOMMAND_UNKNOWN;
+  const char first = word[0], first_folded = downcase_char(word[0]);
   for (const vexaSubcommand<Handler> &row : rows) {
+    if (!vexaSubcommandFirstMatches(row.match, row.word, first, first_folded)) continue;
     if (!vexaSubcommandWordMatches(row.match, row.word, word)) continue;
     if (words >= row.min_words && words <= row.max_words) {
       *lookup = VEXA_SUBCOMMAND_FOUND;

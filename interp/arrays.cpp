@@ -19,6 +19,7 @@
 #include "interp/hooks.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
+#include "incw/short_text.h"
 #include "incw/size_limit.h"
 
 namespace {
@@ -101,11 +102,17 @@ int vexaArrayGet(vexaInterp *interp, const char *name, const char *subscript, ch
   return 1;
 }
 
-int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t,
+int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t unused,
                  int16_t is_protected, int16_t ignore_case) {
+  if (!interp || !interp->callframe || !name || !*name) return 1;
+  return vexaArraySetIn(interp, vexaFindVar(interp, name), name, subscript, value, unused, is_protected,
+                        ignore_case);
+}
+
+int vexaArraySetIn(vexaInterp *interp, vexaVar *var, const char *name, const char *subscript, const char *value,
+                   int16_t, int16_t is_protected, int16_t ignore_case) {
   if (!interp || !interp->callframe || !name || !*name || !subscript || !*subscript) return 1;
   const char *text = value ? value : "";
-  vexaVar *var = vexaFindVar(interp, name);
   if (!var) {
     if (set_var(interp, name, "<array>", nullptr)) return 1;
     var = vexaFindVar(interp, name);
@@ -146,6 +153,8 @@ int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, co
   return 0;
 }
 
+namespace {
+
 // "$name(sub).member": the element names a struct whose member follows the ")".
 // On success the member's text is in *result and the parser has consumed ".member".
 bool read_member_after_subscript(vexaInterp *interp, vexaParser *parser, const char *element, char **result) {
@@ -173,34 +182,63 @@ bool read_plain_subscript(vexaInterp *interp, const char *subscript) {
       return false;
   vexaVar *var = vexaGetVar(interp, subscript + 1, -1);
   if (!var || var->type != VAR_AUTO || var->is_pointer || !var->val) return false;
-  vexaSetResult(interp, var->val, 0);
+  bool measured = var->value_stamp && !var->parent;  // a stamped value's length is known
+  vexaSetResult(interp, var->val, measured ? (int32_t)var->val_len : 0);
   return true;
 }
 
-int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result) {
-  if (!interp || !parser || !name || !*name || !result || !parser->is_subscript || !parser->sub_start ||
-      parser->sub_len <= 0)
+// The subscript as the evaluator reads it: blanks and tabs off both ends, then
+// each backslash-blank pair read as a blank.
+void clean_read_subscript(const char *from, size_t len, vexaShortText<64> &out) {
+  const char *end = from + len;
+  while (end > from && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  while (from < end && (*from == ' ' || *from == '\t')) ++from;
+  for (const char *p = from; p < end;) {
+    const char *slash = static_cast<const char *>(memchr(p, '\\', (size_t)(end - p)));
+    if (!slash) {
+      out.append(p, (size_t)(end - p));
+      break;
+    }
+    out.append(p, (size_t)(slash - p));
+    bool blank = slash + 1 < end && slash[1] == ' ';
+    out.put(blank ? ' ' : '\\');
+    p = slash + (blank ? 2 : 1);
+  }
+}
+
+}  // namespace
+
+int vexaReadElement(vexaInterp *interp, vexaParser *parser, const char *name, char **text, const char **view) {
+  *text = nullptr;
+  if (view) *view = nullptr;
+  if (!interp || !parser || !name || !*name || !parser->is_subscript || !parser->sub_start || parser->sub_len <= 0)
     return report_unknown_array_error(interp);
-  char *subscript = vexaCopyText(parser->sub_start, (size_t)parser->sub_len);
-  trim_set(subscript, " \t");
-  replace_all_in_place(subscript, "\\ ", " ", 0);
-  int status = !*subscript                                  ? VEXA_ERROR
+  vexaShortText<64> cleaned;
+  clean_read_subscript(parser->sub_start, (size_t)parser->sub_len, cleaned);
+  char *subscript = cleaned.text();
+  int status = !*subscript                              ? VEXA_ERROR
                : read_plain_subscript(interp, subscript) ? VEXA_OK
                                                          : vexaEval(interp, subscript, 1, 0, nullptr);
-  if (status != VEXA_OK || !*vexaResultText(interp)) {
-    vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
-    free(subscript);
-    return VEXA_ERROR;
-  }
-  free(subscript);
-  std::string key = vexaResultText(interp);
+  if (status != VEXA_OK || !*vexaResultText(interp))
+    return vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
+  // The key is the result, which the look-up leaves as it is.
+  const char *key = vexaResultText(interp);
   char *value = nullptr;
-  if (!vexaArrayGet(interp, name, key.c_str(), &value, 0)) {
-    return vexaReportErrorAt(interp, "eval: No array item '%s(%s)'", name, key.c_str());
+  if (!vexaArrayGet(interp, name, key, &value, 0)) {
+    std::string missing = key;
+    return vexaReportErrorAt(interp, "eval: No array item '%s(%s)'", name, missing.c_str());
   }
-  if (value && *value && read_member_after_subscript(interp, parser, value, result)) return VEXA_OK;
-  *result = vexaCopyText(value);
+  if (value && *value && read_member_after_subscript(interp, parser, value, text)) return VEXA_OK;
+  if (view)
+    *view = value ? value : "";
+  else
+    *text = vexaCopyText(value);
   return VEXA_OK;
+}
+
+int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result) {
+  if (!result) return report_unknown_array_error(interp);
+  return vexaReadElement(interp, parser, name, result, nullptr);
 }
 
 int vexaArrayGetByRef(vexaInterp *interp, const char *ref, char **value, int16_t ignore_case) {

@@ -9,7 +9,17 @@
 int vexaArrayGet(vexaInterp *interp, const char *name, const char *subscript, char **value, int16_t ignore_case);
 int vexaArraySet(vexaInterp *interp, const char *name, const char *subscript, const char *value, int16_t unused,
                  int16_t is_protected, int16_t ignore_case);
+// vexaArraySet with the array's record as vexaFindVar(interp, name) finds it
+// (null: none) already known.
+int vexaArraySetIn(vexaInterp *interp, vexaVar *var, const char *name, const char *subscript, const char *value,
+                   int16_t unused, int16_t is_protected, int16_t ignore_case);
 int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, char **result);
+// The evaluator's "$name(subscript)" (the parser stands after the subscript):
+// with view given, the element's value is shown in place (*view, valid until
+// the next write to the array) and must be copied before anything else runs;
+// without, or when a struct member followed the subscript, *text is a new copy.
+// VEXA_OK, or VEXA_ERROR reported.
+int vexaReadElement(vexaInterp *interp, vexaParser *parser, const char *name, char **text, const char **view);
 
 // The same for a reference "name(sub)" (one leading "$" ignored).
 int vexaArrayGetByRef(vexaInterp *interp, const char *ref, char **value, int16_t ignore_case);

@@ -54,6 +54,10 @@
 //     text would be scanned again at every level.
 //   key index (hash_table): each key's node by its case-folded text, kept by
 //     set and remove and released with the nodes (hash_table::release_nodes).
+// One put-off form leaves the order as it would be: the tables of arrays and
+// dictionaries (vexaNewTable) place new keys in their buckets only when the
+// order is first needed (hash_table::place_all), replaying each key's growth
+// checks; VEXA_NO_CACHE places each key at once, so runs compare both ways.
 //
 // The core's cache state lives in the record below, the command areas keep
 // theirs (the core includes no command header) and drop it through their hook;
@@ -118,6 +122,10 @@ struct vexaResultMirror {
   size_t cap = 0;
   size_t len = 0;
   uint64_t stamp = 0;
+  // The result block of the interpreter that shows the mirror, given back when
+  // it takes the mirror back, so that its next result needs no new block.
+  char *held = nullptr;
+  int32_t held_cap = 0;
 };
 
 struct vexaListCache {

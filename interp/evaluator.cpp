@@ -170,14 +170,11 @@ int substitute_variable(vexaInterp *interp, vexaParser &parser, const char *text
     return read_variable(interp, parser, text - 1, short_name, out, view, source);
   }
   if (parser.is_subscript) {
-    std::unique_ptr<char, void (*)(void *)> name(vexaCopyText(text, len), free);  // held, as above
-    char *value = nullptr;
-    int failed = evalResolveArray(interp, &parser, name.get(), &value);
-    if (failed) {
-      free(value);
-      return report_missing_reference(interp, name.get(), kNoElementReference);
-    }
-    *out = value ? value : vexaCopyText("");
+    vexaShortText<64> name;  // held, as above
+    name.append(text, len);
+    if (vexaReadElement(interp, &parser, name.text(), out, view))
+      return report_missing_reference(interp, name.text(), kNoElementReference);
+    if (!*out && !(view && *view)) *out = vexaCopyText("");
     return VEXA_OK;
   }
   char *name = vexaCopyText(text, len);

@@ -264,11 +264,20 @@ vexaListFormHold vexaNewListForm() {
 }
 
 void vexaTakeBackMirror(vexaInterp *interp) {
-  if (!vexaMirrorShownBy || vexaMirrorShownBy != interp || interp->result != mirror.block) return;
+  if (!vexaMirrorShownBy || vexaMirrorShownBy != interp) return;
+  char *held = mirror.held;
+  int32_t held_cap = mirror.held_cap;
+  mirror.held = nullptr;
+  mirror.held_cap = 0;
+  if (interp->result != mirror.block) {  // given away with the result: nothing to give back
+    free(held);
+    return;
+  }
   mirror.cap = interp->result_cap > 0 ? (size_t)interp->result_cap : 0;
   vexaMirrorShownBy = nullptr;
-  interp->result = nullptr;
-  interp->result_cap = 0;
+  if (held) held[0] = 0;
+  interp->result = held;
+  interp->result_cap = held ? held_cap : 0;
   interp->result_len = 0;
 }
 
@@ -281,6 +290,7 @@ void vexaSetAppendedResult(vexaInterp *interp, vexaVar *var, uint64_t old_stamp,
   }
   bool owned = mirror_owned(interp);
   if (!owned) {  // given away with a result that is gone
+    free(mirror.held);
     mirror = vexaResultMirror{};
     vexaMirrorShownBy = nullptr;
   }
@@ -297,7 +307,8 @@ void vexaSetAppendedResult(vexaInterp *interp, vexaVar *var, uint64_t old_stamp,
   if (vexaMirrorShownBy == interp) {
     interp->result = mirror.block;  // the block may have moved
   } else {
-    vexaSetResult(interp, nullptr, 0);
+    mirror.held = interp->result;  // the interpreter's own block waits for the mirror's return
+    mirror.held_cap = interp->result_cap;
     interp->result = mirror.block;
     vexaMirrorShownBy = interp;
   }

@@ -45,8 +45,8 @@ int run_planned(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
 // bracketed command with its own plan). Running the plan does what the token
 // loop does with the same tokens, without scanning. The plan keeps its own copy
 // of the text and is found by it, so a changed text finds no plan. Scripts with
-// "{*}", a subscripted variable (a member after the subscript moves the parser
-// by the element's value) or a syntax error get none.
+// "{*}", a subscripted variable followed by "." (a member after the subscript
+// moves the parser by the element's value) or a syntax error get none.
 
 constexpr int32_t kPlanSlots = 256;
 constexpr int32_t kMaxPlannedScript = 16384;  // bounds what the cache holds
@@ -56,13 +56,14 @@ constexpr int kMaxPlanNesting = 64;  // deeper brackets run through the parser
 
 namespace evaluation {
 
-enum class PartKind : uint8_t { Literal, Variable, Reference, DigitCommand, Command };
+enum class PartKind : uint8_t { Literal, Variable, Reference, Element, DigitCommand, Command };
 
 // A token of a plan's script. What its kind needs beside its text lies in the
 // plan's side arrays, at index:
 //   Literal: its script slot, when a handler may get it as word 1 to 7 (else -1)
 //   Variable: its variable's hint and name
 //   Reference: its first piece (-1: substituted as it runs)
+//   Element: its subscript's length (the subscript follows the name and its "(")
 //   Command: the bracketed text's plan, in bytes from this plan (-1: parsed as it runs)
 struct PlanPart {
   PartKind kind;
@@ -282,8 +283,11 @@ bool add_part(PlanDraft &plan, const vexaParser &parser, int prev, int depth) {
   bool starts_word = prev == PT_SEP || prev == PT_EOL;
   PlanPart part{PartKind::Literal, starts_word, (uint16_t)(parser.start - plan.text), (uint16_t)len, -1};
   if (parser.type == PT_VAR) {
-    if (parser.is_subscript) return false;
-    if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
+    if (parser.is_subscript) {
+      if (parser.len > 0 && parser.p[0] == '.') return false;
+      part.kind = PartKind::Element;
+      part.index = parser.sub_len;
+    } else if (len > 0 && (parser.start[0] == '$' || parser.start[0] == '{')) {
       part.kind = PartKind::Reference;
       cut_reference(plan, part, parser.start, len);
     } else {
@@ -749,6 +753,18 @@ vexaParser parser_after(const Plan &plan, const PlanPart &part) {
   return parser;
 }
 
+// The parser the token loop stands in after an Element part's subscript.
+vexaParser parser_after_subscript(const Plan &plan, const PlanPart &part) {
+  vexaParser parser = parser_after(plan, part);
+  parser.is_subscript = 1;
+  parser.sub_start = parser.p + 1;
+  parser.sub_len = part.index;
+  parser.sub_end = parser.sub_start + part.index;
+  parser.len -= part.index + 2;
+  parser.p = parser.sub_end + 1;
+  return parser;
+}
+
 bool is_lone_shortcut(const Plan &plan) {
   return plan.command_count == 1 && plan.commands()[0].shortcut != Shortcut::None;
 }
@@ -863,6 +879,14 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       if (part.index >= 0 && vexaLimits.ref_nesting >= 2) return run_reference(interp, plan, part, out);
       vexaParser parser = parser_after(plan, part);
       return substitute_variable(interp, parser, at, *len, 0, text, view, nullptr);
+    }
+    case PartKind::Element: {
+      if (words) words->settle_lent();
+      vexaParser parser = parser_after_subscript(plan, part);
+      // Only the words copy a shown element at once; other callers keep a copy.
+      int status = substitute_variable(interp, parser, at, *len, 0, text, words ? view : nullptr, nullptr);
+      if (status == VEXA_OK && *view) *len = strlen(*view);
+      return status;
     }
     case PartKind::DigitCommand:
       if (words) words->settle_lent();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "incw/short_text.h"
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/hooks.h"
@@ -13,23 +14,51 @@
 #include "interp/host.h"
 #include "interp/variables.h"
 
-std::string vexaCleanSubscript(std::string subscript) {
-  if (!subscript.empty() && subscript.front() == '"') subscript.erase(0, 1);
-  if (!subscript.empty() && subscript.back() == '"') subscript.pop_back();
-  for (size_t at = subscript.find("\\ "); at != std::string::npos; at = subscript.find("\\ ", at + 1))
-    subscript.erase(at, 1);
-  return subscript;
+void vexaCleanSubscriptInto(const char *from, size_t len, vexaShortText<64> &out) {
+  const char *end = from + len;
+  if (from < end && *from == '"') ++from;
+  if (from < end && end[-1] == '"') --end;
+  for (const char *p = from; p < end;) {
+    const char *slash = static_cast<const char *>(memchr(p, '\\', (size_t)(end - p)));
+    if (!slash) {
+      out.append(p, (size_t)(end - p));
+      break;
+    }
+    out.append(p, (size_t)(slash - p));
+    bool blank = slash + 1 < end && slash[1] == ' ';
+    out.put(blank ? ' ' : '\\');
+    p = slash + (blank ? 2 : 1);
+  }
 }
+
+std::string vexaCleanSubscript(std::string subscript) {
+  vexaShortText<64> cleaned;
+  vexaCleanSubscriptInto(subscript.data(), subscript.size(), cleaned);
+  return std::string(cleaned.text(), cleaned.size());
+}
+
+namespace {
+
+// Where "name(sub)" as set reads it has its "(" and the ")" that ends the
+// subscript (the first after "("); false with no such subscript.
+bool find_set_subscript(const char *name, const char **open, const char **close) {
+  *open = strchr(name, '(');
+  if (!*open) return false;
+  *close = strchr(*open + 1, ')');
+  return *close && *close != *open + 1;
+}
+
+}  // namespace
 
 // "name(sub)" as set reads it: the subscript runs to the first ")" after "(".
 // False with no such subscript.
 bool vexaSplitSetElement(const char *name, std::string &array, std::string &subscript) {
-  const char *open = strchr(name, '(');
-  if (!open) return false;
-  const char *close = strchr(open + 1, ')');
-  if (!close || close == open + 1) return false;
+  const char *open, *close;
+  if (!find_set_subscript(name, &open, &close)) return false;
   array.assign(name, (size_t)(open - name));
-  subscript = vexaCleanSubscript(std::string(open + 1, (size_t)(close - open - 1)));
+  vexaShortText<64> cleaned;
+  vexaCleanSubscriptInto(open + 1, (size_t)(close - open - 1), cleaned);
+  subscript.assign(cleaned.text(), cleaned.size());
   return true;
 }
 
@@ -43,28 +72,37 @@ namespace {
 int report_unexpected(vexaInterp *interp) { return vexaReportErrorAt(interp, "%s: Unexpected error", "set"); }
 
 int set_core_element(vexaInterp *interp, const char *name, const char *value, int16_t complain) {
-  std::string array, subscript;
-  if (!vexaSplitSetElement(name, array, subscript)) {
+  const char *open, *close;
+  if (!find_set_subscript(name, &open, &close)) {
     return complain ? vexaReportErrorAt(interp, "%s: Syntax error '%s'", "set", name) : VEXA_ERROR;
   }
-  vexaVar *existing = vexaGetVar(interp, array.c_str(), -1);
+  vexaShortText<64> array, subscript;
+  array.append(name, (size_t)(open - name));
+  vexaCleanSubscriptInto(open + 1, (size_t)(close - open - 1), subscript);
+  const char *array_name = array.text();
+  vexaVar *existing = vexaGetVar(interp, array_name, -1);
   if (existing && existing->type != VAR_ARRAY && existing->type != VAR_AUTO) {
-    return complain ? vexaReportErrorAt(interp, "%s: Variable '%s' can't store an array", "set", array.c_str())
+    return complain ? vexaReportErrorAt(interp, "%s: Variable '%s' can't store an array", "set", array_name)
                     : VEXA_ERROR;
   }
   if (value) {
-    int status = vexaArraySet(interp, array.c_str(), subscript.c_str(), value, 0, 0, 0);
-    vexaSetResult(interp, status == VEXA_OK ? value : "", 0);
+    // A value that is the result already stays the result (the store leaves it).
+    bool is_result = value == interp->result && vexaMirrorShownBy != interp;
+    // The record vexaGetVar found is the one vexaFindVar finds (a link whose
+    // target was removed reads as missing: then it is looked up again).
+    int status = existing ? vexaArraySetIn(interp, existing, array_name, subscript.text(), value, 0, 0, 0)
+                          : vexaArraySet(interp, array_name, subscript.text(), value, 0, 0, 0);
+    if (status != VEXA_OK || !is_result) vexaSetResult(interp, status == VEXA_OK ? value : "", 0);
     return status;
   }
   char *element = nullptr;
-  if (vexaArrayGet(interp, array.c_str(), subscript.c_str(), &element, 0)) {
+  if (vexaArrayGet(interp, array_name, subscript.text(), &element, 0)) {
     vexaSetResult(interp, element, 0);
     return VEXA_OK;
   }
-  return complain
-             ? vexaReportErrorAt(interp, "%s: No such array element %s(%s)", "set", array.c_str(), subscript.c_str())
-             : VEXA_ERROR;
+  return complain ? vexaReportErrorAt(interp, "%s: No such array element %s(%s)", "set", array_name,
+                                      subscript.text())
+                  : VEXA_ERROR;
 }
 
 int set_core_read(vexaInterp *interp, const char *name, int16_t complain) {
@@ -130,13 +168,16 @@ int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t
   if (!name) {
     return complain ? report_unexpected(interp) : VEXA_ERROR;
   }
-  // A value that is the result text itself must outlive the result's replacement.
+  // A value that is the result text itself must outlive the result's
+  // replacement, except by an element, which is stored before the result changes.
+  bool element = strchr(name, '(') != nullptr;
   std::string kept;
-  if (value && interp->result && value >= interp->result && value <= interp->result + interp->result_len) {
+  if (value && interp->result && value >= interp->result && value <= interp->result + interp->result_len &&
+      (!element || vexaMirrorShownBy == interp)) {
     kept = value;
     value = kept.c_str();
   }
-  if (strchr(name, '(')) return set_core_element(interp, name, value, complain);
+  if (element) return set_core_element(interp, name, value, complain);
   if (!value) return set_core_read(interp, name, complain);
   return set_core_write(interp, name, value, complain);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "incw/short_text.h"
 #include "interp/vexa.h"
 
 // Reads (value null) or writes a scalar, an element "name(sub)" or a struct
@@ -23,6 +24,8 @@ int vexaSetTextVar(vexaInterp *interp, vexaVar *var, const char *value);
 // A subscript as set and array element reads see it: double quotes off both ends,
 // then every backslash-blank pair becomes a blank.
 std::string vexaCleanSubscript(std::string subscript);
+// The same for len characters at from, written to out.
+void vexaCleanSubscriptInto(const char *from, size_t len, vexaShortText<64> &out);
 
 // "name(sub)" as set reads it: the subscript runs to the first ")" after "(",
 // cleaned as above. False with no such subscript.

@@ -946,6 +946,9 @@ hash_table *vexaNewTable(int32_t buckets) {
     delete table;
     return nullptr;
   }
+  // Keys are placed in their buckets when something first needs the order;
+  // without caches each is placed at once, so that runs can be compared.
+  if (table) table->defer_placement = vexaCachesEnabled();
   return table;
 }
 

@@ -536,6 +536,31 @@ TEST_P(HashAgainstModel, EveryStepMatchesTheRules) {
     }
 }
 
+// A table that puts off placing keys ends with the buckets, counts and order
+// of one that places each at once, whenever something makes it place them.
+TEST_P(HashAgainstModel, PlacementPutOffEndsTheSame) {
+    const SequenceCase& c = GetParam();
+    hash_table table(c.buckets, 0);
+    table.ignore_case = c.ignore_case;
+    table.defer_placement = true;
+    ModelTable model(c.buckets);
+    model.ignore_case = c.ignore_case != 0;
+    std::vector<Op> ops = c.make();
+    for (size_t i = 0; i < ops.size(); i++) {
+        std::string where = std::string(c.name) + " step " + std::to_string(i) + " key '" + ops[i].key + "'";
+        run_op(table, model, ops[i], where);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(table.count(), model.entries) << where;
+        if (i % 97 == 96) {
+            table.place_all();
+            expect_same(table, model, where);
+        }
+        if (HasFatalFailure()) return;
+    }
+    table.place_all();
+    expect_same(table, model, std::string(c.name) + " at the end");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sequences, HashAgainstModel,
     ::testing::Values(
