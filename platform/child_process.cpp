@@ -217,3 +217,15 @@ long child_pipe_read(int fd, char *buffer, size_t size) {
 void child_pipe_close(int fd) {
   if (fd >= 0) close(fd);
 }
+
+void child_output_prepare(char *bytes, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(page - 1);
+  if (from < to) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
+}

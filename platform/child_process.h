@@ -33,3 +33,7 @@ child_start_status child_start_detached(const char *const *argv, bool new_group,
 // Reads up to size bytes from the pipe: the count, 0 at its end, -1 on failure.
 long child_pipe_read(int fd, char *buffer, size_t size);
 void child_pipe_close(int fd);
+// Makes the pages of bytes[0, size) that a child's output is about to fill
+// present and writable in one step, instead of one page fault per page as the
+// reads reach them. A hint: nothing changes where the system cannot.
+void child_output_prepare(char *bytes, size_t size);

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kTitleSize = 1025;  // a saved title: 1024 characters and the terminator
 constexpr size_t kPipeChunk = 4096;            // the unit a NUL byte cuts the output in
-constexpr size_t kPipeRead = 256 * kPipeChunk;  // one read: as much as an output pipe holds
+constexpr size_t kPipeRead = 16 * kPipeChunk;   // one read: small enough to be scanned while in the cache
 
 // The command interpreter: COMSPEC when set, else the system's shell.
 const char *command_interpreter() {
@@ -109,6 +109,7 @@ struct PipeOutput {
   PipeOutput &operator=(const PipeOutput &) = delete;
   ~PipeOutput() { free(bytes); }
   // Room for more bytes and a terminator after the text; false when memory runs out.
+  // The room is made present at once (see child_output_prepare).
   bool reserve(size_t more) {
     size_t needed = length + more + 1;
     if (needed <= size) return true;
@@ -117,6 +118,7 @@ struct PipeOutput {
     if (!block) return false;
     bytes = block;
     size = grown;
+    child_output_prepare(bytes + length, size - length);
     return true;
   }
   // The text read, terminated ("" when nothing was read).
@@ -138,22 +140,16 @@ struct PipeOutput {
 
 // Keeps of the got bytes just read past the output's text what a reader of
 // kPipeChunk bytes at a time would keep: each chunk's text up to its first NUL
-// byte. With echo each whole chunk is written out first; false when that write
-// failed, which ends the reading.
+// byte, whose escapes are counted in the same pass. With echo each whole chunk
+// is written out first; false when that write failed, which ends the reading.
 bool keep_chunks(PipeOutput &output, size_t got, bool echo) {
   char *read_at = output.bytes + output.length;
   for (size_t at = 0; at < got; at += kPipeChunk) {
     char *chunk = read_at + at;
     size_t size = std::min(kPipeChunk, got - at);
     bool written = !echo || SafeWriteFile(chunk, size);
-    const char *nul = static_cast<const char *>(memchr(chunk, 0, size));
-    size_t kept = nul ? static_cast<size_t>(nul - chunk) : size;
-    // The count wants a terminated text: the byte after the kept ones (there is
-    // room for one past the read) stands in for a moment.
-    char after = chunk[kept];
-    chunk[kept] = 0;
-    output.escapes += vexaEscapesNeeded(chunk, kept);
-    chunk[kept] = after;
+    size_t kept = 0;
+    output.escapes += vexaMeasureEscapesWithin(chunk, size, &kept);
     char *end = output.bytes + output.length;
     if (end != chunk) memmove(end, chunk, kept);
     output.length += kept;
