@@ -39,12 +39,14 @@ char *copy_range(const char *from, const char *to) {
 // The characters that escaping puts a backslash before.
 constexpr const char *kEscapedChars = "\\$[]{}";
 
-// How many characters of the text (no NUL among its length bytes) need a
-// backslash; strcspn skips the long plain runs quickly.
-size_t escapes_needed(const char *text, size_t length) {
+// How many characters of a terminated text need a backslash, and (in *length)
+// its length; strcspn skips the long plain runs quickly, and the terminator
+// ends the one pass.
+size_t measure_escapes(const char *text, size_t *length) {
   size_t count = 0;
-  for (size_t at = strcspn(text, kEscapedChars); at < length; at += 1 + strcspn(text + at + 1, kEscapedChars))
-    ++count;
+  size_t at = strcspn(text, kEscapedChars);
+  for (; text[at]; at += 1 + strcspn(text + at + 1, kEscapedChars)) ++count;
+  *length = at;
   return count;
 }
 
@@ -68,8 +70,9 @@ void escape_into(const char *text, size_t length, char *out) {
 
 char *escape_text(const char *text) {
   if (!text) text = "";
-  size_t length = strlen(text);
-  char *out = static_cast<char *>(malloc(length + escapes_needed(text, length) + 1));
+  size_t length = 0;
+  size_t escapes = measure_escapes(text, &length);
+  char *out = static_cast<char *>(malloc(length + escapes + 1));
   if (!out) return nullptr;
   escape_into(text, length, out);
   return out;
@@ -430,7 +433,21 @@ char *vexaEscapeString(const char *text) { return escape_text(text); }
 
 char *vexaEscapeListElement(const char *text) { return escape_text(text); }
 
-size_t vexaEscapesNeeded(const char *text, size_t length) { return escapes_needed(text, length); }
+size_t vexaMeasureEscapesWithin(char *text, size_t size, size_t *length) {
+  *length = 0;
+  if (size == 0) return 0;
+  // The last byte stands in as the terminator for a moment, so that nothing
+  // past the bytes given is touched; then it is judged on its own.
+  char last = text[size - 1];
+  text[size - 1] = 0;
+  size_t count = measure_escapes(text, length);
+  text[size - 1] = last;
+  if (*length == size - 1 && last != 0) {
+    *length = size;
+    if (strchr(kEscapedChars, last)) ++count;
+  }
+  return count;
+}
 
 char *vexaUnescape(char *text) {
   if (!text) return nullptr;

@@ -11,9 +11,11 @@
 // before each "$", "[", "]", "{" and "}". Null only when memory runs out.
 char *vexaEscapeString(const char *text);
 char *vexaEscapeListElement(const char *text);
-// How many backslashes escaping adds to text[0, length), a terminated text with
-// no NUL inside: 0 when it would be a plain copy.
-size_t vexaEscapesNeeded(const char *text, size_t length);
+// How many backslashes escaping adds to the text held in text[0, size) up to
+// its first NUL byte, if any (0 when it would be a plain copy), and in *length
+// that text's length: one pass, touching no byte past size (the bytes are
+// written to and restored on the way).
+size_t vexaMeasureEscapesWithin(char *text, size_t size, size_t *length);
 // Undoes escapes in place: \r, \n, \t become CR, LF, TAB; any other escaped
 // character is kept without its backslash; a final lone backslash stays.
 char *vexaUnescape(char *text);

@@ -1011,6 +1011,29 @@ int set_var(vexaInterp *interp, const char *name, const char *value, void *) {
   return vexaStoreValue(var, value);
 }
 
+int vexaSetVarAdopting(vexaInterp *interp, const char *name, char *block, size_t length, size_t capacity) {
+  if (!interp || !interp->callframe || !name || !*name) {
+    free(block);
+    return 1;
+  }
+  const char *bare;
+  vexaCallFrame *frame = frame_of(interp, name, &bare);
+  vexaVar *var = *bare ? find_in_frame(frame, bare) : nullptr;
+  if (*bare && !var) var = vexaNewVar(frame, bare, "");
+  // A link or a typed variable is written as set_var writes it.
+  if (!var || var->parent || var->type != VAR_AUTO) {
+    int status = set_var(interp, name, block, nullptr);
+    free(block);
+    return status;
+  }
+  vexaValueChanged(var);
+  free(var->val);
+  var->val = block;
+  mark_text_written(var);
+  vexaStampValue(var, length, capacity);
+  return 0;
+}
+
 int vexaCreateConst(vexaInterp *interp, const char *name, const char *value, int16_t is_protected, int16_t overwrite) {
   if (!interp || !interp->callframe || !name) return 1;
   const char *bare;

@@ -61,6 +61,10 @@ inline vexaVar *vexaGetVarHinted(vexaInterp *interp, const char *name, vexaVarHi
 vexaVar *vexaGetVarGlob(vexaInterp *interp, const char *pattern, int16_t ignore_case, int32_t level);
 int vexaVarExists(vexaInterp *interp, const char *name);
 int set_var(vexaInterp *interp, const char *name, const char *value, void *unused);
+// As set_var, with a malloc'd block (length bytes of text, a terminator, capacity
+// bytes in all) that becomes the value itself instead of being copied; the
+// block is the variable's or released afterwards.
+int vexaSetVarAdopting(vexaInterp *interp, const char *name, char *block, size_t length, size_t capacity);
 int vexaCreateConst(vexaInterp *interp, const char *name, const char *value, int16_t is_protected, int16_t overwrite);
 int vexaSetVarType(vexaInterp *interp, const char *name, int32_t type);
 int vexaSetVarSize(vexaInterp *interp, const char *name, int32_t size);

@@ -1,9 +1,11 @@
-// Child processes through posix_spawn (waited for) and fork (left running, with
-// exec failures reported back over a close-on-exec pipe).
+// Child processes through posix_spawn (waited for) and clone without a copy of
+// this process (left running, with exec failures reported back in our memory).
 #include "platform/child_process.h"
 #include "platform/waiting.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -70,17 +72,64 @@ std::string find_program(const char *name) {
   }
 }
 
-void write_errno(int fd, int code) {
-  ssize_t ignored = write(fd, &code, sizeof code);
-  (void)ignored;
-}
-
 // Puts fd on target in the child (async-signal-safe calls only).
 void move_to(int fd, int target) {
   if (fd == target)
     fcntl(fd, F_SETFD, 0);
   else
     dup2(fd, target);
+}
+
+// A detached child starts in two steps without copying this process: a
+// go-between shares our memory (we wait for it), starts the program the same
+// way and ends, so the program runs on outside our children. Each step is
+// suspended until the one it started has run execve or ended, so they report
+// back by writing here.
+constexpr size_t kStartStack = 64 * 1024;  // the stack of each step
+constexpr int kPipeRoom = 1 << 20;         // what an output pipe asks to hold
+
+struct DetachedStart {
+  const char *program = nullptr;
+  char *const *argv = nullptr;
+  bool new_group = false;
+  int sink = -1;  // what standard output and error go to; -1: ours
+  char *leaf_stack = nullptr;
+  volatile int error = 0;
+};
+
+// The program's step: its own signal handlers out of the way (they would run
+// on our memory), then the program, with nothing blocked and SIGPIPE default.
+int start_leaf(void *arg) {
+  auto *start = static_cast<DetachedStart *>(arg);
+  if (start->sink >= 0) {
+    move_to(start->sink, 1);
+    move_to(start->sink, 2);
+  }
+  struct sigaction action;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN || action.sa_handler == SIG_DFL)
+      continue;
+    action.sa_handler = SIG_DFL;
+    action.sa_flags = 0;
+    sigaction(sig, &action, nullptr);
+  }
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(start->program, start->argv, environ);
+  start->error = errno;
+  return 127;  // the step ends when it returns
+}
+
+// The go-between's step: a process group of its own when asked, the program
+// started, and gone.
+int start_middle(void *arg) {
+  auto *start = static_cast<DetachedStart *>(arg);
+  if (start->new_group) setpgid(0, 0);
+  pid_t leaf = clone(start_leaf, start->leaf_stack, CLONE_VM | CLONE_VFORK | SIGCHLD, start);
+  if (leaf < 0) start->error = errno;
+  return 0;
 }
 
 }  // namespace
@@ -114,47 +163,39 @@ int32_t child_wait(int32_t pid, void (*tick)()) {
 child_start_status child_start_detached(const char *const *argv, bool new_group, int *read_fd) {
   int output[2] = {-1, -1};
   if (read_fd && pipe2(output, O_CLOEXEC) != 0) return CHILD_NO_PIPE;
+  // A roomy pipe lets the child write on while we take in what it wrote in
+  // large reads: fewer reads and fewer switches between the two. A hint only.
+  if (read_fd) fcntl(output[0], F_SETPIPE_SZ, kPipeRoom);
   auto close_output = [&] {
     if (output[0] >= 0) close(output[0]);
     if (output[1] >= 0) close(output[1]);
   };
   std::string program = find_program(argv[0]);
-  int report[2];
-  if (program.empty() || pipe2(report, O_CLOEXEC) != 0) {
+  void *stacks = program.empty() ? MAP_FAILED
+                                 : mmap(nullptr, 2 * kStartStack, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (stacks == MAP_FAILED) {
     close_output();
     return CHILD_NOT_STARTED;
   }
-  int null_fd = read_fd ? -1 : open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t middle = fork();
-  if (middle == 0) {
-    if (new_group) setpgid(0, 0);
-    pid_t leaf = fork();
-    if (leaf != 0) {
-      if (leaf < 0) write_errno(report[1], errno);
-      _exit(0);
-    }
-    int sink = read_fd ? output[1] : null_fd;
-    if (sink >= 0) {
-      move_to(sink, 1);
-      move_to(sink, 2);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    execve(program.c_str(), const_cast<char *const *>(argv), environ);
-    write_errno(report[1], errno);
-    _exit(127);
-  }
-  if (null_fd >= 0) close(null_fd);
-  close(report[1]);
+  DetachedStart start;
+  start.program = program.c_str();
+  start.argv = const_cast<char *const *>(argv);
+  start.new_group = new_group;
+  start.sink = read_fd ? output[1] : open("/dev/null", O_WRONLY | O_CLOEXEC);
+  start.leaf_stack = static_cast<char *>(stacks) + kStartStack;
+  // Every signal stays blocked until the children have put the handlers they
+  // share our memory with out of the way.
+  sigset_t all, held;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &held);
+  pid_t middle = clone(start_middle, static_cast<char *>(stacks) + 2 * kStartStack,
+                       CLONE_VM | CLONE_VFORK | SIGCHLD, &start);
+  pthread_sigmask(SIG_SETMASK, &held, nullptr);
+  if (!read_fd && start.sink >= 0) close(start.sink);
   if (middle > 0) wait_for(middle, nullptr);
-  int code = 0;
-  ssize_t got;
-  do got = read(report[0], &code, sizeof code);
-  while (got == -1 && errno == EINTR);
-  close(report[0]);
-  if (middle < 0 || got > 0) {
+  munmap(stacks, 2 * kStartStack);
+  if (middle < 0 || start.error != 0) {
     close_output();
     return CHILD_NOT_STARTED;
   }
@@ -177,21 +218,14 @@ void child_pipe_close(int fd) {
   if (fd >= 0) close(fd);
 }
 
-bool child_output_grow(child_output_block *block, size_t size) {
-  if (size <= block->size) return true;
-  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  size = (size + page - 1) / page * page;
-  void *grown = block->bytes ? mremap(block->bytes, block->size, size, MREMAP_MAYMOVE)
-                             : mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (grown == MAP_FAILED) return false;
-  madvise(grown, size, MADV_HUGEPAGE);  // a hint: refused where there are no large pages
-  block->bytes = static_cast<char *>(grown);
-  block->size = size;
-  return true;
-}
-
-void child_output_free(child_output_block *block) {
-  if (block->bytes) munmap(block->bytes, block->size);
-  block->bytes = nullptr;
-  block->size = 0;
+void child_output_prepare(char *bytes, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+  uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t from = (reinterpret_cast<uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(bytes) + size) & ~(page - 1);
+  if (from < to) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)bytes;
+  (void)size;
+#endif
 }

@@ -33,15 +33,7 @@ child_start_status child_start_detached(const char *const *argv, bool new_group,
 // Reads up to size bytes from the pipe: the count, 0 at its end, -1 on failure.
 long child_pipe_read(int fd, char *buffer, size_t size);
 void child_pipe_close(int fd);
-// A block that collects a child's output: a mapping of its own that grows
-// without being copied and is backed by large pages where the system offers
-// them, so that a long output costs few page faults. Starts empty.
-struct child_output_block {
-  char *bytes = nullptr;
-  size_t size = 0;
-};
-// Makes the block at least size bytes long, keeping its contents; false when
-// memory runs out (the block is then as it was).
-bool child_output_grow(child_output_block *block, size_t size);
-// Releases the block; it is empty afterwards.
-void child_output_free(child_output_block *block);
+// Makes the pages of bytes[0, size) that a child's output is about to fill
+// present and writable in one step, instead of one page fault per page as the
+// reads reach them. A hint: nothing changes where the system cannot.
+void child_output_prepare(char *bytes, size_t size);

@@ -160,10 +160,12 @@ void append_integer_text(std::string &out, const FormatSpec &spec, bool negative
   const char c = spec.conversion;
   const unsigned base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
   const char *digit_chars = c == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+  // The digits are written from the end of the buffer back, so they stand in order.
   char digits[24];
-  size_t count = 0;
-  for (; magnitude > 0; magnitude /= base) digits[count++] = digit_chars[magnitude % base];
-  if (count == 0 && spec.precision != 0) digits[count++] = '0';
+  char *first = digits + sizeof digits;
+  for (; magnitude > 0; magnitude /= base) *--first = digit_chars[magnitude % base];
+  if (first == digits + sizeof digits && spec.precision != 0) *--first = '0';
+  const size_t count = static_cast<size_t>(digits + sizeof digits - first);
   const size_t precision = spec.precision > 0 ? static_cast<size_t>(spec.precision) : 0;
   const size_t zeros = precision > count ? precision - count : 0;
   const size_t body = (negative ? 1 : 0) + zeros + count;
@@ -175,7 +177,7 @@ void append_integer_text(std::string &out, const FormatSpec &spec, bool negative
   if (negative) out += '-';
   if (zero_fill) out.append(fill, '0');
   out.append(zeros, '0');
-  while (count > 0) out += digits[--count];
+  out.append(first, count);
   if (spec.left) out.append(fill, ' ');
 }
 

@@ -292,6 +292,29 @@ inline bool slot_stands(const MemberSlot &slot, const vexaVar *owner, uint64_t k
   return length <= kPackedName || field_name_is(member, wanted, length, rule);
 }
 
+// Checks a standing slot against the walk it saves (in the checked builds, one
+// hit in kCheckEvery): the first live member of the owner whose field name is
+// wanted by the rule must be the slot's, its bytes where the slot says, and a
+// writer's reference text its reference.
+[[maybe_unused]] void check_standing_slot(const MemberSlot &slot, const vexaVar *owner, const char *wanted,
+                                            FieldRule rule) {
+  size_t length = strlen(wanted);
+  const vexaVar *walked = nullptr;
+  for (KeyValueNode *node = owner->list->head; node && !walked; node = node->next) {
+    if (node->key_tag != KV_TAG_WORD) continue;
+    const vexaVar *member = reinterpret_cast<const vexaVar *>(node->key);
+    if (is_live_member(member, owner) && field_name_is(member, wanted, length, rule)) walked = member;
+  }
+  VEXA_ASSERT(walked == slot.member);
+  [[maybe_unused]] VexaMemView view;
+  VEXA_ASSERT(vexaMemResolve(reference_of(walked->val), walked->size, &view));
+  VEXA_ASSERT(reinterpret_cast<const char *>(view.bytes + view.offset) == slot.bytes);
+  if (rule == FieldRule::FirstDot) {
+    [[maybe_unused]] const ReferenceText &reference = member_references[&slot - member_slots];
+    VEXA_ASSERT(std::to_string(reference_of(walked->val)) == std::string(reference.text, reference.length));
+  }
+}
+
 // Where a member of the owner is looked for: its key, and the slot it is
 // remembered in once found the long way.
 struct SlotPlace {
@@ -315,6 +338,7 @@ inline MemberSlot *standing_slot(const vexaVar *owner, const char *wanted, Field
   for (size_t place_at : at) {
     MemberSlot &kept = member_slots[place_at];
     if (slot_stands(kept, owner, place->key, wanted, length, rule)) {
+      if (vexaCheckThisHit()) check_standing_slot(kept, owner, wanted, rule);
       member_used[place_at] = ++member_clock;
       return &kept;
     }

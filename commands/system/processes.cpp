@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kTitleSize = 1025;  // a saved title: 1024 characters and the terminator
 constexpr size_t kPipeChunk = 4096;            // the unit a NUL byte cuts the output in
-constexpr size_t kPipeRead = 16 * kPipeChunk;  // one read: as much as a pipe holds by default
+constexpr size_t kPipeRead = 16 * kPipeChunk;   // one read: small enough to be scanned while in the cache
 
 // The command interpreter: COMSPEC when set, else the system's shell.
 const char *command_interpreter() {
@@ -95,42 +95,62 @@ int spawn_failed(vexaInterp *interp, char **argv, int32_t program, int32_t argc,
   return VEXA_ERROR;
 }
 
-// The output of a child read so far, in a block of its own that grows by
-// doubling without being copied: a long output is neither measured nor copied
-// again per read.
+// The output of a child read so far, in a block that grows by doubling (large
+// blocks move without being copied) and at the end becomes the variable's value
+// itself. The escapes its text needs are counted as it is read, while each
+// chunk is fresh in the cache.
 struct PipeOutput {
-  child_output_block block;
+  char *bytes = nullptr;
+  size_t size = 0;
   size_t length = 0;
+  size_t escapes = 0;
   PipeOutput() = default;
   PipeOutput(const PipeOutput &) = delete;
   PipeOutput &operator=(const PipeOutput &) = delete;
-  ~PipeOutput() { child_output_free(&block); }
+  ~PipeOutput() { free(bytes); }
   // Room for more bytes and a terminator after the text; false when memory runs out.
+  // The room is made present at once (see child_output_prepare).
   bool reserve(size_t more) {
     size_t needed = length + more + 1;
-    return needed <= block.size || child_output_grow(&block, std::max(block.size * 2, needed));
+    if (needed <= size) return true;
+    size_t grown = std::max(size * 2, needed);
+    char *block = static_cast<char *>(realloc(bytes, grown));
+    if (!block) return false;
+    bytes = block;
+    size = grown;
+    child_output_prepare(bytes + length, size - length);
+    return true;
   }
   // The text read, terminated ("" when nothing was read).
   const char *text() {
-    if (!block.bytes) return "";
-    block.bytes[length] = 0;
-    return block.bytes;
+    if (!bytes) return "";
+    bytes[length] = 0;
+    return bytes;
+  }
+  // Hands the terminated text over in a block no larger than it needs.
+  char *release() {
+    text();
+    char *block = static_cast<char *>(realloc(bytes, length + 1));
+    if (!block) block = bytes;
+    bytes = nullptr;
+    size = 0;
+    return block;
   }
 };
 
 // Keeps of the got bytes just read past the output's text what a reader of
 // kPipeChunk bytes at a time would keep: each chunk's text up to its first NUL
-// byte. With echo each whole chunk is written out first; false when that write
-// failed, which ends the reading.
+// byte, whose escapes are counted in the same pass. With echo each whole chunk
+// is written out first; false when that write failed, which ends the reading.
 bool keep_chunks(PipeOutput &output, size_t got, bool echo) {
-  char *read_at = output.block.bytes + output.length;
+  char *read_at = output.bytes + output.length;
   for (size_t at = 0; at < got; at += kPipeChunk) {
     char *chunk = read_at + at;
     size_t size = std::min(kPipeChunk, got - at);
     bool written = !echo || SafeWriteFile(chunk, size);
-    const char *nul = static_cast<const char *>(memchr(chunk, 0, size));
-    size_t kept = nul ? static_cast<size_t>(nul - chunk) : size;
-    char *end = output.block.bytes + output.length;
+    size_t kept = 0;
+    output.escapes += vexaMeasureEscapesWithin(chunk, size, &kept);
+    char *end = output.bytes + output.length;
     if (end != chunk) memmove(end, chunk, kept);
     output.length += kept;
     if (!written) return false;
@@ -142,7 +162,7 @@ bool keep_chunks(PipeOutput &output, size_t got, bool echo) {
 void read_pipe(int handle, bool echo, PipeOutput &output) {
   for (;;) {
     if (!output.reserve(kPipeRead)) return;
-    long got = child_pipe_read(handle, output.block.bytes + output.length, kPipeRead);
+    long got = child_pipe_read(handle, output.bytes + output.length, kPipeRead);
     if (got <= 0 || !keep_chunks(output, static_cast<size_t>(got), echo)) return;
   }
 }
@@ -150,23 +170,21 @@ void read_pipe(int handle, bool echo, PipeOutput &output) {
 // Hands spawn's captured output, escaped, to the variable or, for a name
 // beginning with "-", to the result.
 int spawn_answer(vexaInterp *interp, const char *name, PipeOutput &output) {
-  const char *text = output.text();
-  size_t length = output.length;
-  char *escaped = nullptr;
-  if (size_t extra = vexaEscapesNeeded(text, length)) {
-    escaped = vexaEscapeString(text);
-    if (!escaped) return VEXA_ERROR;
-    text = escaped;
-    length += extra;
+  size_t length = output.length + output.escapes;
+  char *text = nullptr;
+  if (output.escapes) {
+    text = vexaEscapeString(output.text());
+    if (!text) return VEXA_ERROR;
+  } else {
+    text = output.release();
   }
-  int status = VEXA_OK;
   if (name[0] == '-') {
     vexaSetResult(interp, text, 0);
-  } else {
-    status = set_var(interp, name, text, nullptr);
-    vexaSetIntResult(interp, static_cast<int64_t>(length));
+    free(text);
+    return VEXA_OK;
   }
-  free_and_null(&escaped);
+  int status = vexaSetVarAdopting(interp, name, text, length, length + 1);
+  vexaSetIntResult(interp, static_cast<int64_t>(length));
   return status;
 }
 
@@ -245,9 +263,7 @@ char *readPipeOutput(int handle, int16_t echo) {
   PipeOutput output;
   read_pipe(handle, echo != 0, output);
   if (output.length == 0) return nullptr;
-  char *text = static_cast<char *>(malloc(output.length + 1));
-  if (text) memcpy(text, output.text(), output.length + 1);
-  return text;
+  return output.release();
 }
 
 // ---- The built-in words ----

@@ -170,6 +170,33 @@ INSTANTIATE_TEST_SUITE_P(Table, EscapingRules,
                                            EscapeCase{"say \"hi\"", "say \"hi\""}, EscapeCase{"", ""},
                                            EscapeCase{"end\\", "end\\\\"}));
 
+// Bytes measured in place: the text runs to the first NUL within them, and no
+// byte past them is read (the guard byte after them is never a terminator).
+TEST(Escaping, MeasuresTheTextWithinItsBytesUpToTheFirstNul) {
+  struct Case {
+    std::string bytes;
+    size_t length, escapes;
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"plain", 5, 0},
+      {"a[b]", 4, 2},
+      {"ends in $", 9, 1},
+      {"${}", 3, 3},
+      {"\\\\", 2, 2},
+      {std::string("a\0[", 3), 1, 0},
+      {std::string("[\0", 2), 1, 1},
+      {std::string("\0x", 2), 0, 0},
+  };
+  for (const Case &c : cases) {
+    std::string held = c.bytes + "x";  // the guard
+    size_t length = 99;
+    EXPECT_EQ(vexaMeasureEscapesWithin(held.data(), c.bytes.size(), &length), c.escapes) << c.bytes;
+    EXPECT_EQ(length, c.length) << c.bytes;
+    EXPECT_EQ(held, c.bytes + "x") << "the bytes are as they were";
+  }
+}
+
 TEST(Escaping, NullTextGivesEmptyText) {
   char *escaped = vexaEscapeString(nullptr);
   EXPECT_STREQ(escaped, "");
