@@ -95,9 +95,9 @@ int spawn_failed(vexaInterp *interp, char **argv, int32_t program, int32_t argc,
   return VEXA_ERROR;
 }
 
-// The output of a child read so far, in a block that grows by doubling (large
-// blocks move without being copied) and at the end becomes the variable's value
-// itself. The escapes its text needs are counted as it is read, while each
+// The output of a child read so far, in a block that grows by doubling (the C
+// library moves a large block by remapping it, not by copying) and at the end
+// becomes the variable's value itself. The escapes its text needs are counted as it is read, while each
 // chunk is fresh in the cache.
 struct PipeOutput {
   char *bytes = nullptr;
@@ -127,9 +127,11 @@ struct PipeOutput {
     bytes[length] = 0;
     return bytes;
   }
-  // Hands the terminated text over in a block no larger than it needs.
+  // Hands the terminated text over in a block no larger than it needs; null
+  // when memory runs out.
   char *release() {
-    text();
+    if (!reserve(0)) return nullptr;
+    bytes[length] = 0;
     char *block = static_cast<char *>(realloc(bytes, length + 1));
     if (!block) block = bytes;
     bytes = nullptr;
@@ -177,6 +179,7 @@ int spawn_answer(vexaInterp *interp, const char *name, PipeOutput &output) {
     if (!text) return VEXA_ERROR;
   } else {
     text = output.release();
+    if (!text) return VEXA_ERROR;
   }
   if (name[0] == '-') {
     vexaSetResult(interp, text, 0);
