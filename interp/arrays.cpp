@@ -219,8 +219,10 @@ int vexaReadElement(vexaInterp *interp, vexaParser *parser, const char *name, ch
   int status = !*subscript                              ? VEXA_ERROR
                : read_plain_subscript(interp, subscript) ? VEXA_OK
                                                          : vexaEval(interp, subscript, 1, 0, nullptr);
-  if (status != VEXA_OK || !*vexaResultText(interp))
-    return vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
+  if (status != VEXA_OK || !*vexaResultText(interp)) {
+    vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
+    return VEXA_ERROR;  // even when an error handler took the report over
+  }
   // The key is the result, which the look-up leaves as it is.
   const char *key = vexaResultText(interp);
   char *value = nullptr;
