@@ -43,8 +43,8 @@ enum vexaSubcommandLookup : uint8_t {
 // folded to lower case, first_folded): most rows differ in it and are told apart
 // here without a call.
 inline bool vexaSubcommandFirstMatches(vexaWordMatch match, const char *row_word, char first, char first_folded) {
-  if (!row_word[0]) return true;
-  return match == VEXA_MATCH_EXACT ? first == row_word[0] : first_folded == downcase_char(row_word[0]);
+  const char row_first = row_word[0];
+  return !row_first || (match == VEXA_MATCH_EXACT ? first == row_first : first_folded == downcase_char(row_first));
 }
 
 inline bool vexaSubcommandWordMatches(vexaWordMatch match, const char *row_word, const char *word) {

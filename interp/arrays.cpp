@@ -17,6 +17,7 @@
 #include "incw/string_search.h"
 #include "interp/errors.h"
 #include "interp/hooks.h"
+#include "interp/set_core.h"
 #include "interp/subst.h"
 #include "interp/variables.h"
 #include "incw/short_text.h"
@@ -193,17 +194,7 @@ void clean_read_subscript(const char *from, size_t len, vexaShortText<64> &out) 
   const char *end = from + len;
   while (end > from && (end[-1] == ' ' || end[-1] == '\t')) --end;
   while (from < end && (*from == ' ' || *from == '\t')) ++from;
-  for (const char *p = from; p < end;) {
-    const char *slash = static_cast<const char *>(memchr(p, '\\', (size_t)(end - p)));
-    if (!slash) {
-      out.append(p, (size_t)(end - p));
-      break;
-    }
-    out.append(p, (size_t)(slash - p));
-    bool blank = slash + 1 < end && slash[1] == ' ';
-    out.put(blank ? ' ' : '\\');
-    p = slash + (blank ? 2 : 1);
-  }
+  vexaAppendUnescapedBlanks(from, end, out);
 }
 
 }  // namespace
@@ -219,8 +210,10 @@ int vexaReadElement(vexaInterp *interp, vexaParser *parser, const char *name, ch
   int status = !*subscript                              ? VEXA_ERROR
                : read_plain_subscript(interp, subscript) ? VEXA_OK
                                                          : vexaEval(interp, subscript, 1, 0, nullptr);
-  if (status != VEXA_OK || !*vexaResultText(interp))
-    return vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
+  if (status != VEXA_OK || !*vexaResultText(interp)) {
+    vexaReportErrorAt(interp, "eval: Error parsing array subscript '%s'", subscript);
+    return VEXA_ERROR;  // even when an error handler took the report over
+  }
   // The key is the result, which the look-up leaves as it is.
   const char *key = vexaResultText(interp);
   char *value = nullptr;

@@ -14,10 +14,7 @@
 #include "interp/host.h"
 #include "interp/variables.h"
 
-void vexaCleanSubscriptInto(const char *from, size_t len, vexaShortText<64> &out) {
-  const char *end = from + len;
-  if (from < end && *from == '"') ++from;
-  if (from < end && end[-1] == '"') --end;
+void vexaAppendUnescapedBlanks(const char *from, const char *end, vexaShortText<64> &out) {
   for (const char *p = from; p < end;) {
     const char *slash = static_cast<const char *>(memchr(p, '\\', (size_t)(end - p)));
     if (!slash) {
@@ -29,6 +26,13 @@ void vexaCleanSubscriptInto(const char *from, size_t len, vexaShortText<64> &out
     out.put(blank ? ' ' : '\\');
     p = slash + (blank ? 2 : 1);
   }
+}
+
+void vexaCleanSubscriptInto(const char *from, size_t len, vexaShortText<64> &out) {
+  const char *end = from + len;
+  if (from < end && *from == '"') ++from;
+  if (from < end && end[-1] == '"') --end;
+  vexaAppendUnescapedBlanks(from, end, out);
 }
 
 std::string vexaCleanSubscript(std::string subscript) {

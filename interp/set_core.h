@@ -24,7 +24,10 @@ int vexaSetTextVar(vexaInterp *interp, vexaVar *var, const char *value);
 // A subscript as set and array element reads see it: double quotes off both ends,
 // then every backslash-blank pair becomes a blank.
 std::string vexaCleanSubscript(std::string subscript);
-// The same for len characters at from, written to out.
+// Appends the characters from from to end with every backslash-blank pair read
+// as a blank.
+void vexaAppendUnescapedBlanks(const char *from, const char *end, vexaShortText<64> &out);
+// vexaCleanSubscript of len characters at from, written to out.
 void vexaCleanSubscriptInto(const char *from, size_t len, vexaShortText<64> &out);
 
 // "name(sub)" as set reads it: the subscript runs to the first ")" after "(",

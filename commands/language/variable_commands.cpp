@@ -542,7 +542,7 @@ static int vexaCommandLet(vexaInterp *interp, int32_t argc, char **argv, void *)
 // "append": var-or-element value ?value ...? ?-return?
 static int vexaCommandAppend(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 3) return vexaWrongArgs(interp, argc, argv);
-  bool give_value = strcmp(argv[argc - 1], "-return") == 0;
+  bool give_value = argv[argc - 1][0] == '-' && strcmp(argv[argc - 1], "-return") == 0;
   int32_t values_end = give_value ? argc - 1 : argc;
   const char *name = argv[1];
   const char *open = strchr(name, '(');

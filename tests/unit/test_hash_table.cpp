@@ -137,6 +137,20 @@ TEST(HashKey, FoldsTheMd5HexDigest) {
     EXPECT_EQ(hash_table::hash_key("anything", 1), 0);
 }
 
+// The fold made from the digest's words equals the fold of its hex text, for
+// keys of one block, of the block edges (55, 56, 63, 64 bytes) and of several.
+TEST(HashKey, FoldWithoutHexTextMatchesTheHexFold) {
+    std::mt19937 random(11);
+    for (size_t length = 0; length <= 130; length++) {
+        std::string key;
+        for (size_t i = 0; i < length; i++) key += static_cast<char>('!' + random() % 90);
+        uint32_t h = 0;
+        for (char c : md5_of(key)) h = (h << 1) ^ static_cast<unsigned char>(c);
+        EXPECT_EQ(md5_hex_fold(key.data(), key.size()), h) << "length " << length;
+        EXPECT_EQ(hash_table::key_digest_hash(key.c_str()), h) << "length " << length;
+    }
+}
+
 struct OrderCase {
     int32_t buckets;
     Texts expected;
