@@ -107,11 +107,14 @@ uint64_t vexaListStampOf(vexaVar *var) {
 }
 
 vexaVar *vexaLendableOwner(vexaVar *var, const char *value) {
-  if (!vexaCachesEnabled() || var->val != value || var->subscript) return nullptr;
+  if (var->val != value || var->subscript) return nullptr;
+  // A short value is copied as fast as it is lent.
+  if (var->value_stamp && !var->parent) return var->val_len >= kMinLentLength && var->type == VAR_AUTO ? var : nullptr;
+  if (!vexaCachesEnabled()) return nullptr;
   // A link's value was just made equal to its target's: the target's is lent.
   vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
   if (!owner || owner->parent || owner->type != VAR_AUTO || !owner->val) return nullptr;
-  return strnlen(owner->val, kMinListFormLength) == kMinListFormLength ? owner : nullptr;
+  return strnlen(owner->val, kMinLentLength) == kMinLentLength ? owner : nullptr;
 }
 
 namespace {
