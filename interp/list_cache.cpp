@@ -95,30 +95,26 @@ void vexaStampValue(vexaVar *var, size_t len, size_t cap) {
 }
 
 uint64_t vexaListStampOf(vexaVar *var) {
-  if (!var->parent && !var->subscript && var->type == VAR_AUTO) {
-    if (var->value_stamp) return var->val_len >= kMinListFormLength ? var->value_stamp : 0;
-    if (!var->val) return 0;
-    for (size_t k = 0; k < kMinListFormLength; ++k)  // most values are short
-      if (!var->val[k]) return 0;
-  }
-  if (!vexaCachesEnabled() || var->subscript) return 0;
+  if (var->subscript) return 0;
   // A link's value was just made equal to its target's: the target's stamp names it.
   vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
   if (!owner || owner->parent || owner->type != VAR_AUTO || !owner->val) return 0;
   if (owner != var && (!var->val || strcmp(owner->val, var->val) != 0)) return 0;
-  if (!owner->value_stamp) {
-    if (strnlen(owner->val, kMinListFormLength) < kMinListFormLength) return 0;
-    vexaStampAsRead(owner);
-  }
-  return owner->val_len >= kMinListFormLength ? owner->value_stamp : 0;
+  // A value read without a stamp gets one (none while caches are off), so that
+  // its next reads need not measure it again.
+  if (!owner->value_stamp && vexaCachesEnabled()) vexaStampAsRead(owner);
+  return owner->value_stamp && owner->val_len >= kMinListFormLength ? owner->value_stamp : 0;
 }
 
 vexaVar *vexaLendableOwner(vexaVar *var, const char *value) {
-  if (!vexaCachesEnabled() || var->val != value || var->subscript) return nullptr;
+  if (var->val != value || var->subscript) return nullptr;
+  // A short value is copied as fast as it is lent.
+  if (var->value_stamp && !var->parent) return var->val_len >= kMinLentLength && var->type == VAR_AUTO ? var : nullptr;
+  if (!vexaCachesEnabled()) return nullptr;
   // A link's value was just made equal to its target's: the target's is lent.
   vexaVar *owner = var->parent ? vexaVarTarget(var) : var;
   if (!owner || owner->parent || owner->type != VAR_AUTO || !owner->val) return nullptr;
-  return strnlen(owner->val, kMinListFormLength) == kMinListFormLength ? owner : nullptr;
+  return strnlen(owner->val, kMinLentLength) == kMinLentLength ? owner : nullptr;
 }
 
 namespace {

@@ -36,7 +36,9 @@ inline uint64_t vexaStampOf(vexaVar *var) {
 }
 
 // Shorter values split faster than a form is looked up.
-constexpr size_t kMinListFormLength = 64;
+constexpr size_t kMinListFormLength = 16;
+// Shorter values are copied into a command's words as fast as they are lent.
+constexpr size_t kMinLentLength = 256;
 
 // A splitter of a command area, which the core does not know: (text, &items)
 // gives the element count; elements may be null for empty ones.

@@ -143,9 +143,19 @@ struct SwitchMode {
 // The tests of a pair against the value: numbers by value first (reals when
 // either side is real text, else 64-bit integers when both are integer texts),
 // then a wildcard, a case-blind or an exact compare.
-bool switch_matches(const char *cmp, const char *value, const SwitchMode &mode) {
-  if (is_float_text(cmp) || is_float_text(value)) return read_decimal(cmp) == read_decimal(value);
-  if (is_integer_text(cmp) && is_integer_text(value)) return read_int64(cmp) == read_int64(value);
+// The value's kinds of text are read once for all its pairs.
+struct SwitchValue {
+  const char *text;
+  bool real;
+  bool integer;
+  explicit SwitchValue(const char *value)
+      : text(value), real(is_float_text(value)), integer(is_integer_text(value)) {}
+};
+
+bool switch_matches(const char *cmp, const SwitchValue &switched, const SwitchMode &mode) {
+  const char *value = switched.text;
+  if (switched.real || is_float_text(cmp)) return read_decimal(cmp) == read_decimal(value);
+  if (switched.integer && is_integer_text(cmp)) return read_int64(cmp) == read_int64(value);
   if (mode.glob) return wildcard_match(value, cmp, mode.nocase ? 1 : 0) != 0;
   if (mode.nocase) return str_icmp(cmp, value) == 0;
   return strcmp(cmp, value) == 0;
@@ -164,16 +174,26 @@ int run_switch_body(vexaInterp *interp, vexaListForm *form, int32_t k, const cha
   return held ? run(interp, *held) : run(interp, body);
 }
 
-// list: the pattern and body words; form: the kept form they are the elements of, if any.
-int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *value,
-                     const std::vector<const char *> &list, vexaListForm *form) {
-  const int32_t n = (int32_t)list.size();
+// The n pattern and body words of a switch (a null word is empty).
+struct SwitchPairs {
+  char *const *words;
+  int32_t n;
+  vexaListForm *form;  // the kept form they are the elements of, if any
+  const char *at(int32_t k) const { return words[k] ? words[k] : ""; }
+};
+
+bool is_default_word(const char *word) { return (word[0] | 0x20) == 'd' && str_icmp(word, "default") == 0; }
+
+int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *value, const SwitchPairs &pairs) {
+  const int32_t n = pairs.n;
+  vexaListForm *form = pairs.form;
+  const SwitchValue switched(value);
   bool pending = false;        // a matched "-" body falls through to the next pair
   int32_t replaced_at = -1;    // pair whose pattern an exact fall-through replaced by the value
   for (int32_t k = 0; k < n; k += 2) {
-    const char *pattern = k == replaced_at ? value : list[k];
-    const char *body = list[k + 1];
-    if (str_icmp(pattern, "default") == 0) {
+    const char *pattern = k == replaced_at ? value : pairs.at(k);
+    const char *body = pairs.at(k + 1);
+    if (is_default_word(pattern)) {
       if (k + 2 < n) {
         vexaSetResult(interp, "", 0);
         return vexaReportError(interp, "switch: default statement must appear last at level %i in %s\n",
@@ -200,7 +220,7 @@ int run_switch_pairs(vexaInterp *interp, const SwitchMode &mode, const char *val
       }
     }
     if (!cmp || !*cmp || interp->last_code != 0) continue;
-    if (!pending && !switch_matches(cmp, value, mode)) continue;
+    if (!pending && !switch_matches(cmp, switched, mode)) continue;
     if (strcmp(body, "-") == 0) {
       pending = true;
       continue;
@@ -412,16 +432,17 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
   int32_t plain_words = 0;
   for (int32_t k = 1; k < argc; ++k) {
     const char *word = argv[k];
-    if (strcmp(word, "--") == 0) continue;
-    if (strcmp(word, "-glob") == 0) {
+    const bool dash = word[0] == '-';  // options and "--" begin with one: other words skip the compares
+    if (dash && strcmp(word, "--") == 0) continue;
+    if (dash && strcmp(word, "-glob") == 0) {
       mode.glob = true;
       mode.eval = false;
-    } else if (strcmp(word, "-nocase") == 0) {
+    } else if (dash && strcmp(word, "-nocase") == 0) {
       mode.nocase = true;
-    } else if (strcmp(word, "-exact") == 0) {
+    } else if (dash && strcmp(word, "-exact") == 0) {
       mode.glob = false;
       mode.eval = false;
-    } else if (strcmp(word, "-eval") == 0) {
+    } else if (dash && strcmp(word, "-eval") == 0) {
       mode.eval = true;
       mode.glob = false;
     } else {
@@ -435,7 +456,8 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
   }
   OwnedWords split;
   vexaListFormHold kept;  // the block's kept form, kept while a body runs
-  std::vector<const char *> list;
+  std::vector<char *> list;  // the pair words given as words of their own
+  SwitchPairs pairs{nullptr, 0, nullptr};
   if (plain_words < 3) {
     if (!body_word) {
       vexaSetResult(interp, "", 0);
@@ -449,8 +471,7 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
       items = split.items;
       count = split.count;
     }
-    list.reserve((size_t)count);
-    for (int32_t k = 0; k < count; ++k) list.push_back(items[k] ? items[k] : "");
+    pairs = SwitchPairs{items, count, kept.get()};
   } else {
     if (plain_words % 2 == 0) return vexaWrongArgs(interp, argc, argv);
     // The pairs start after the first word that is not "--", options included.
@@ -458,12 +479,13 @@ static int vexaCommandSwitch(vexaInterp *interp, int32_t argc, char **argv, void
     while (first < argc && strcmp(argv[first], "--") == 0) ++first;
     for (int32_t k = first + 1; k < argc; ++k)
       if (strcmp(argv[k], "--") != 0) list.push_back(argv[k]);
+    pairs = SwitchPairs{list.data(), (int32_t)list.size(), nullptr};
   }
   set_var(interp, "this", value, nullptr);
-  if (list.size() % 2 != 0)
+  if (pairs.n % 2 != 0)
     return vexaReportErrorAt(interp, "%s: Error: Odd number of switch argument pairs (%li)", argv[0],
-                             (long)list.size());
-  return run_switch_pairs(interp, mode, value, list, kept.get());
+                             (long)pairs.n);
+  return run_switch_pairs(interp, mode, value, pairs);
 }
 
 // on n script ?script ...? ?-default script?

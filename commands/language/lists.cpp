@@ -292,6 +292,23 @@ int lindex_walk(vexaInterp *interp, int32_t argc, char **argv) {
   return vexaSetTextResult(interp, current);
 }
 
+// "lindex list N" with N of at most nine digits, read from the list's kept form
+// as lindex_walk reads it; false when that does not apply.
+bool lindex_kept(vexaInterp *interp, int32_t argc, char **argv) {
+  int32_t index = 0, digits = 0;
+  for (const char *c = argv[2]; *c; ++c, ++digits) {
+    if (*c < '0' || *c > '9' || digits == 9) return false;
+    index = index * 10 + (*c - '0');
+  }
+  if (digits == 0) return false;
+  const vexaListForm *form = vexaListFormOfWord(argc, argv, 1);
+  // One element loses its braces, and a quoted element before a line end is refused: lindex_walk's.
+  if (!form || form->count <= 1 || form->line_end) return false;
+  const char *element = index < form->count ? form->items[index] : nullptr;
+  vexaSetResult(interp, element ? element : "", 0);
+  return true;
+}
+
 }  // namespace
 
 int vexaCommandLIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
@@ -300,6 +317,7 @@ int vexaCommandLIndex(vexaInterp *interp, int32_t argc, char **argv, void *) {
     vexaSetResult(interp, argv[1], 0);
     return VEXA_OK;
   }
+  if (argc == 3 && lindex_kept(interp, argc, argv)) return VEXA_OK;
   try {
     if (begins_with_end(argv[2], true)) return lindex_from_end(interp, argc, argv);
     return lindex_walk(interp, argc, argv);
