@@ -154,6 +154,11 @@ enum : uint16_t {
   // Reads a struct member for the words "item" and the member's name, as
   // vexa_hooks.read_member does.
   VEXA_CMD_MEMBER_READER = 1u << 4,
+  // Evaluates its words as one expression, as expr does.
+  VEXA_CMD_EXPR = 1u << 5,
+  // Counts the variable word 1 names by word 2 (or 1) as incr does, down when
+  // its word is "decr" or "--" (see vexaCountsDown).
+  VEXA_CMD_COUNTER = 1u << 6,
   // The top byte: the integer operation (interp/operations.h) it answers for
   // two plain integers, plus one (see vexaCmdOperation).
   VEXA_CMD_OPERATION_SHIFT = 8,
