@@ -31,7 +31,7 @@ enum : int32_t {
 
 // *value gets the answer of operation code for a and b (wrapping as unsigned
 // arithmetic does); false for any other code and where the operation fails.
-inline bool vexaOperate(int32_t code, int64_t a, int64_t b, int64_t *value) {
+__attribute__((always_inline)) inline bool vexaOperate(int32_t code, int64_t a, int64_t b, int64_t *value) {
   uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
   switch (code) {
     case VEXA_OP_ADD: *value = (int64_t)(ua + ub); return true;

@@ -4,6 +4,7 @@
 #include "interp/plans.h"
 
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ using namespace evaluation;
 
 namespace {
 
-int eval_plan(vexaInterp *interp, const Plan &plan);
+int eval_plan(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
 int run_planned(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
 struct PlanCommand;
 int run_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done);
@@ -111,6 +112,8 @@ struct SetShortcut {
 
 struct IfShortcut {
   int32_t plans;  // the conditions' and the bodies' plans, from there on in the plan's word plans
+  int16_t pairs;  // of a condition and its body
+  bool has_else;
 };
 
 struct ExprShortcut {
@@ -125,20 +128,24 @@ struct CalcShortcut {
 
 struct CountShortcut {
   int32_t variable;  // the name's hint and its NUL-ended name
-  int32_t step;      // a literal step's integer in the plan's numbers (1 when none)
+  int32_t step;      // a literal step's integer in the plan's numbers (1 when none), or its variable
 };
 
 // The shape of an if of count words: "if c b", then "elseif c b" for each
 // further pair, then "else b" when has_else.
 constexpr bool if_has_else(int32_t count) { return (count - 3) % 3 == 2; }
 constexpr int32_t if_pairs(int32_t count) { return (count - 3 - (if_has_else(count) ? 2 : 0)) / 3 + 1; }
+// What a count's operand_known tells.
+constexpr uint8_t kCountsDown = 1, kStepVariable = 2;
+
 // How many plans an if of count words runs: its conditions, its bodies and an else body.
 constexpr int32_t if_plan_count(int32_t count) { return 2 * if_pairs(count) + (if_has_else(count) ? 1 : 0); }
 
 struct PlanCommand {
   int32_t head;  // its word's head among the block's (see BlockTables)
   Shortcut shortcut;
-  uint8_t operand_known;  // Operation, Expr: bit k, literal operand k is a plain integer; Count: 1 counts down
+  // Operation, Expr: bit k, literal operand k is a plain integer; Count: kCountsDown, kStepVariable
+  uint8_t operand_known;
   uint16_t count;         // its parts, which follow those of the command before
   union {
     OperationShortcut operation;
@@ -228,7 +235,10 @@ static_assert(kMaxPlannedScript < INT32_MAX / 64, "a plan's offsets fit 32 bits"
 
 // The command of a shortcut's word, its text read only when the table changed.
 inline vexaCmd *find_planned_head(vexaInterp *interp, const Plan &plan, const PlanCommand &command) {
-  return find_head(interp, plan.word(command), plan.head(command));
+  const CommandHead &head = plan.head(command);
+  if (!head_holds(interp, head)) return find_head_again(interp, plan.word(command), head);
+  if (vexaCheckThisHit()) VEXA_ASSERT(head.found == vexaGetCommand(interp, plan.word(command)));
+  return head.found;
 }
 
 // A block's variables and known command words, each once: the variables read
@@ -482,7 +492,7 @@ bool is_plain_count(const PlanDraft &plan, const PlanPart *parts, int32_t count)
   if (parts[1].kind != PartKind::Literal || !is_plain_set_name(name) || name.find_first_of("$[{\"" ) != name.npos)
     return false;
   int64_t step;
-  return count == 2 ||
+  return count == 2 || parts[2].kind == PartKind::Variable ||
          (parts[2].kind == PartKind::Literal &&
           read_plain_int64(std::string(plan.text + parts[2].at, (size_t)parts[2].len).c_str(), &step));
 }
@@ -511,6 +521,8 @@ bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int dep
     if (!drafts[(size_t)k] || drafts[(size_t)k]->commands.empty()) return false;
   }
   ifs.plans = plan.word_plans;
+  ifs.pairs = (int16_t)if_pairs(count);
+  ifs.has_else = if_has_else(count);
   for (int32_t k = 0; k < plans; ++k) {
     plan.child_of.push_back(-1 - plan.word_plans++);
     plan.children.push_back(std::move(drafts[(size_t)k]));
@@ -553,12 +565,17 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
   if ((count == 2 || count == 3) && is_counter_word(word) && is_plain_count(plan, parts, count)) {
     command.shortcut = Shortcut::Count;
     command.count_by.variable = add_variable(plan, parts[1], false);
+    std::string name(word);
+    command.operand_known = vexaCountsDown(name.c_str()) ? kCountsDown : 0;
+    if (count == 3 && parts[2].kind == PartKind::Variable) {
+      command.count_by.step = parts[2].index;
+      command.operand_known |= kStepVariable;
+      return command;
+    }
     command.count_by.step = (int32_t)plan.numbers.size();
     int64_t step = 1;
     if (count == 3) read_plain_int64(std::string(plan.text + parts[2].at, (size_t)parts[2].len).c_str(), &step);
     plan.numbers.push_back(step);
-    std::string name(word);
-    command.operand_known = vexaCountsDown(name.c_str()) ? 1 : 0;
     return command;
   }
   if (count != 3) return command;
@@ -1030,7 +1047,7 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
       interp->last_code = status;
       *view = vexaResultText(interp);
-      *len = strlen(*view);
+      *len = answer.known ? (size_t)interp->result_len : strlen(*view);  // an answer's digits were just set
       out->from_command = true;
       out->answered = answer.known;
       out->answer = answer.value;
@@ -1049,6 +1066,7 @@ struct HeldWord {
   size_t len = 0;
   Number number = Number::Unknown;
   int64_t int_value = 0;  // Plain: the integer
+  bool folded = false;    // a bracket's integer, its text written only when a word needs it
   HeldWord() = default;
   HeldWord(const HeldWord &) = delete;
   HeldWord &operator=(const HeldWord &) = delete;
@@ -1074,11 +1092,59 @@ struct HeldWord {
     }
   }
   void push_to(Words &words) {
+    if (folded) {
+      len = (size_t)(std::to_chars(inline_text, inline_text + sizeof inline_text - 1, int_value).ptr - inline_text);
+      inline_text[len] = 0;
+    }
     if (!heap) return words.push_copy(text, len);
     words.push(heap);
     heap = nullptr;
   }
 };
+
+// A part whose substitution runs no command.
+inline bool runs_nothing(const PlanPart &part) { return part.kind == PartKind::Literal || part.kind == PartKind::Variable; }
+
+// A plain integer operand without its text: a literal known as one, or a
+// variable read as one; false for any other part or value.
+__attribute__((always_inline)) inline bool quick_int(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart &part, int k,
+                      int64_t *value) {
+  if (part.kind == PartKind::Literal) {
+    *value = plan.numbers()[command.operation.operands + k];
+    return command.operand_known & (1u << k);
+  }
+  if (part.kind != PartKind::Variable) return false;
+  vexaVar *var = plan_variable(interp, plan, part.index);
+  if (!var || !vexaReadsAsValue(var)) return false;
+  return var->parent ? var->val && read_plain_int64(var->val, value) : vexaPlainIntOf(var, value);
+}
+
+// The integer a bracket's plan of one operation answers, its brackets folded
+// in as well, when every operand is a plain integer known at once and every
+// command an operator answering its operation: each counted in *ops. False,
+// with nothing done, when the bracket must run as written. level: the
+// evaluations the bracket nests in, which must stay within the limit.
+bool fold_operation(vexaInterp *interp, const Plan &plan, int32_t level, int64_t *value, int32_t &ops) {
+  if (!is_lone_shortcut(plan) || interp->eval_depth + level > vexaLimits.eval_depth) return false;
+  const PlanCommand &command = plan.commands()[0];
+  if (command.shortcut != Shortcut::Operation) return false;
+  const PlanPart *parts = plan.parts();
+  for (int k = 0; k < 2; ++k)
+    if (!runs_nothing(parts[1 + k]) && (parts[1 + k].kind != PartKind::Command || parts[1 + k].index < 0)) return false;
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  if (!cmd || vexaCmdOperation(cmd) < 0) return false;
+  int64_t operand[2];
+  for (int k = 0; k < 2; ++k) {
+    const PlanPart &part = parts[1 + k];
+    bool known = part.kind == PartKind::Command && part.index >= 0
+                     ? fold_operation(interp, plan.child(part.index), level + 1, &operand[k], ops)
+                     : quick_int(interp, plan, command, part, k, &operand[k]);
+    if (!known) return false;
+  }
+  if (!vexaOperate(vexaCmdOperation(cmd), operand[0], operand[1], value)) return false;
+  ++ops;
+  return true;
+}
 
 // Substitutes operand k (0 or 1) of an operation as eval_plan would (never
 // lent: an operator is no list reader), with its integer where that is known
@@ -1093,6 +1159,18 @@ int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
     held.number = command.operand_known & (1u << k) ? Number::Plain : Number::Not;
     held.int_value = plan.numbers()[command.operation.operands + k];
     return VEXA_OK;
+  }
+  if (part.kind == PartKind::Command && part.index >= 0) {
+    int32_t ops = 0;
+    if (fold_operation(interp, plan.child(part.index), 1, &held.int_value, ops)) {
+      // As the bracket's run leaves it, but for its result, written when a handler runs.
+      interp->exec_count += ops;
+      interp->result_type = 0;
+      interp->last_code = VEXA_OK;
+      held.number = Number::Plain;
+      held.folded = true;
+      return VEXA_OK;
+    }
   }
   PartText got;
   int status = run_part(interp, plan, part, nullptr, &got);
@@ -1127,19 +1205,48 @@ int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
   return run_command(interp, words, value_tag, done, plan.head(command));
 }
 
+// The frequent operation: two operands known as integers at once.
+inline bool operate_at_once(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
+                            int64_t *value) {
+  if (!runs_nothing(parts[1]) || !runs_nothing(parts[2])) return false;
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  int64_t a, b;
+  return cmd && quick_int(interp, plan, command, parts[1], 0, &a) && quick_int(interp, plan, command, parts[2], 1, &b) &&
+         vexaOperate(vexaCmdOperation(cmd), a, b, value);
+}
+
+// A handler's call after operands were folded: the result is what the last
+// bracket left.
+int call_after_folding(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
+                       HeldWord &first, HeldWord &second, bool &done) {
+  const HeldWord *owed = second.folded ? &second : first.folded && runs_nothing(parts[2]) ? &first : nullptr;
+  if (owed) vexaSetIntResult(interp, owed->int_value);
+  return call_in_full(interp, plan, command, parts, first, second, 0, done);
+}
+
 int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
                   bool &done, Answer *answer) {
+  int64_t value;
+  if (operate_at_once(interp, plan, command, parts, &value)) {
+    interp->exec_count++;
+    interp->result_type = 0;
+    vexaSetIntResult(interp, value);
+    if (answer) *answer = Answer{true, value};
+    return VEXA_OK;
+  }
   HeldWord first, second;
   int status = hold_operand(interp, plan, command, parts, 0, first);
+  // What runs next sees the result the first bracket left.
+  if (first.folded && !runs_nothing(parts[2])) vexaSetIntResult(interp, first.int_value);
   if (status == VEXA_OK) status = hold_operand(interp, plan, command, parts, 1, second);
   if (status != VEXA_OK) {
     done = true;
     return status;
   }
   vexaCmd *cmd = find_planned_head(interp, plan, command);
-  int64_t a, b, value;
+  int64_t a, b;
   if (!cmd || !int_of(first, &a) || !int_of(second, &b) || !vexaOperate(vexaCmdOperation(cmd), a, b, &value))
-    return call_in_full(interp, plan, command, parts, first, second, 0, done);
+    return call_after_folding(interp, plan, command, parts, first, second, done);
   interp->exec_count++;
   interp->result_type = 0;
   vexaSetIntResult(interp, value);
@@ -1237,11 +1344,19 @@ int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, con
   int status;
   {
     CallDepthGuard depth;  // as while the handler runs
-    status = run_if_plans(interp, plan, command.ifs.plans, if_pairs(command.count), if_has_else(command.count));
+    status = run_if_plans(interp, plan, command.ifs.plans, command.ifs.pairs, command.ifs.has_else);
   }
   if (status == VEXA_OK) return status;
   done = true;
   return status == VEXA_RETURN ? (_call_depth > 0 ? VEXA_RETURN : VEXA_OK) : status;
+}
+
+// The value of variable k of the plan read as a plain integer; false for any
+// other text, and for a variable missing or not read as its value.
+bool plain_variable_int(vexaInterp *interp, const Plan &plan, int32_t k, int64_t *value) {
+  vexaVar *var = plan_variable(interp, plan, k);
+  if (!var || !vexaReadsAsValue(var) || !var->val) return false;
+  return var->parent ? read_plain_int64(var->val, value) : vexaPlainIntOf(var, value);
 }
 
 // The value of variable k of the plan, a run of digits, read as its integer;
@@ -1318,11 +1433,16 @@ int run_expr(vexaInterp *interp, const Plan &plan, const PlanCommand &command, c
 
 int run_count(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
   vexaCmd *cmd = find_planned_head(interp, plan, command);
-  vexaVar *var = cmd && (cmd->traits & VEXA_CMD_COUNTER) ? plan_variable(interp, plan, command.count_by.variable)
-                                                          : nullptr;
+  if (!cmd || !(cmd->traits & VEXA_CMD_COUNTER)) return run_in_full(interp, plan, command, parts, done);
+  int64_t step;
+  if (!(command.operand_known & kStepVariable))
+    step = plan.numbers()[command.count_by.step];
+  else if (!plain_variable_int(interp, plan, command.count_by.step, &step))
+    return run_in_full(interp, plan, command, parts, done);
+  vexaVar *var = plan_variable(interp, plan, command.count_by.variable);
   int status = VEXA_OK;
-  if (!var || !vexaCountPlain(interp, var, plan.var_name(command.count_by.variable),
-                              plan.numbers()[command.count_by.step], command.operand_known & 1, &status))
+  if (!var || !vexaCountPlain(interp, var, plan.var_name(command.count_by.variable), step,
+                              command.operand_known & kCountsDown, &status))
     return run_in_full(interp, plan, command, parts, done);
   interp->exec_count++;
   interp->result_type = 0;
@@ -1362,7 +1482,7 @@ __attribute__((noinline)) int run_lone_shortcut(vexaInterp *interp, const Plan &
 // operation's integer answer then goes to answer, when given).
 __attribute__((always_inline)) inline int run_planned(vexaInterp *interp, const Plan &plan, Answer *answer) {
   return is_lone_shortcut(plan) && !commands_watched(interp) ? run_lone_shortcut(interp, plan, answer)
-                                                             : eval_plan(interp, plan);
+                                                             : eval_plan(interp, plan, answer);
 }
 
 // A command of one word made by one substitution ("{$flag}", "{${${st}.on}}"):
@@ -1447,8 +1567,9 @@ __attribute__((noinline)) int run_in_full(vexaInterp *interp, const Plan &plan, 
   return run_command(interp, words, value_tag, done, plan.head(command));
 }
 
-// Runs a plan as eval_text runs its text.
-__attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
+// Runs a plan as eval_text runs its text (the integer answer of a lone
+// bracket that gave one goes to answer, when given).
+__attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan, Answer *answer) {
   clear_result(interp);
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
@@ -1473,6 +1594,7 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       got = PartText{};
       if (run_number_word(interp, plan, *part, got, status)) {
         if (status != VEXA_OK) return status;
+        if (answer && got.answered && plan.command_count == 1) *answer = Answer{true, got.answer};
         continue;
       }
       push_word(words, got);

@@ -44,7 +44,7 @@ inline void vexaRememberInt(vexaVar *var, int64_t value) {
 
 // A variable's own value (var no link) read as a plain integer, remembered with
 // its stamp (a value read for the first time is stamped).
-inline bool vexaPlainIntOf(vexaVar *var, int64_t *value) {
+__attribute__((always_inline)) inline bool vexaPlainIntOf(vexaVar *var, int64_t *value) {
   if (var->value_stamp && var->int_stamp == var->value_stamp) {
     *value = var->int_value;
     if (vexaCheckThisHit()) VEXA_ASSERT(read_plain_int64(var->val, value) && *value == var->int_value);
