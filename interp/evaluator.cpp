@@ -517,13 +517,7 @@ int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script, vexaIntAnswer *answ
       const std::shared_ptr<const Plan> *held = literal_plan(script.text, (int32_t)script.len);
       script.plan = held ? *held : take_plan(script.text, (int32_t)script.len, script.lookups == 2);
     }
-    if (script.plan) {
-      if (!answer) return run_plan(interp, *static_cast<const Plan *>(script.plan.get()));
-      Answer known;
-      int status = run_plan(interp, *static_cast<const Plan *>(script.plan.get()), &known);
-      *answer = vexaIntAnswer{known.known, known.value};
-      return status;
-    }
+    if (script.plan) return run_plan(interp, *static_cast<const Plan *>(script.plan.get()), answer);
     return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
   } catch (const std::bad_alloc &) {
     return vexaMemoryError(interp, "eval");

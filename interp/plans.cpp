@@ -936,7 +936,7 @@ struct PartText {
 
 // A variable of a plan (see vexaGetVarHinted), its name read only when the
 // hint does not tell where it is.
-inline vexaVar *plan_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
+__attribute__((always_inline)) inline vexaVar *plan_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
   vexaVarHint &hint = plan.hint(k);
   if (vexaVar *var = vexaHintedRead(interp, hint)) return var;
   return vexaGetVarHintedSlowly(interp, plan.var_name(k), hint);
