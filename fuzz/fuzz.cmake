@@ -38,5 +38,5 @@ endforeach()
 foreach(target fuzz_eval fuzz_preprocess)
   target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/sandbox.cpp)
   target_link_options(${target} PRIVATE -Wl,--wrap=_Z8vexaEvalP10vexaInterpPKcssPv
-                      -Wl,--wrap=_Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript)
+                      -Wl,--wrap=_Z12vexaEvalHeldP10vexaInterpR14vexaHeldScriptP13vexaIntAnswer)
 endforeach()

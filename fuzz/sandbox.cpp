@@ -115,8 +115,11 @@ extern "C" int __wrap__Z8vexaEvalP10vexaInterpPKcssPv(vexaInterp *interp, const 
   return __real__Z8vexaEvalP10vexaInterpPKcssPv(interp, script, subst_only, keep_vars, unused);
 }
 
-extern "C" int __real__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript(vexaInterp *, vexaHeldScript &);
-extern "C" int __wrap__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript(vexaInterp *interp, vexaHeldScript &script) {
+extern "C" int __real__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScriptP13vexaIntAnswer(vexaInterp *, vexaHeldScript &,
+                                                                                     vexaIntAnswer *);
+extern "C" int __wrap__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScriptP13vexaIntAnswer(vexaInterp *interp,
+                                                                                     vexaHeldScript &script,
+                                                                                     vexaIntAnswer *answer) {
   if (!may_evaluate(interp, script.text)) return VEXA_ERROR;
-  return __real__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScript(interp, script);
+  return __real__Z12vexaEvalHeldP10vexaInterpR14vexaHeldScriptP13vexaIntAnswer(interp, script, answer);
 }

@@ -25,6 +25,9 @@
 // variable hint (a plan's block) a variable name's record       the plan's name, the frame      layout    its plan                  (freed with the plan)
 // script slot (a plan's block)   the plan of a literal word     the plan's part; the handler's  text      its plan                  (freed with the plan)
 //                                run as a script                word compared with the literal
+// expression slot (a plan's      the program over integers of    the shape of the plan's words   text,     its plan                  (freed with the plan)
+//   block, vexaIntExpression)    an expr of runs of digits,     (the plan's own text); its      table
+//                                variables and operators        operators' records
 // held plan (vexaHeldScript)     a loop's or procedure's        the holder's text               text      its holder                ~vexaHeldScript, vexaReleaseProc
 //                                script
 // kept name (vexaNameCache)      short variable names that      the packed name, the frame      layout    the reset                 vexaDropCaches

@@ -499,7 +499,7 @@ int vexaEval(vexaInterp *interp, const char *script, int16_t subst_only, int16_t
   }
 }
 
-int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
+int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script, vexaIntAnswer *answer) {
   assert(interp != nullptr && "i != NULL");
   if (!script.text || script.len == 0) return VEXA_OK;
   try {
@@ -512,7 +512,7 @@ int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script) {
       const std::shared_ptr<const Plan> *held = literal_plan(script.text, (int32_t)script.len);
       script.plan = held ? *held : take_plan(script.text, (int32_t)script.len, script.lookups == 2);
     }
-    if (script.plan) return run_plan(interp, *static_cast<const Plan *>(script.plan.get()));
+    if (script.plan) return run_plan(interp, *static_cast<const Plan *>(script.plan.get()), answer);
     return parse_and_eval(interp, script.text, (int32_t)script.len, 0, 0);
   } catch (const std::bad_alloc &) {
     return vexaMemoryError(interp, "eval");

@@ -46,5 +46,13 @@ struct vexaHeldScript {
   explicit vexaHeldScript(const char *script) : text(script), len(script ? strlen(script) : 0) {}
 };
 
-// Evaluates a held script as vexaEval evaluates its text.
-int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script);
+// An integer a script's run answered, when its plan knew it without reading
+// the result (the result then shows it).
+struct vexaIntAnswer {
+  bool known = false;
+  int64_t value = 0;
+};
+
+// Evaluates a held script as vexaEval evaluates its text; answer, when given,
+// learns the integer a lone operation answered.
+int vexaEvalHeld(vexaInterp *interp, vexaHeldScript &script, vexaIntAnswer *answer = nullptr);

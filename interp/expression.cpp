@@ -5,6 +5,7 @@
 // from the precedence pass that expr runs first, and from parentheses.
 #include "interp/expression.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -1231,6 +1232,198 @@ int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_valu
   else if (interp->last_code == VEXA_OK && !*has_value)
     interp->last_code = VEXA_ERROR;
   return interp->last_code;
+}
+
+// ---- Integer expressions kept by their callers ----
+// A planned "expr" whose words are runs of digits, variables holding them and
+// operator words has a shape known from its words alone; its program, made
+// once, is flattened here into steps over integers. A run answers without texts
+// only while every value it meets is a plain integer and every operator word
+// names a built-in operator command answering its operation on them; otherwise
+// the caller runs the words as expr does.
+
+struct vexaIntExpression {
+  struct Step {
+    // kLookup: the top item names a variable whose value would replace it.
+    enum Kind : uint8_t { kRun, kConstant, kApply, kLookup } kind;
+    int32_t op;                // kApply: the operator among ops
+    int32_t taken;             // kApply: its operands from the stack
+    bool from_stack[2];        // kApply: each operand from the stack, or a constant
+    int64_t constant[2];       // kConstant: [0] the value; kApply: the constant operands
+  };
+  std::vector<Step> steps;
+  std::vector<std::string> ops;  // the operator words, each once
+  int32_t applies = 0;
+  int32_t nesting = 0;
+  int32_t depth = 0;  // the most items on the stack at once
+  // What each operator word named when last found, under this table count.
+  std::vector<const vexaCmd *> found;
+  const vexaInterp *found_in = nullptr;
+  uint64_t found_under = 0;
+};
+
+namespace {
+
+constexpr int64_t kPlainBound = 1000000000000000000;  // a plain integer has at most 18 digits
+constexpr int32_t kIntStackDepth = 64;
+
+// A literal of the program read as a plain integer constant.
+bool constant_of(const std::string &literal, int64_t *value) { return read_plain_int64(literal.c_str(), value); }
+
+int32_t op_index(vexaIntExpression &e, const std::string &word) {
+  for (size_t k = 0; k < e.ops.size(); ++k)
+    if (e.ops[k] == word) return static_cast<int32_t>(k);
+  e.ops.push_back(word);
+  return static_cast<int32_t>(e.ops.size() - 1);
+}
+
+// The steps of a program over integers; false when it has a step that is not
+// one (a lookup, a join, an operator of one word, a literal that is no plain
+// integer) or does not end with one answer of an operator on the stack.
+bool flatten(const ExprProgram &program, vexaIntExpression &e) {
+  if (!program.has_value) return false;
+  int32_t top = 0;
+  bool top_applied = false;
+  for (const ProgramStep &step : program.steps) {
+    if (step.kind == ProgramStep::kLookupTop && top > 0) {
+      e.steps.push_back(vexaIntExpression::Step{vexaIntExpression::Step::kLookup, 0, 0, {false, false}, {0, 0}});
+      continue;
+    }
+    if (step.kind != ProgramStep::kPush && step.kind != ProgramStep::kApply) return false;
+    const std::string &literal = program.literals[static_cast<size_t>(step.text)];
+    vexaIntExpression::Step flat{};
+    if (step.kind == ProgramStep::kPush) {
+      LiteralRuns runs = program.runs[static_cast<size_t>(step.text)];
+      if (runs == LiteralRuns::kWhole) {
+        flat.kind = vexaIntExpression::Step::kRun;
+      } else if (runs == LiteralRuns::kNone && constant_of(literal, &flat.constant[0])) {
+        flat.kind = vexaIntExpression::Step::kConstant;
+      } else {
+        return false;
+      }
+      top_applied = false;
+      ++top;
+    } else if (step.kind == ProgramStep::kApply && step.count == 2) {
+      flat.kind = vexaIntExpression::Step::kApply;
+      flat.op = op_index(e, literal);
+      for (int k = 0; k < 2; ++k) {
+        flat.from_stack[k] = step.word[k] < 0;
+        if (flat.from_stack[k])
+          ++flat.taken;
+        else if (!constant_of(program.literals[static_cast<size_t>(step.word[k])], &flat.constant[k]))
+          return false;
+      }
+      if (top < flat.taken) return false;
+      top = top - flat.taken + 1;
+      top_applied = true;
+      ++e.applies;
+    } else {
+      return false;
+    }
+    e.depth = std::max(e.depth, top);
+    e.steps.push_back(flat);
+  }
+  return top == 1 && top_applied && e.depth <= kIntStackDepth;
+}
+
+// The operators' commands, each a built-in operator command with an integer
+// operation; false when one is not.
+bool find_int_operators(vexaInterp *interp, vexaIntExpression &e) {
+  if (e.found_in == interp && e.found_under == vexaCommandTableChanges) {
+    if (vexaCheckThisHit())
+      for (size_t k = 0; k < e.ops.size(); ++k) VEXA_ASSERT(e.found[k] == vexaGetCommand(interp, e.ops[k].c_str()));
+    return true;
+  }
+  for (size_t k = 0; k < e.ops.size(); ++k) {
+    const vexaCmd *cmd = vexaGetCommand(interp, e.ops[k].c_str());
+    if (!cmd || !(cmd->traits & VEXA_CMD_OPERATOR) || vexaCmdOperation(cmd) < 0) return false;
+    e.found[k] = cmd;
+  }
+  e.found_in = interp;
+  e.found_under = vexaCommandTableChanges;
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<vexaIntExpression> vexaCompileIntExpression(const char *shape, int32_t runs) {
+  std::unique_ptr<ExprProgram> program = compile_expression(shape, runs, true);
+  if (!program) return nullptr;
+  auto e = std::make_shared<vexaIntExpression>();
+  if (!flatten(*program, *e)) return nullptr;
+  e->nesting = program->nesting;
+  e->found.assign(e->ops.size(), nullptr);
+  return e;
+}
+
+bool vexaSameIntExpression(const vexaIntExpression *a, const vexaIntExpression *b) {
+  if (!a || !b) return a == b;
+  if (a->ops != b->ops || a->steps.size() != b->steps.size() || a->nesting != b->nesting) return false;
+  for (size_t k = 0; k < a->steps.size(); ++k) {
+    const vexaIntExpression::Step &x = a->steps[k], &y = b->steps[k];
+    if (x.kind != y.kind || x.op != y.op || x.taken != y.taken || x.from_stack[0] != y.from_stack[0] ||
+        x.from_stack[1] != y.from_stack[1] || x.constant[0] != y.constant[0] || x.constant[1] != y.constant[1])
+      return false;
+  }
+  return true;
+}
+
+bool vexaRunIntExpression(vexaInterp *interp, vexaIntExpression &e, const int64_t *runs, int64_t *answer) {
+  // As run_compiled and call_operator would go, without a report.
+  if (infix_depth + e.nesting > vexaLimits.expr_nesting || interp->trace_on || opt_stacktrace || single_step ||
+      interp->eval_depth >= vexaLimits.eval_depth || !find_int_operators(interp, e))
+    return false;
+  int64_t stack[kIntStackDepth];
+  int32_t top = 0;
+  for (const vexaIntExpression::Step &step : e.steps) {
+    switch (step.kind) {
+      case vexaIntExpression::Step::kRun:
+        stack[top++] = *runs++;
+        break;
+      case vexaIntExpression::Step::kConstant:
+        stack[top++] = step.constant[0];
+        break;
+      case vexaIntExpression::Step::kLookup:
+        // Missing: a name starting with a digit in a frame without such names.
+        if (stack[top - 1] < 0 || interp->callframe->digit_names != 0) return false;
+        break;
+      case vexaIntExpression::Step::kApply: {
+        int64_t operand[2];
+        int32_t next = top - step.taken;
+        for (int k = 0; k < 2; ++k) {
+          operand[k] = step.from_stack[k] ? stack[next++] : step.constant[k];
+          // An answer read again as an operand must read as a plain integer.
+          if (operand[k] <= -kPlainBound || operand[k] >= kPlainBound) return false;
+        }
+        top -= step.taken;
+        if (!vexaOperate(vexaCmdOperation(e.found[static_cast<size_t>(step.op)]), operand[0], operand[1], &stack[top]))
+          return false;
+        ++top;
+        break;
+      }
+    }
+  }
+  interp->exec_count += e.applies;
+  interp->result_type = 0;
+  vexaSetIntResult(interp, stack[0]);
+  interp->last_code = VEXA_OK;
+  *answer = stack[0];
+  return true;
+}
+
+bool vexaAnswerLiteralOperation(vexaInterp *interp, const vexaCmd *op, int64_t a, int64_t b, int64_t *answer) {
+  int64_t value;
+  // As vexaEvaluateLiteralOperation and call_operator would go, without a report.
+  if (infix_depth + 1 > vexaLimits.expr_nesting || interp->trace_on || opt_stacktrace || single_step ||
+      interp->eval_depth >= vexaLimits.eval_depth || !(op->traits & VEXA_CMD_OPERATOR) ||
+      !vexaOperate(vexaCmdOperation(op), a, b, &value))
+    return false;
+  interp->exec_count++;
+  interp->result_type = 0;
+  vexaSetIntResult(interp, value);
+  interp->last_code = VEXA_OK;
+  *answer = value;
+  return true;
 }
 
 bool vexaExprRunCompiledWords(vexaInterp *interp, int32_t argc, char **argv, char **value, bool *value_is_result,

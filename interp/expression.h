@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "interp/math_functions.h"  // function calls are part of every expression
 #include "interp/vexa.h"
@@ -48,6 +49,28 @@ bool vexaIsLiteralOperation(int32_t argc, char **argv);
 // character: the status; *has_value when there is a value, which is then the
 // interpreter's result.
 int vexaEvaluateLiteralOperation(vexaInterp *interp, char **argv, bool *has_value);
+// What vexaEvaluateLiteralOperation does for "A op B" of two runs of digits read
+// as a and b, when op (the command of the operator word) is a built-in operator
+// command answering its operation on them: true with the integer in *answer and
+// as the result,
+// the operator counted as a command and last_code 0. False, with nothing done,
+// where the words must go that way instead (a hook watching commands, a nesting
+// limit, another command, a failing operation).
+bool vexaAnswerLiteralOperation(vexaInterp *interp, const vexaCmd *op, int64_t a, int64_t b, int64_t *answer);
+
+// The program of an expr whose words join into shape (runs of digits written as
+// one "0", runs of them), flattened into steps over integers and kept by its
+// caller; null when such words must be evaluated as expr evaluates them.
+struct vexaIntExpression;
+std::shared_ptr<vexaIntExpression> vexaCompileIntExpression(const char *shape, int32_t runs);
+// Whether two compilations of one shape came out the same (both none counts).
+bool vexaSameIntExpression(const vexaIntExpression *a, const vexaIntExpression *b);
+// What expr makes of words of that shape whose runs of digits read as the
+// integers runs, in order: true with the integer in *answer and as the result,
+// each operator counted as a command and last_code 0. False, with nothing done,
+// where the words must go through expr (see vexaAnswerLiteralOperation), and
+// where a value met is no plain integer.
+bool vexaRunIntExpression(vexaInterp *interp, vexaIntExpression &e, const int64_t *runs, int64_t *answer);
 
 // Frees the work space that compiled expressions reuse between runs (between
 // unrelated runs, with the caches).

@@ -1,7 +1,8 @@
-// The integer operations that cannot fail on two plain integers, by code: an
-// operator command declares the code of its word in its registration row
-// (vexaOperationTraits), and the evaluator and compiled expressions answer such
-// a command on two plain integers without calling it.
+// The integer operations on two plain integers, by code: an operator command
+// declares the code of its word in its registration row (vexaOperationTraits),
+// and the evaluator, plans and compiled expressions answer such a command on two
+// plain integers without calling it, except where the operation fails (a
+// division by zero), which the command itself reports.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,15 @@ enum : int32_t {
   VEXA_OP_LESS_EQUAL,
   VEXA_OP_EQUAL,
   VEXA_OP_NOT_EQUAL,
+  // Truncating division and its remainder, failing for a zero divisor and for
+  // the one quotient that does not fit.
+  VEXA_OP_DIV,
+  VEXA_OP_MOD,
 };
 
 // *value gets the answer of operation code for a and b (wrapping as unsigned
-// arithmetic does); false for any other code.
-inline bool vexaOperate(int32_t code, int64_t a, int64_t b, int64_t *value) {
+// arithmetic does); false for any other code and where the operation fails.
+__attribute__((always_inline)) inline bool vexaOperate(int32_t code, int64_t a, int64_t b, int64_t *value) {
   uint64_t ua = (uint64_t)a, ub = (uint64_t)b;
   switch (code) {
     case VEXA_OP_ADD: *value = (int64_t)(ua + ub); return true;
@@ -43,6 +48,11 @@ inline bool vexaOperate(int32_t code, int64_t a, int64_t b, int64_t *value) {
     case VEXA_OP_LESS_EQUAL: *value = a <= b; return true;
     case VEXA_OP_EQUAL: *value = a == b; return true;
     case VEXA_OP_NOT_EQUAL: *value = a != b; return true;
+    case VEXA_OP_DIV:
+    case VEXA_OP_MOD:
+      if (b == 0 || (a == INT64_MIN && b == -1)) return false;
+      *value = code == VEXA_OP_DIV ? a / b : a % b;
+      return true;
     default: return false;
   }
 }

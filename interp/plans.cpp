@@ -4,6 +4,7 @@
 #include "interp/plans.h"
 
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "interp/errors.h"
 #include "interp/evaluation.h"
 #include "interp/evaluator.h"
+#include "interp/expression.h"
 #include "interp/list_cache.h"
 #include "interp/nesting_limits.h"
 #include "interp/options.h"
@@ -35,8 +37,10 @@ using namespace evaluation;
 
 namespace {
 
-int eval_plan(vexaInterp *interp, const Plan &plan);
+int eval_plan(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
 int run_planned(vexaInterp *interp, const Plan &plan, Answer *answer = nullptr);
+struct PlanCommand;
+int run_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done);
 
 // ---- Plans of scripts evaluated again and again ----
 // A script's commands and words depend on its text alone, so a script seen a
@@ -87,13 +91,16 @@ struct RefPiece {
   bool last;        // the reference's last piece
 };
 
-// What a planned command of three single-part words may do without the general
-// call, once its words are substituted: an integer operation answered as the
-// operator's handler would answer it, or "set" storing into a plain variable;
-// and "if cond body ?else body?" of literal words, running their plans (made
-// with the plan, in its block) as the handler would. Each falls back to the
-// general call whenever its command or its words are not the ones it was made for.
-enum class Shortcut : uint8_t { None, Operation, Set, If };
+// What a planned command of single-part words may do without the general call,
+// once its words are substituted: an integer operation answered as the
+// operator's handler would answer it, "set" storing into a plain variable,
+// "expr A op B" of two integers and any other expr of integers and operators
+// answered as expr answers it, and incr and its
+// kin counting a plain variable; and "if cond body ?elseif cond body ...?
+// ?else body?" of literal words, running their plans (made with the plan, in
+// its block) as the handler would. Each falls back to the general call whenever
+// its command or its words are not the ones it was made for.
+enum class Shortcut : uint8_t { None, Operation, Set, If, Expr, Calc, Count };
 
 struct OperationShortcut {
   int32_t operands;  // the literal operands' integers: two in the plan's numbers
@@ -105,21 +112,49 @@ struct SetShortcut {
 };
 
 struct IfShortcut {
-  int32_t plans;  // the condition's and the bodies' plans, from there on in the plan's word plans
+  int32_t plans;  // the conditions' and the bodies' plans, from there on in the plan's word plans
+  int16_t pairs;  // of a condition and its body
+  bool has_else;
 };
 
-// How many plans an if of count words runs: its condition, its body and an else body.
-constexpr int32_t if_plan_count(int32_t count) { return count == 5 ? 3 : 2; }
+struct ExprShortcut {
+  int32_t operands;  // the literal operands' integers: two in the plan's numbers
+  int32_t op_head;   // the operator word's head among the block's
+};
+
+struct CalcShortcut {
+  int32_t runs;  // in the plan's numbers: how many runs of digits, then each one's source (see calc_runs)
+  int32_t slot;  // its expression slot
+};
+
+struct CountShortcut {
+  int32_t variable;  // the name's hint and its NUL-ended name
+  int32_t step;      // a literal step's integer in the plan's numbers (1 when none), or its variable
+};
+
+// The shape of an if of count words: "if c b", then "elseif c b" for each
+// further pair, then "else b" when has_else.
+constexpr bool if_has_else(int32_t count) { return (count - 3) % 3 == 2; }
+constexpr int32_t if_pairs(int32_t count) { return (count - 3 - (if_has_else(count) ? 2 : 0)) / 3 + 1; }
+// What a count's operand_known tells.
+constexpr uint8_t kCountsDown = 1, kStepVariable = 2;
+
+// How many plans an if of count words runs: its conditions, its bodies and an else body.
+constexpr int32_t if_plan_count(int32_t count) { return 2 * if_pairs(count) + (if_has_else(count) ? 1 : 0); }
 
 struct PlanCommand {
   int32_t head;  // its word's head among the block's (see BlockTables)
   Shortcut shortcut;
-  uint8_t operand_known;  // Operation: bit k, literal operand k is a plain integer
+  // Operation, Expr: bit k, literal operand k is a plain integer; Count: kCountsDown, kStepVariable
+  uint8_t operand_known;
   uint16_t count;         // its parts, which follow those of the command before
   union {
     OperationShortcut operation;
     SetShortcut set;
     IfShortcut ifs;
+    ExprShortcut expr;
+    CalcShortcut calc;
+    CountShortcut count_by;
   };
 };
 static_assert(sizeof(PlanCommand) == 16, "four commands to a cache line");
@@ -131,13 +166,22 @@ struct ScriptSlot {
   vexaListFormHold list;  // the literal read as a list, once a handler asked
 };
 
+// An expr's program over integers, made from its shape when it first runs.
+struct ExprSlot {
+  int32_t shape;  // the shape's NUL-ended text in the plan's names
+  int32_t runs;   // its runs of digits
+  bool taken = false;
+  std::shared_ptr<vexaIntExpression> program;  // null: none
+};
+
 // What reports, the cache and handlers' scripts read of a plan, apart from
 // what its runs read.
 struct PlanCold {
   int32_t text_len;
   int32_t script_count;
+  int32_t expr_count;
   // Where its arrays lie, in bytes from the plan's header.
-  int32_t var_names_at, var_text_at, head_words_at, head_text_at, scripts_at;
+  int32_t var_names_at, var_text_at, head_words_at, head_text_at, scripts_at, exprs_at;
 };
 
 // A script's plan: a header and its arrays in one block, the hot ones first,
@@ -167,8 +211,9 @@ struct alignas(8) vexaPlan {
     return array<const char>(cold().var_text_at) + array<const int32_t>(cold().var_names_at)[k];
   }
   // A known command word (its text with a NUL), looked up when the table changed.
-  const char *word(const PlanCommand &command) const {
-    return array<const char>(cold().head_text_at) + array<const int32_t>(cold().head_words_at)[command.head];
+  const char *word(const PlanCommand &command) const { return head_word(command.head); }
+  const char *head_word(int32_t head) const {
+    return array<const char>(cold().head_text_at) + array<const int32_t>(cold().head_words_at)[head];
   }
   // What is known of a command's word, and the record it was last found as.
   const CommandHead *heads() const { return array<const CommandHead>(heads_at); }
@@ -179,6 +224,7 @@ struct alignas(8) vexaPlan {
   // slots change as the plan runs.
   vexaVarHint &hint(int32_t k) const { return array<vexaVarHint>(hints_at)[k]; }
   ScriptSlot &script(int32_t k) const { return array<ScriptSlot>(cold().scripts_at)[k]; }
+  ExprSlot &expr_slot(int32_t k) const { return array<ExprSlot>(cold().exprs_at)[k]; }
 };
 namespace {
 static_assert(sizeof(Plan) % 8 == 0 && sizeof(PlanCommand) % 8 == 0,
@@ -191,7 +237,10 @@ static_assert(kMaxPlannedScript < INT32_MAX / 64, "a plan's offsets fit 32 bits"
 
 // The command of a shortcut's word, its text read only when the table changed.
 inline vexaCmd *find_planned_head(vexaInterp *interp, const Plan &plan, const PlanCommand &command) {
-  return find_head(interp, plan.word(command), plan.head(command));
+  const CommandHead &head = plan.head(command);
+  if (!head_holds(interp, head)) return find_head_again(interp, plan.word(command), head);
+  if (vexaCheckThisHit()) VEXA_ASSERT(head.found == vexaGetCommand(interp, plan.word(command)));
+  return head.found;
 }
 
 // A block's variables and known command words, each once: the variables read
@@ -218,6 +267,7 @@ struct PlanDraft {
   std::vector<PlanCommand> commands;
   std::vector<int64_t> numbers;
   int32_t scripts = 0;
+  std::vector<ExprSlot> exprs;  // as they start
   int32_t word_plans = 0;
   std::vector<std::unique_ptr<PlanDraft>> children;
   std::vector<int32_t> child_of;  // each child's Command part, or -1 - k: word plan k
@@ -352,12 +402,104 @@ bool is_operator_word(std::string_view word) {
 
 // "if cond body" or "if cond body else body", each word one literal part.
 bool is_literal_if(const PlanDraft &plan, const PlanPart *parts, int32_t count) {
-  if (count != 3 && count != 5) return false;
+  if (count < 3 || (count - 3) % 3 == 1) return false;
   for (int32_t k = 1; k < count; ++k)
     if (parts[k].kind != PartKind::Literal || !parts[k].starts_word) return false;
-  if (count == 3) return true;
-  std::string word(plan.text + parts[3].at, (size_t)parts[3].len);
-  return str_icmp(word.c_str(), "else") == 0;
+  auto is_word = [&](int32_t k, const char *keyword) {
+    std::string word(plan.text + parts[k].at, (size_t)parts[k].len);
+    return str_icmp(word.c_str(), keyword) == 0;
+  };
+  // The handler takes the second-last of five words or more for "else" whenever it is one.
+  bool has_else = if_has_else(count);
+  if (count >= 5 && is_word(count - 2, "else") != has_else) return false;
+  for (int32_t k = 3; k < count - (has_else ? 2 : 0); k += 3)
+    if (!is_word(k, "elseif")) return false;
+  return true;
+}
+
+// Whether each word of a command is one part.
+bool single_part_words(const PlanPart *parts, int32_t count) {
+  for (int32_t k = 1; k < count; ++k)
+    if (!parts[k].starts_word) return false;
+  return true;
+}
+
+// A literal that is a run of digits no longer than a plain integer's.
+bool is_digit_literal(const PlanDraft &plan, const PlanPart &part) {
+  if (part.kind != PartKind::Literal || part.len == 0 || part.len > 18) return false;
+  for (int32_t k = 0; k < part.len; ++k)
+    if (plan.text[part.at + k] < '0' || plan.text[part.at + k] > '9') return false;
+  return true;
+}
+
+// "expr A op B" as expr's literal operation reads it (see
+// vexaIsLiteralOperation), with each operand a variable or a run of digits.
+bool is_literal_operation(const PlanDraft &plan, const PlanPart *parts) {
+  for (int k : {1, 3})
+    if (parts[k].kind != PartKind::Variable && !is_digit_literal(plan, parts[k])) return false;
+  if (parts[2].kind != PartKind::Literal) return false;
+  std::string op(plan.text + parts[2].at, (size_t)parts[2].len);
+  char digits[] = "1", *argv[] = {nullptr, digits, op.data(), digits, nullptr};
+  return vexaIsLiteralOperation(4, argv);
+}
+
+// An expr of words that are variables or literals: the shape its words join
+// into when each variable holds a run of digits (as expr's compiled form
+// writes it: blanks between, "{}" for an empty word, each run of digits one
+// "0"), kept with its slot, and where each run comes from. False when expr
+// would not compile words of that shape.
+bool add_calc(PlanDraft &plan, const PlanPart *parts, int32_t count, CalcShortcut &calc) {
+  constexpr size_t kMaxShape = 400, kMaxRuns = 64;  // those of expr's compiled form
+  std::string shape;
+  std::vector<int64_t> sources;  // a literal run's integer, or -1 - k: the variable of word k
+  for (int32_t k = 1; k < count; ++k) {
+    if (k > 1) shape += ' ';
+    if (parts[k].kind == PartKind::Variable) {
+      shape += '0';
+      sources.push_back(-1 - k);
+      continue;
+    }
+    if (parts[k].kind != PartKind::Literal) return false;
+    const char *text = plan.text + parts[k].at, *end = text + parts[k].len;
+    if (text == end) shape += "{}";
+    for (const char *p = text; p < end;) {
+      if (*p < '0' || *p > '9') {
+        shape += *p++;
+        continue;
+      }
+      const char *from = p;
+      while (p < end && *p >= '0' && *p <= '9') ++p;
+      int64_t value = 0;
+      if (p - from > 18 || !read_plain_int64(std::string(from, p).c_str(), &value)) return false;
+      shape += '0';
+      sources.push_back(value);
+    }
+  }
+  if (shape.size() > kMaxShape || sources.size() > kMaxRuns) return false;
+  calc.runs = (int32_t)plan.numbers.size();
+  plan.numbers.push_back((int64_t)sources.size());
+  plan.numbers.insert(plan.numbers.end(), sources.begin(), sources.end());
+  calc.slot = (int32_t)plan.exprs.size();
+  int32_t shape_at = (int32_t)plan.names.size();
+  plan.names.append(shape);
+  plan.names.push_back('\0');
+  plan.exprs.push_back(ExprSlot{shape_at, (int32_t)sources.size(), false, nullptr});
+  return true;
+}
+
+// The words of incr and its kin.
+bool is_counter_word(std::string_view word) { return word == "incr" || word == "decr" || word == "++" || word == "--"; }
+
+// "incr name ?step?" as incr counts it without options: a plain name and a
+// plain integer step.
+bool is_plain_count(const PlanDraft &plan, const PlanPart *parts, int32_t count) {
+  std::string_view name(plan.text + parts[1].at, (size_t)parts[1].len);
+  if (parts[1].kind != PartKind::Literal || !is_plain_set_name(name) || name.find_first_of("$[{\"" ) != name.npos)
+    return false;
+  int64_t step;
+  return count == 2 || parts[2].kind == PartKind::Variable ||
+         (parts[2].kind == PartKind::Literal &&
+          read_plain_int64(std::string(plan.text + parts[2].at, (size_t)parts[2].len).c_str(), &step));
 }
 
 // Gives the whole literal words 1 to 7 of a command their script slots.
@@ -371,21 +513,24 @@ void add_script_slots(PlanDraft &plan, PlanPart *parts, int32_t count) {
   }
 }
 
-// The plans of an if's condition and bodies, as word plans of the plan; false
+// The plans of an if's conditions and bodies, as word plans of the plan; false
 // (none added) when one of them has no plan or no command.
 bool add_if_plans(PlanDraft &plan, const PlanPart *parts, int32_t count, int depth, IfShortcut &ifs) {
-  const int32_t words[] = {1, 2, 4};
   int32_t plans = if_plan_count(count);
-  std::unique_ptr<PlanDraft> drafts[3];
+  std::vector<std::unique_ptr<PlanDraft>> drafts((size_t)plans);
   for (int32_t k = 0; k < plans; ++k) {
-    const PlanPart &part = parts[words[k]];
-    drafts[k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1, *plan.tables) : nullptr;
-    if (!drafts[k] || drafts[k]->commands.empty()) return false;
+    // Condition and body of each pair (their keyword before them), then the else body.
+    int32_t word = k < 2 * if_pairs(count) ? 1 + 3 * (k / 2) + k % 2 : count - 1;
+    const PlanPart &part = parts[word];
+    drafts[(size_t)k] = depth < kMaxPlanNesting ? plan_of(plan.text + part.at, part.len, depth + 1, *plan.tables) : nullptr;
+    if (!drafts[(size_t)k] || drafts[(size_t)k]->commands.empty()) return false;
   }
   ifs.plans = plan.word_plans;
+  ifs.pairs = (int16_t)if_pairs(count);
+  ifs.has_else = if_has_else(count);
   for (int32_t k = 0; k < plans; ++k) {
     plan.child_of.push_back(-1 - plan.word_plans++);
-    plan.children.push_back(std::move(drafts[k]));
+    plan.children.push_back(std::move(drafts[(size_t)k]));
   }
   return true;
 }
@@ -402,8 +547,43 @@ PlanCommand command_of(PlanDraft &plan, int32_t first, int32_t count, int depth)
     command.shortcut = Shortcut::If;
     return command;
   }
-  if (!head.known || head.number || count != 3 || !parts[1].starts_word || !parts[2].starts_word) return command;
-  if (word.substr(0, 2) == "::") return command;
+  if (!head.known || head.number || word.substr(0, 2) == "::" || !single_part_words(parts, count)) return command;
+  if (count == 4 && word == "expr" && is_literal_operation(plan, parts)) {
+    command.shortcut = Shortcut::Expr;
+    command.expr.operands = (int32_t)plan.numbers.size();
+    for (int k = 0; k < 2; ++k) {
+      const PlanPart &operand = parts[1 + 2 * k];
+      int64_t value = 0;
+      if (operand.kind == PartKind::Literal) {
+        read_plain_int64(std::string(plan.text + operand.at, (size_t)operand.len).c_str(), &value);
+        command.operand_known |= (uint8_t)(1u << k);
+      }
+      plan.numbers.push_back(value);
+    }
+    command.expr.op_head = plan_head(plan, parts + 2, 1);
+    return command;
+  }
+  if (count >= 2 && word == "expr") {
+    if (add_calc(plan, parts, count, command.calc)) command.shortcut = Shortcut::Calc;
+    return command;
+  }
+  if ((count == 2 || count == 3) && is_counter_word(word) && is_plain_count(plan, parts, count)) {
+    command.shortcut = Shortcut::Count;
+    command.count_by.variable = add_variable(plan, parts[1], false);
+    std::string name(word);
+    command.operand_known = vexaCountsDown(name.c_str()) ? kCountsDown : 0;
+    if (count == 3 && parts[2].kind == PartKind::Variable) {
+      command.count_by.step = parts[2].index;
+      command.operand_known |= kStepVariable;
+      return command;
+    }
+    command.count_by.step = (int32_t)plan.numbers.size();
+    int64_t step = 1;
+    if (count == 3) read_plain_int64(std::string(plan.text + parts[2].at, (size_t)parts[2].len).c_str(), &step);
+    plan.numbers.push_back(step);
+    return command;
+  }
+  if (count != 3) return command;
   if (head.is_set) {
     std::string_view name(plan.text + parts[1].at, (size_t)parts[1].len);
     if (parts[1].kind != PartKind::Literal || !is_plain_set_name(name) || parts[2].kind == PartKind::DigitCommand)
@@ -503,6 +683,7 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
   size_t names = cursor.take(cursor.hot, draft.names.size());
   size_t cold = cursor.take(cursor.cold, sizeof(PlanCold));
   size_t scripts = cursor.take(cursor.cold, (size_t)draft.scripts * sizeof(ScriptSlot));
+  size_t exprs = cursor.take(cursor.cold, draft.exprs.size() * sizeof(ExprSlot));
   if (!block) {
     for (const std::unique_ptr<PlanDraft> &child : draft.children) lay_out(*child, nullptr, cursor);
     return;
@@ -519,11 +700,13 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
                                      from_header(cold)};
   new (block + cold) PlanCold{draft.len,
                               draft.scripts,
+                              (int32_t)draft.exprs.size(),
                               from_header(cursor.var_names),
                               from_header(cursor.var_text),
                               from_header(cursor.head_words),
                               from_header(cursor.head_text),
-                              from_header(scripts)};
+                              from_header(scripts),
+                              from_header(exprs)};
   copy_array(block, at + sizeof(Plan), draft.commands);
   copy_array(block, parts, draft.parts);
   copy_array(block, pieces, draft.pieces);
@@ -539,6 +722,7 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
   }
   if (!draft.names.empty()) memcpy(block + names, draft.names.data(), draft.names.size());
   for (int32_t k = 0; k < draft.scripts; ++k) new (&plan->script(k)) ScriptSlot{};
+  for (size_t k = 0; k < draft.exprs.size(); ++k) new (&plan->expr_slot((int32_t)k)) ExprSlot{draft.exprs[k]};
   // Each child's part or word plan learns where it lies.
   PlanPart *part = reinterpret_cast<PlanPart *>(block + parts);
   int32_t *word_plan = reinterpret_cast<int32_t *>(block + word_plans);
@@ -552,6 +736,7 @@ void lay_out(const PlanDraft &draft, char *block, BlockCursor &cursor) {
 // Ends the script slots of a plan and of its children.
 void end_slots(const Plan &plan) {
   for (int32_t k = 0; k < plan.cold().script_count; ++k) plan.script(k).~ScriptSlot();
+  for (int32_t k = 0; k < plan.cold().expr_count; ++k) plan.expr_slot(k).~ExprSlot();
   const PlanPart *part = plan.parts();
   for (const PlanCommand *command = plan.commands(), *end = command + plan.command_count; command < end; ++command) {
     for (const PlanPart *stop = part + command->count; part < stop; ++part)
@@ -785,7 +970,7 @@ struct PartText {
 
 // A variable of a plan (see vexaGetVarHinted), its name read only when the
 // hint does not tell where it is.
-inline vexaVar *plan_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
+__attribute__((always_inline)) inline vexaVar *plan_variable(vexaInterp *interp, const Plan &plan, int32_t k) {
   vexaVarHint &hint = plan.hint(k);
   if (vexaVar *var = vexaHintedRead(interp, hint)) return var;
   return vexaGetVarHintedSlowly(interp, plan.var_name(k), hint);
@@ -904,7 +1089,7 @@ __attribute__((noinline)) int run_part(vexaInterp *interp, const Plan &plan, con
       if (status != VEXA_OK && status != VEXA_RETURN && status != VEXA_BREAK) return status;
       interp->last_code = status;
       *view = vexaResultText(interp);
-      *len = strlen(*view);
+      *len = answer.known ? (size_t)interp->result_len : strlen(*view);  // an answer's digits were just set
       out->from_command = true;
       out->answered = answer.known;
       out->answer = answer.value;
@@ -923,6 +1108,7 @@ struct HeldWord {
   size_t len = 0;
   Number number = Number::Unknown;
   int64_t int_value = 0;  // Plain: the integer
+  bool folded = false;    // a bracket's integer, its text written only when a word needs it
   HeldWord() = default;
   HeldWord(const HeldWord &) = delete;
   HeldWord &operator=(const HeldWord &) = delete;
@@ -948,29 +1134,57 @@ struct HeldWord {
     }
   }
   void push_to(Words &words) {
+    if (folded) {
+      len = (size_t)(std::to_chars(inline_text, inline_text + sizeof inline_text - 1, int_value).ptr - inline_text);
+      inline_text[len] = 0;
+    }
     if (!heap) return words.push_copy(text, len);
     words.push(heap);
     heap = nullptr;
   }
 };
 
-// Remembers value as var's text read as a plain integer, for the text's stamp.
-void remember_int(vexaVar *var, int64_t value) {
-  var->int_stamp = var->value_stamp;
-  var->int_value = value;
+// A part whose substitution runs no command.
+inline bool runs_nothing(const PlanPart &part) { return part.kind == PartKind::Literal || part.kind == PartKind::Variable; }
+
+// A plain integer operand without its text: a literal known as one, or a
+// variable read as one; false for any other part or value.
+__attribute__((always_inline)) inline bool quick_int(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart &part, int k,
+                      int64_t *value) {
+  if (part.kind == PartKind::Literal) {
+    *value = plan.numbers()[command.operation.operands + k];
+    return command.operand_known & (1u << k);
+  }
+  if (part.kind != PartKind::Variable) return false;
+  vexaVar *var = plan_variable(interp, plan, part.index);
+  if (!var || !vexaReadsAsValue(var)) return false;
+  return var->parent ? var->val && read_plain_int64(var->val, value) : vexaPlainIntOf(var, value);
 }
 
-// A variable's value read as a plain integer, remembered with its stamp (a
-// value read for the first time is stamped).
-bool plain_int_of(vexaVar *var, int64_t *value) {
-  if (var->value_stamp && var->int_stamp == var->value_stamp) {
-    *value = var->int_value;
-    if (vexaCheckThisHit()) VEXA_ASSERT(read_plain_int64(var->val, value) && *value == var->int_value);
-    return true;
+// The integer a bracket's plan of one operation answers, its brackets folded
+// in as well, when every operand is a plain integer known at once and every
+// command an operator answering its operation: each counted in *ops. False,
+// with nothing done, when the bracket must run as written. level: the
+// evaluations the bracket nests in, which must stay within the limit.
+bool fold_operation(vexaInterp *interp, const Plan &plan, int32_t level, int64_t *value, int32_t &ops) {
+  if (!is_lone_shortcut(plan) || interp->eval_depth + level > vexaLimits.eval_depth) return false;
+  const PlanCommand &command = plan.commands()[0];
+  if (command.shortcut != Shortcut::Operation) return false;
+  const PlanPart *parts = plan.parts();
+  for (int k = 0; k < 2; ++k)
+    if (!runs_nothing(parts[1 + k]) && (parts[1 + k].kind != PartKind::Command || parts[1 + k].index < 0)) return false;
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  if (!cmd || vexaCmdOperation(cmd) < 0) return false;
+  int64_t operand[2];
+  for (int k = 0; k < 2; ++k) {
+    const PlanPart &part = parts[1 + k];
+    bool known = part.kind == PartKind::Command && part.index >= 0
+                     ? fold_operation(interp, plan.child(part.index), level + 1, &operand[k], ops)
+                     : quick_int(interp, plan, command, part, k, &operand[k]);
+    if (!known) return false;
   }
-  if (!var->val || !read_plain_int64(var->val, value)) return false;
-  vexaStampOf(var);
-  remember_int(var, *value);
+  if (!vexaOperate(vexaCmdOperation(cmd), operand[0], operand[1], value)) return false;
+  ++ops;
   return true;
 }
 
@@ -988,6 +1202,18 @@ int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
     held.int_value = plan.numbers()[command.operation.operands + k];
     return VEXA_OK;
   }
+  if (part.kind == PartKind::Command && part.index >= 0) {
+    int32_t ops = 0;
+    if (fold_operation(interp, plan.child(part.index), 1, &held.int_value, ops)) {
+      // As the bracket's run leaves it, but for its result, written when a handler runs.
+      interp->exec_count += ops;
+      interp->result_type = 0;
+      interp->last_code = VEXA_OK;
+      held.number = Number::Plain;
+      held.folded = true;
+      return VEXA_OK;
+    }
+  }
   PartText got;
   int status = run_part(interp, plan, part, nullptr, &got);
   if (status != VEXA_OK) return status;
@@ -1000,7 +1226,7 @@ int hold_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
     held.number = Number::Plain;
     held.int_value = got.answer;
   } else if (got.source) {
-    held.number = plain_int_of(got.source, &held.int_value) ? Number::Plain : Number::Not;
+    held.number = vexaPlainIntOf(got.source, &held.int_value) ? Number::Plain : Number::Not;
   }
   return status;
 }
@@ -1021,19 +1247,48 @@ int call_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &comman
   return run_command(interp, words, value_tag, done, plan.head(command));
 }
 
+// The frequent operation: two operands known as integers at once.
+inline bool operate_at_once(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
+                            int64_t *value) {
+  if (!runs_nothing(parts[1]) || !runs_nothing(parts[2])) return false;
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  int64_t a, b;
+  return cmd && quick_int(interp, plan, command, parts[1], 0, &a) && quick_int(interp, plan, command, parts[2], 1, &b) &&
+         vexaOperate(vexaCmdOperation(cmd), a, b, value);
+}
+
+// A handler's call after operands were folded: the result is what the last
+// bracket left.
+int call_after_folding(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
+                       HeldWord &first, HeldWord &second, bool &done) {
+  const HeldWord *owed = second.folded ? &second : first.folded && runs_nothing(parts[2]) ? &first : nullptr;
+  if (owed) vexaSetIntResult(interp, owed->int_value);
+  return call_in_full(interp, plan, command, parts, first, second, 0, done);
+}
+
 int run_operation(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts,
                   bool &done, Answer *answer) {
+  int64_t value;
+  if (operate_at_once(interp, plan, command, parts, &value)) {
+    interp->exec_count++;
+    interp->result_type = 0;
+    vexaSetIntResult(interp, value);
+    if (answer) *answer = Answer{true, value};
+    return VEXA_OK;
+  }
   HeldWord first, second;
   int status = hold_operand(interp, plan, command, parts, 0, first);
+  // What runs next sees the result the first bracket left.
+  if (first.folded && !runs_nothing(parts[2])) vexaSetIntResult(interp, first.int_value);
   if (status == VEXA_OK) status = hold_operand(interp, plan, command, parts, 1, second);
   if (status != VEXA_OK) {
     done = true;
     return status;
   }
   vexaCmd *cmd = find_planned_head(interp, plan, command);
-  int64_t a, b, value;
+  int64_t a, b;
   if (!cmd || !int_of(first, &a) || !int_of(second, &b) || !vexaOperate(vexaCmdOperation(cmd), a, b, &value))
-    return call_in_full(interp, plan, command, parts, first, second, 0, done);
+    return call_after_folding(interp, plan, command, parts, first, second, done);
   interp->exec_count++;
   interp->result_type = 0;
   vexaSetIntResult(interp, value);
@@ -1082,7 +1337,7 @@ int run_set(vexaInterp *interp, const Plan &plan, const PlanCommand &command, co
   interp->result_type = value_tag;
   int status = vexaSetTextVar(interp, var, value.text);
   done = status != VEXA_OK;
-  if (answer.known && var->value_stamp) remember_int(var, answer.value);  // its digits are the value now
+  if (answer.known && var->value_stamp) vexaRememberInt(var, answer.value);  // its digits are the value now
   return status;
 }
 
@@ -1095,15 +1350,19 @@ int run_script_plan(vexaInterp *interp, const Plan &plan, Answer *answer = nullp
   }
 }
 
-// What the handler of "if" does with a true or false condition, on the plans
-// of its words (conditions as commands, their result read as a real number).
-int run_if_plans(vexaInterp *interp, const Plan &cond, const Plan &body, const Plan *otherwise) {
-  Answer answer;  // an operation's integer, the number its result shows
-  int status = run_script_plan(interp, cond, &answer);  // clears the result first: an empty condition leaves it empty
-  bool truth = answer.known ? answer.value != 0 : real_text_is_true(vexaResultText(interp));
-  if (status != VEXA_OK) return status;
-  if (truth) return run_script_plan(interp, body);
-  return otherwise ? run_script_plan(interp, *otherwise) : VEXA_OK;
+// What the handler of "if" does with its conditions, on the plans of its words
+// (conditions as commands, their result read as a real number): pairs of a
+// condition and its body, then the else body when there is one.
+int run_if_plans(vexaInterp *interp, const Plan &plan, int32_t first, int32_t pairs, bool has_else) {
+  for (int32_t k = 0; k < pairs; ++k) {
+    Answer answer;  // an operation's integer, the number its result shows
+    // Clears the result first: an empty condition leaves it empty.
+    int status = run_script_plan(interp, plan.word_plan(first + 2 * k), &answer);
+    bool truth = answer.known ? answer.value != 0 : real_text_is_true(vexaResultText(interp));
+    if (status != VEXA_OK) return status;
+    if (truth) return run_script_plan(interp, plan.word_plan(first + 2 * k + 1));
+  }
+  return has_else ? run_script_plan(interp, plan.word_plan(first + 2 * pairs)) : VEXA_OK;
 }
 
 // Runs a command of literal words through its handler, as eval_plan would.
@@ -1122,18 +1381,115 @@ int run_if(vexaInterp *interp, const Plan &plan, const PlanCommand &command, con
   vexaCmd *cmd = find_planned_head(interp, plan, command);
   if (!cmd || !(cmd->traits & VEXA_CMD_IF) || !opt_flow_eval)
     return run_literal_command(interp, plan, parts, command, done);
-  const Plan &cond = plan.word_plan(command.ifs.plans), &body = plan.word_plan(command.ifs.plans + 1);
-  const Plan *otherwise = command.count == 5 ? &plan.word_plan(command.ifs.plans + 2) : nullptr;
   interp->exec_count++;
   interp->result_type = 0;
   int status;
   {
     CallDepthGuard depth;  // as while the handler runs
-    status = run_if_plans(interp, cond, body, otherwise);
+    status = run_if_plans(interp, plan, command.ifs.plans, command.ifs.pairs, command.ifs.has_else);
   }
   if (status == VEXA_OK) return status;
   done = true;
   return status == VEXA_RETURN ? (_call_depth > 0 ? VEXA_RETURN : VEXA_OK) : status;
+}
+
+// The value of variable k of the plan read as a plain integer; false for any
+// other text, and for a variable missing or not read as its value.
+bool plain_variable_int(vexaInterp *interp, const Plan &plan, int32_t k, int64_t *value) {
+  vexaVar *var = plan_variable(interp, plan, k);
+  if (!var || !vexaReadsAsValue(var) || !var->val) return false;
+  return var->parent ? read_plain_int64(var->val, value) : vexaPlainIntOf(var, value);
+}
+
+// The value of variable k of the plan, a run of digits, read as its integer;
+// false for any other text, and for a variable missing or not read as its
+// value (the general call then reads and reports it).
+bool digit_run_of(vexaInterp *interp, const Plan &plan, int32_t k, int64_t *value) {
+  vexaVar *var = plan_variable(interp, plan, k);
+  // A plain integer is a run of digits unless it has a sign.
+  if (!var || !vexaReadsAsValue(var) || !var->val || var->val[0] == '-') return false;
+  return var->parent ? read_plain_int64(var->val, value) : vexaPlainIntOf(var, value);
+}
+
+// Operand k of a literal operation read as its integer (see digit_run_of).
+bool expr_operand(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart &part, int k,
+                  int64_t *value) {
+  if (command.operand_known & (1u << k)) {
+    *value = plan.numbers()[command.expr.operands + k];
+    return true;
+  }
+  return digit_run_of(interp, plan, part.index, value);
+}
+
+__attribute__((noinline)) void take_expr_program(const Plan &plan, ExprSlot &slot) {
+  slot.program = vexaCompileIntExpression(plan.names() + slot.shape, slot.runs);
+  slot.taken = true;
+}
+
+// The program of an expr's shape, kept in its slot; null when it has none.
+inline vexaIntExpression *expr_program_of(const Plan &plan, int32_t k) {
+  ExprSlot &slot = plan.expr_slot(k);
+  if (!slot.taken) {
+    take_expr_program(plan, slot);
+  } else if (vexaCheckThisHit()) {
+    VEXA_ASSERT(vexaSameIntExpression(vexaCompileIntExpression(plan.names() + slot.shape, slot.runs).get(),
+                                      slot.program.get()));
+  }
+  return slot.program.get();
+}
+
+int run_calc(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done,
+             Answer *answer) {
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  vexaIntExpression *program = cmd && (cmd->traits & VEXA_CMD_EXPR) ? expr_program_of(plan, command.calc.slot) : nullptr;
+  if (!program) return run_in_full(interp, plan, command, parts, done);
+  const int64_t *sources = plan.numbers() + command.calc.runs;
+  int64_t count = *sources++;
+  int64_t runs[64];
+  for (int64_t k = 0; k < count; ++k) {
+    runs[k] = sources[k];
+    if (sources[k] < 0 && !digit_run_of(interp, plan, parts[-1 - sources[k]].index, &runs[k]))
+      return run_in_full(interp, plan, command, parts, done);
+  }
+  int64_t value;
+  if (!vexaRunIntExpression(interp, *program, runs, &value)) return run_in_full(interp, plan, command, parts, done);
+  interp->exec_count++;  // expr itself, the operators counted with its answer
+  if (answer) *answer = Answer{true, value};
+  return VEXA_OK;
+}
+
+int run_expr(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done,
+             Answer *answer) {
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  int64_t a, b;
+  if (!cmd || !(cmd->traits & VEXA_CMD_EXPR) || !expr_operand(interp, plan, command, parts[1], 0, &a) ||
+      !expr_operand(interp, plan, command, parts[3], 1, &b))
+    return run_in_full(interp, plan, command, parts, done);
+  vexaCmd *op = find_head(interp, plan.head_word(command.expr.op_head), plan.heads()[command.expr.op_head]);
+  int64_t value;
+  if (!op || !vexaAnswerLiteralOperation(interp, op, a, b, &value)) return run_in_full(interp, plan, command, parts, done);
+  interp->exec_count++;  // expr itself, the operator counted with its answer
+  if (answer) *answer = Answer{true, value};
+  return VEXA_OK;
+}
+
+int run_count(vexaInterp *interp, const Plan &plan, const PlanCommand &command, const PlanPart *parts, bool &done) {
+  vexaCmd *cmd = find_planned_head(interp, plan, command);
+  if (!cmd || !(cmd->traits & VEXA_CMD_COUNTER)) return run_in_full(interp, plan, command, parts, done);
+  int64_t step;
+  if (!(command.operand_known & kStepVariable))
+    step = plan.numbers()[command.count_by.step];
+  else if (!plain_variable_int(interp, plan, command.count_by.step, &step))
+    return run_in_full(interp, plan, command, parts, done);
+  vexaVar *var = plan_variable(interp, plan, command.count_by.variable);
+  int status = VEXA_OK;
+  if (!var || !vexaCountPlain(interp, var, plan.var_name(command.count_by.variable), step,
+                              command.operand_known & kCountsDown, &status))
+    return run_in_full(interp, plan, command, parts, done);
+  interp->exec_count++;
+  interp->result_type = 0;
+  done = status != VEXA_OK;
+  return status;
 }
 
 __attribute__((noinline)) int run_shortcut(vexaInterp *interp, const Plan &plan, const PlanCommand &command,
@@ -1143,6 +1499,12 @@ __attribute__((noinline)) int run_shortcut(vexaInterp *interp, const Plan &plan,
       return run_set(interp, plan, command, parts, done);
     case Shortcut::If:
       return run_if(interp, plan, command, parts, done);
+    case Shortcut::Expr:
+      return run_expr(interp, plan, command, parts, done, answer);
+    case Shortcut::Calc:
+      return run_calc(interp, plan, command, parts, done, answer);
+    case Shortcut::Count:
+      return run_count(interp, plan, command, parts, done);
     default:
       return run_operation(interp, plan, command, parts, done, answer);
   }
@@ -1162,7 +1524,7 @@ __attribute__((noinline)) int run_lone_shortcut(vexaInterp *interp, const Plan &
 // operation's integer answer then goes to answer, when given).
 __attribute__((always_inline)) inline int run_planned(vexaInterp *interp, const Plan &plan, Answer *answer) {
   return is_lone_shortcut(plan) && !commands_watched(interp) ? run_lone_shortcut(interp, plan, answer)
-                                                             : eval_plan(interp, plan);
+                                                             : eval_plan(interp, plan, answer);
 }
 
 // A command of one word made by one substitution ("{$flag}", "{${${st}.on}}"):
@@ -1171,7 +1533,7 @@ __attribute__((always_inline)) inline int run_planned(vexaInterp *interp, const 
 // word must run as a command; *got then holds its text.
 bool run_number_word(vexaInterp *interp, const Plan &plan, const PlanPart &part, PartText &got, int &status) {
   status = run_part(interp, plan, part, nullptr, &got);
-  if (status != VEXA_OK) return true;
+  if (status != VEXA_OK || got.answered) return true;  // an integer answer is the result, showing itself
   const char *word = got.text ? got.text : got.view;
   size_t len = got.text ? strlen(got.text) : got.len;
   // The word may lie in the result itself: it is set from a copy, as from the words.
@@ -1204,8 +1566,67 @@ inline bool asks_list_forms(const vexaInterp *interp, const CommandHead &head) {
   return head_holds(interp, head) && (head.found->traits & VEXA_CMD_LIST_WORDS);
 }
 
-// Runs a plan as eval_text runs its text.
-__attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
+// Collects the words of parts from part to stop as the token evaluator collects
+// them; value_tag gets the dictionary tag of word 2 when one bracketed command
+// made it whole. The status of the first substitution that fails.
+__attribute__((always_inline)) inline int collect_words(vexaInterp *interp, const Plan &plan, const PlanPart *part,
+                                                        const PlanPart *stop, Words &words, int32_t &value_tag,
+                                                        const CommandHead &head) {
+  const char *text = plan.text();
+  for (; part < stop; ++part) {
+    if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
+      words.push_copy(text + part->at, (size_t)part->len);
+      words.mark_literal(part);
+      if (words.n == 3) value_tag = 0;
+      continue;
+    }
+    PartText got;
+    int status = run_part(interp, plan, *part, &words, &got);
+    if (status != VEXA_OK) return status;
+    if (got.lent) continue;
+    if (part->starts_word) {
+      push_word(words, got);
+      if (vexaVar *var = got.source) {
+        // A stamped value is noted as it is (a short one finds no form); one
+        // without a stamp is stamped for a command that asks for forms.
+        if (var->value_stamp)
+          words.mark_stamp(var->value_stamp);
+        else if (asks_list_forms(interp, head))
+          words.mark_value_of(var);
+      }
+      if (words.n == 3) value_tag = got.from_command ? interp->result_type : 0;
+    } else {
+      if (got.text) {
+        words.append_to_last(got.text, strlen(got.text));
+        free(got.text);
+      } else {
+        words.append_to_last(got.view, got.len);
+      }
+      if (words.n == 3) value_tag = 0;
+    }
+  }
+  return VEXA_OK;
+}
+
+// The general call of a shortcut's command, its words collected anew: for the
+// shortcuts that substitute nothing before they know they apply, or only
+// plain variables (read again without a trace).
+__attribute__((noinline)) int run_in_full(vexaInterp *interp, const Plan &plan, const PlanCommand &command,
+                                          const PlanPart *parts, bool &done) {
+  Words words;
+  words.literal_from = &plan;
+  int32_t value_tag = 0;
+  int status = collect_words(interp, plan, parts, parts + command.count, words, value_tag, plan.head(command));
+  if (status != VEXA_OK) {
+    done = true;
+    return status;
+  }
+  return run_command(interp, words, value_tag, done, plan.head(command));
+}
+
+// Runs a plan as eval_text runs its text (the integer answer of a lone
+// bracket that gave one goes to answer, when given).
+__attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan, Answer *answer) {
   clear_result(interp);
   DepthGuard nesting(interp);
   if (nesting.too_deep()) return VEXA_ERROR;
@@ -1214,7 +1635,6 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
   PartText got;
   int status = VEXA_OK;
   bool done = false;
-  const char *text = plan.text();
   const CommandHead *heads = plan.heads();
   const PlanPart *next = plan.parts();
   for (const PlanCommand *command = plan.commands(), *end = command + plan.command_count; command < end; ++command) {
@@ -1231,43 +1651,14 @@ __attribute__((noinline)) int eval_plan(vexaInterp *interp, const Plan &plan) {
       got = PartText{};
       if (run_number_word(interp, plan, *part, got, status)) {
         if (status != VEXA_OK) return status;
+        if (answer && got.answered && plan.command_count == 1) *answer = Answer{true, got.answer};
         continue;
       }
       push_word(words, got);
       part = stop;  // its one word is collected
     }
-    for (; part < stop; ++part) {
-      if (part->kind == PartKind::Literal && part->starts_word) {  // most parts: a whole word as written
-        words.push_copy(text + part->at, (size_t)part->len);
-        words.mark_literal(part);
-        if (words.n == 3) value_tag = 0;
-        continue;
-      }
-      got = PartText{};
-      status = run_part(interp, plan, *part, &words, &got);
-      if (status != VEXA_OK) return status;
-      if (got.lent) continue;
-      if (part->starts_word) {
-        push_word(words, got);
-        if (vexaVar *var = got.source) {
-          // A stamped value is noted as it is (a short one finds no form); one
-          // without a stamp is stamped for a command that asks for forms.
-          if (var->value_stamp)
-            words.mark_stamp(var->value_stamp);
-          else if (asks_list_forms(interp, heads[command->head]))
-            words.mark_value_of(var);
-        }
-        if (words.n == 3) value_tag = got.from_command ? interp->result_type : 0;
-      } else {
-        if (got.text) {
-          words.append_to_last(got.text, strlen(got.text));
-          free(got.text);
-        } else {
-          words.append_to_last(got.view, got.len);
-        }
-        if (words.n == 3) value_tag = 0;
-      }
-    }
+    status = collect_words(interp, plan, part, stop, words, value_tag, heads[command->head]);
+    if (status != VEXA_OK) return status;
     status = run_command(interp, words, value_tag, done, heads[command->head]);
     words.clear();
     if (done) return status;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "interp/evaluator.h"
 #include "interp/vexa.h"
 
 struct vexaPlan;
@@ -12,10 +13,7 @@ struct vexaPlan;
 namespace evaluation {
 
 // A lone operation's integer answer, when it gave one without a handler.
-struct Answer {
-  bool known = false;
-  int64_t value = 0;
-};
+using Answer = vexaIntAnswer;
 
 
 // The plan of a script, or null when the script runs through the parser.

@@ -2,6 +2,7 @@
 // and plug-ins: a scalar, an element "name(sub)" or a struct root as text.
 #include "interp/set_core.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -184,4 +185,26 @@ int vexaSetCore(vexaInterp *interp, const char *name, const char *value, int16_t
   if (element) return set_core_element(interp, name, value, complain);
   if (!value) return set_core_read(interp, name, complain);
   return set_core_write(interp, name, value, complain);
+}
+
+bool vexaCountPlain(vexaInterp *interp, vexaVar *var, const char *name, int64_t step, bool down, int *status) {
+  int64_t value;
+  if (var->type == VAR_FIELD) return false;
+  for (const vexaVar *link = var; link; link = link->parent)
+    if (link->is_constant) return false;
+  if (var->parent ? !read_plain_int64(var->val ? var->val : "", &value) : !vexaPlainIntOf(var, &value)) return false;
+  uint64_t bits = static_cast<uint64_t>(value);
+  bits = down ? bits - static_cast<uint64_t>(step) : bits + static_cast<uint64_t>(step);
+  char text[24];
+  char *end = std::to_chars(text, text + sizeof text - 1, static_cast<int64_t>(bits)).ptr;
+  *end = 0;
+  // The record found is the one set_var would write; a plain one is written directly.
+  if (!var->parent && var->type == VAR_AUTO) {
+    *status = vexaStoreValue(var, text) ? VEXA_ERROR : VEXA_OK;
+    if (*status == VEXA_OK && var->value_stamp) vexaRememberInt(var, static_cast<int64_t>(bits));
+  } else {
+    *status = set_var(interp, name, text, nullptr);
+  }
+  if (*status == VEXA_OK) vexaSetResult(interp, text, static_cast<int32_t>(end - text));
+  return true;
 }

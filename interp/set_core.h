@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "incw/checks.h"
+#include "incw/dynamic_strings.h"
+#include "incw/number_text.h"
 #include "incw/short_text.h"
+#include "interp/list_cache.h"
 #include "interp/vexa.h"
 
 // Reads (value null) or writes a scalar, an element "name(sub)" or a struct
@@ -36,3 +41,35 @@ bool vexaSplitSetElement(const char *name, std::string &array, std::string &subs
 
 // Reports that set cannot handle a variable of var's kind; the error status.
 int vexaReportNotHandled(vexaInterp *interp, const char *name, const vexaVar *var);
+
+// Remembers value as var's text read as a plain integer, for the text's stamp.
+inline void vexaRememberInt(vexaVar *var, int64_t value) {
+  var->int_stamp = var->value_stamp;
+  var->int_value = value;
+}
+
+// A variable's own value (var no link) read as a plain integer, remembered with
+// its stamp (a value read for the first time is stamped).
+__attribute__((always_inline)) inline bool vexaPlainIntOf(vexaVar *var, int64_t *value) {
+  if (var->value_stamp && var->int_stamp == var->value_stamp) {
+    *value = var->int_value;
+    if (vexaCheckThisHit()) VEXA_ASSERT(read_plain_int64(var->val, value) && *value == var->int_value);
+    return true;
+  }
+  if (!var->val || !read_plain_int64(var->val, value)) return false;
+  vexaStampOf(var);
+  vexaRememberInt(var, *value);
+  return true;
+}
+
+// Whether a counting command's word counts down: "decr" in any case, or "--".
+inline bool vexaCountsDown(const char *word) {
+  if (word[0] == '-') return strcmp(word, "--") == 0;
+  return (word[0] == 'd' || word[0] == 'D') && str_icmp(word, "decr") == 0;
+}
+
+// The usual count of incr and its kin: var (found by name as vexaGetVar finds
+// it) holds a plain integer and is neither a field nor a constant. False when
+// it is of any other kind, and nothing was done; else the value is counted by
+// step (down when asked), stored, made the result, and *status is the count's.
+bool vexaCountPlain(vexaInterp *interp, vexaVar *var, const char *name, int64_t step, bool down, int *status);

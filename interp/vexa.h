@@ -157,6 +157,11 @@ enum : uint16_t {
   // Asks for the kept list forms of its words (vexaListFormOfWord): a plan notes
   // which variable values its words are for such a command only.
   VEXA_CMD_LIST_WORDS = 1u << 5,
+  // Evaluates its words as one expression, as expr does.
+  VEXA_CMD_EXPR = 1u << 6,
+  // Counts the variable word 1 names by word 2 (or 1) as incr does, down when
+  // its word is "decr" or "--" (see vexaCountsDown).
+  VEXA_CMD_COUNTER = 1u << 7,
   // The top byte: the integer operation (interp/operations.h) it answers for
   // two plain integers, plus one (see vexaCmdOperation).
   VEXA_CMD_OPERATION_SHIFT = 8,

@@ -50,9 +50,9 @@ int run_condition(vexaInterp *interp, const char *cond) {
   vexaSetResult(interp, "", 0);
   return run(interp, cond);
 }
-int run_condition(vexaInterp *interp, vexaHeldScript &cond) {
-  vexaSetResult(interp, "", 0);
-  return run(interp, cond);
+int run_condition(vexaInterp *interp, vexaHeldScript &cond, vexaIntAnswer *answer = nullptr) {
+  if (!cond.plan) vexaSetResult(interp, "", 0);  // a plan's run clears it first
+  return vexaEvalHeld(interp, cond, answer);
 }
 
 // The expression engine on a condition: its status, and its value as a new text
@@ -522,9 +522,10 @@ static int vexaCommandWhile(vexaInterp *interp, int32_t argc, char **argv, void 
   for (;;) {
     bool truth;
     if (!expression_mode()) {
-      status = run_condition(interp, cond);
+      vexaIntAnswer answer;  // an integer's text is zero exactly when the integer is
+      status = run_condition(interp, cond, &answer);
       if (status == VEXA_ERROR || status == VEXA_EXIT || status == VEXA_STOP) return status;
-      truth = !is_zero_string(vexaResultText(interp));
+      truth = answer.known ? answer.value != 0 : !is_zero_string(vexaResultText(interp));
     } else {
       OwnedText value;
       status = run_engine(interp, argv[1], &value.text);

@@ -168,7 +168,7 @@ namespace {
 const vexaBuiltin builtins[] = {
     {"arity", vexaCommandArity},
     {"calc", vexaCommandCalc},
-    {"expr", vexaCommandExpr},
+    {"expr", vexaCommandExpr, VEXA_CMD_EXPR},
     {"funct", vexaCommandFunct},
 };
 

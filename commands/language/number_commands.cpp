@@ -20,6 +20,7 @@
 #include "interp/arrays.h"
 #include "interp/errors.h"
 #include "interp/host.h"
+#include "interp/set_core.h"
 #include "interp/variables.h"
 
 namespace {
@@ -143,32 +144,14 @@ bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Ta
   return true;
 }
 
-bool counts_down(const char *word) {
-  if (word[0] == '-') return strcmp(word, "--") == 0;
-  return (word[0] == 'd' || word[0] == 'D') && str_icmp(word, "decr") == 0;
-}
-
 // The usual count: a plain variable holding a plain integer, a plain integer
 // step or none, no options. False when the words are of any other kind, and
 // nothing was done; else *status is the command's.
 bool count_plain_variable(vexaInterp *interp, int32_t argc, char **argv, int *status) {
-  int64_t step = 1, value;
+  int64_t step = 1;
   if (argc > 3 || (argc == 3 && !read_plain_int64(argv[2], &step))) return false;
   vexaVar *var = vexaGetVar(interp, argv[1], -1);
-  if (!var || var->type == VAR_FIELD || is_constant_var(var) || !read_plain_int64(var->val ? var->val : "", &value))
-    return false;
-  uint64_t bits = static_cast<uint64_t>(value);
-  bits = counts_down(argv[0]) ? bits - static_cast<uint64_t>(step) : bits + static_cast<uint64_t>(step);
-  char text[24];
-  char *end = std::to_chars(text, text + sizeof text - 1, static_cast<int64_t>(bits)).ptr;
-  *end = 0;
-  // The record found is the one set_var would write; a plain one is written directly.
-  if (!var->parent && var->type == VAR_AUTO)
-    *status = vexaStoreValue(var, text) ? VEXA_ERROR : VEXA_OK;
-  else
-    *status = set_var(interp, argv[1], text, nullptr);
-  if (*status == VEXA_OK) vexaSetResult(interp, text, static_cast<int32_t>(end - text));
-  return true;
+  return var && vexaCountPlain(interp, var, argv[1], step, vexaCountsDown(argv[0]), status);
 }
 
 }  // namespace
@@ -200,7 +183,7 @@ static int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *
     return status;
   }
   uint64_t bits = static_cast<uint64_t>(value);
-  bits = counts_down(word) ? bits - static_cast<uint64_t>(step) : bits + static_cast<uint64_t>(step);
+  bits = vexaCountsDown(word) ? bits - static_cast<uint64_t>(step) : bits + static_cast<uint64_t>(step);
   std::string text = incr_text(static_cast<int64_t>(bits), options);
 
   switch (target) {
@@ -386,16 +369,16 @@ static int vexaCommandAny(vexaInterp *interp, int32_t argc, char **argv, void *)
 namespace {
 
 const vexaBuiltin builtins[] = {
-    {"++", vexaCommandIncr},
+    {"++", vexaCommandIncr, VEXA_CMD_COUNTER},
     {"+++", vexaCommandIncrFast},
-    {"--", vexaCommandIncr},
+    {"--", vexaCommandIncr, VEXA_CMD_COUNTER},
     {"all", vexaCommandAll},
     {"any", vexaCommandAny},
     {"atof", vexaCommandAtof},
     {"ceil", vexaCommandCeil},
-    {"decr", vexaCommandIncr},
+    {"decr", vexaCommandIncr, VEXA_CMD_COUNTER},
     {"ftoa", vexaCommandFtoa},
-    {"incr", vexaCommandIncr},
+    {"incr", vexaCommandIncr, VEXA_CMD_COUNTER},
     {"inrange", vexaCommandInRange},
     {"max", vexaCommandMinMax},
     {"mean", vexaCommandMean},

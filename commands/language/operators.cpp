@@ -228,14 +228,16 @@ int math_shift(vexaInterp *interp, int32_t op, int32_t argc, char **argv, int64_
   return VEXA_OK;
 }
 
-// The integer operation of each math word that cannot fail (-1: it may).
-constexpr int32_t kMathOperations[] = {VEXA_OP_ADD, VEXA_OP_SUB, VEXA_OP_MUL, -1,         -1,           -1,
-                                       -1,          -1,          VEXA_OP_AND, VEXA_OP_OR, VEXA_OP_XOR, VEXA_OP_LOG_AND,
+// The integer operation of each math word (-1: none; "**" and the shifts
+// have rules of their own).
+constexpr int32_t kMathOperations[] = {VEXA_OP_ADD, VEXA_OP_SUB, VEXA_OP_MUL, VEXA_OP_DIV, -1,          -1,
+                                       -1,          VEXA_OP_MOD, VEXA_OP_AND, VEXA_OP_OR,  VEXA_OP_XOR, VEXA_OP_LOG_AND,
                                        VEXA_OP_LOG_OR};
 static_assert(std::size(kMathOperations) == std::size(vexaMathWords), "one operation for each math word");
 
-// The operators that cannot fail on two integers: *value gets the result and
-// true is returned; false for any other operator.
+// The operators answered on two integers without a report: *value gets the
+// result and true is returned; false for any other operator and where the
+// operation fails.
 bool math_never_fails(int32_t op, int64_t a, int64_t b, int64_t *value) {
   return op >= 0 && op < (int32_t)std::size(kMathOperations) && vexaOperate(kMathOperations[op], a, b, value);
 }
