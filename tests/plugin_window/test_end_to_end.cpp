@@ -290,7 +290,7 @@ TEST_F(EndToEndTest, PlainMovesOnlyShowTheCursor) {
 
 TEST_F(EndToEndTest, WithoutDisplayCreateFailsAndTheRunEnds) {
   start(frames_script("", 100000), false);
-  EXPECT_EQ(wait_exit(2000), 0);
+  EXPECT_EQ(wait_exit(10000), 0);  // a loaded machine may take seconds to start a checked build
   std::string out = read_file(run.out_path);
   EXPECT_NE(out.find("win create: Failed to create a window\r\n"), std::string::npos) << out;
 }
