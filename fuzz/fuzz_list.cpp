@@ -43,6 +43,15 @@ void split_each_way(const char *text) {
   }
   if (vexaCountListItems(text) != vexaTokeniseList(text, nullptr, nullptr, 1, 1))
     fail("vexaCountListItems disagrees", text);
+  {
+    char *texts = nullptr;
+    char **packed = nullptr;
+    int16_t line_end = 0;
+    int32_t packed_n = vexaTokeniseListPacked(text, &packed, &texts, &line_end);
+    if (packed_n != vexaTokeniseList(text, nullptr, nullptr, 1, 1)) fail("vexaTokeniseListPacked counts differently", text);
+    free(packed);
+    free(texts);
+  }
 
   n = vexaSplitQuotedList(text, &items, 0);
   if (n != vexaSplitQuotedList(text, nullptr, 1)) fail("vexaSplitQuotedList counts differently", text);

@@ -157,7 +157,11 @@ struct Words {
   void settle_lent() {
     if (!lender) return;
     all_in_arena = false;
-    v[1] = vexaCopyText(v[1], strlen(v[1]));  // may throw: the word stays lent until copied
+    // Nothing ran since the lending: a stamped lender still knows the length.
+    bool measured = lender->value_stamp && !lender->parent;
+    size_t len = measured ? lender->val_len : strlen(v[1]);
+    if (measured && vexaCheckThisHit()) VEXA_ASSERT(len == strlen(v[1]));
+    v[1] = vexaCopyText(v[1], len);  // may throw: the word stays lent until copied
     given[1] = v[1];
     lender = nullptr;
   }

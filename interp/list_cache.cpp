@@ -166,7 +166,7 @@ namespace {
 vexaListForm *items_of_word(int32_t argc, char **argv, int32_t k, vexaListFormHold *hold) {
   vexaListForm *form = checked_form_of_word(argc, argv, k, hold);
   if (form && !form->items_made) {
-    form->count = vexaTokeniseList(argv[k], &form->items, &form->line_end, 0, 1);
+    form->count = vexaTokeniseListPacked(argv[k], &form->items, &form->item_texts, &form->line_end);
     form->items_made = form->count_made = true;
   }
   return form;
@@ -239,7 +239,12 @@ vexaHeldScript *vexaSplitItemScript(vexaListForm &form, int32_t k) {
 
 void vexaClearListForm(vexaListForm &form) {
   delete[] form.split_scripts;
-  free_string_array(&form.items, form.count);
+  if (form.item_texts) {
+    free(form.items);
+    free(form.item_texts);
+  } else {
+    free_string_array(&form.items, form.count);
+  }
   free_string_array(&form.tcl_items, form.tcl_count);
   free_string_array(&form.split_items, form.split_count);
   form = vexaListForm{};

@@ -50,6 +50,7 @@ struct vexaListForm {
   bool count_made;  // count is known
   bool items_made;  // items and line_end are known
   char **items;     // as vexaTokeniseList gives them, empty elements kept
+  char *item_texts;  // the block holding the items' texts (null: each its own block)
   int32_t count;
   int16_t line_end;  // a quoted element was followed by a line end
   bool tcl_made;     // the TclTokenised3 form below has been made

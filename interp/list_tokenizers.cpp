@@ -1,6 +1,7 @@
 // The list tokenizers: four splitters of list text into string arrays. Their
 // rules differ on purpose (quotes, backslashes, tabs, empty elements, bracket
 // sections, line ends): each caller relies on the one it uses.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,30 +16,71 @@ namespace {
 constexpr int32_t kChunkSize = 1024;
 
 inline bool is_line_char(char c) { return c == '\r' || c == '\n'; }
+// A character vexaTokeniseList keeps as it is in every state: no quote, brace or blank.
+inline bool is_ordinary(char c) { return c != '"' && c != '{' && c != '}' && !vexaIsWhite(c); }
 
 // One element being collected, through a fixed chunk flushed into a growing text.
 // Only the first fill characters of the chunk are ever read.
+// A counting splitter only notes that the element holds something: it copies
+// nothing. A packing one writes each element straight into a block made for
+// all of them (pack: where the next one starts).
 struct ElementText {
   char chunk[kChunkSize];
   int32_t fill = 0;
   char *built = nullptr;
   size_t built_len = 0, built_cap = 0;  // the built text's length and its block's size
+  bool counting = false;
+  char *pack = nullptr;
 
   ElementText() = default;
+  explicit ElementText(bool only_count, char *packed = nullptr) : counting(only_count), pack(packed) {}
   ElementText(const ElementText &) = delete;
   ElementText &operator=(const ElementText &) = delete;
   ~ElementText() { free(built); }
 
   void add(char c) {
+    if (counting) {
+      fill = 1;
+      return;
+    }
+    if (pack) {
+      pack[fill++] = c;
+      return;
+    }
     chunk[fill++] = c;
     if (fill == kChunkSize) flush();
   }
   void add(const char *from, const char *to) {
-    while (from < to) add(*from++);
+    if (counting) {
+      if (from < to) fill = 1;
+      return;
+    }
+    if (pack) {
+      memcpy(pack + fill, from, static_cast<size_t>(to - from));
+      fill += static_cast<int32_t>(to - from);
+      return;
+    }
+    while (from < to) {
+      size_t n = std::min(static_cast<size_t>(kChunkSize - fill), static_cast<size_t>(to - from));
+      memcpy(chunk + fill, from, n);
+      fill += static_cast<int32_t>(n);
+      from += n;
+      if (fill == kChunkSize) flush();
+    }
   }
+  // Forgets the collected text (a counting splitter's end of element).
+  void clear() { fill = 0; }
   bool empty() const { return fill == 0 && built_len == 0; }
   // Hands over the collected text (null when nothing was collected) and starts afresh.
   char *take() {
+    if (pack) {
+      if (fill == 0) return nullptr;
+      char *text = pack;
+      text[fill] = 0;
+      pack += fill + 1;
+      fill = 0;
+      return text;
+    }
     if (!built) {  // the usual element: shorter than a chunk, one copy
       if (fill == 0) return nullptr;
       char *text = static_cast<char *>(malloc(static_cast<size_t>(fill) + 1));
@@ -102,8 +144,12 @@ struct ElementList {
   int32_t count = 0;
   int32_t capacity = 0;
   bool failed = false;
+  bool owns_texts = true;  // false: the texts lie in one block the caller frees
 
   ElementList(char ***s, int16_t only) : slot(s), count_only(only != 0) {}
+  void drop(char *text) const {
+    if (owns_texts) free(text);
+  }
 
   bool grow() {
     int64_t wanted = capacity < 16 ? 16 : static_cast<int64_t>(capacity) * 2;
@@ -117,17 +163,17 @@ struct ElementList {
   // Stores the text (owned; null stores a null item).
   void store(char *text) {
     if (failed) {
-      free(text);
+      drop(text);
       return;
     }
     if (count_only) {
-      free(text);
+      drop(text);
       ++count;
       return;
     }
     if (count == capacity && !grow()) {
       failed = true;  // out of memory: keep what was stored
-      free(text);
+      drop(text);
       return;
     }
     (*slot)[count++] = text;
@@ -136,7 +182,7 @@ struct ElementList {
     if (text && *text)
       store(text);
     else
-      free(text);
+      drop(text);
   }
 };
 
@@ -234,7 +280,12 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
   return out.count;
 }
 
-int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty) {
+namespace {
+
+// vexaTokeniseList's splitting; with pack, the element texts are written into
+// that block (room enough: see vexaTokeniseListPacked) instead of one block each.
+int32_t tokenise_list(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty,
+                      char *pack) {
   if (line_end) *line_end = 0;
   if (!list || !usable_slot(slot, count_only)) return 0;
   const char *p = list;
@@ -243,12 +294,19 @@ int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int1
   while (end > p && vexaIsWhite(end[-1])) --end;
 
   ElementList out(slot, count_only);
-  ElementText current;
+  out.owns_texts = pack == nullptr;
+  ElementText current(count_only != 0, pack);
   int32_t depth = 0;
   bool quoted = false;
   bool present = false;  // an empty quoted or braced element counts (keep-empty only)
   char prev = 0;
   auto end_element = [&](bool even_empty) {
+    if (count_only) {
+      if (!current.empty() || even_empty) ++out.count;
+      current.clear();
+      present = false;
+      return;
+    }
     char *text = current.take();
     if (text || even_empty)
       out.store(text);
@@ -258,6 +316,13 @@ int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int1
   };
   for (; p < end; ++p) {
     char c = *p;
+    if (is_ordinary(c)) {  // kept whatever the depth or quoting: taken as one run
+      const char *run = p;
+      while (p + 1 < end && is_ordinary(p[1])) ++p;
+      current.add(run, p + 1);
+      prev = *p;
+      continue;
+    }
     if (c == '\t' && !quoted && depth == 0) continue;  // neither separates nor is kept
     bool outer_brace = false;
     bool closed = false;
@@ -293,6 +358,24 @@ int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int1
   }
   if (!current.empty() || (keep_empty && present)) end_element(true);
   return out.count;
+}
+
+}  // namespace
+
+int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty) {
+  return tokenise_list(list, slot, line_end, count_only, keep_empty, nullptr);
+}
+
+int32_t vexaTokeniseListPacked(const char *list, char ***slot, char **texts, int16_t *line_end) {
+  *texts = nullptr;
+  if (!list || !slot || *slot) return vexaTokeniseList(list, slot, line_end, 0, 1);
+  // Each character of the list lands in at most one element, and each element
+  // that holds text holds one at least: twice the length bounds texts and ends.
+  size_t len = strlen(list);
+  char *block = static_cast<char *>(malloc(2 * len + 2));
+  if (!block) return vexaTokeniseList(list, slot, line_end, 0, 1);
+  *texts = block;
+  return tokenise_list(list, slot, line_end, 0, 1, block);
 }
 
 int32_t vexaCountListItems(const char *list) { return vexaTokeniseList(list, nullptr, nullptr, 1, 1); }

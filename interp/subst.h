@@ -90,6 +90,11 @@ int32_t TclTokenised3(const char *list, char ***slot, int16_t count_only, void *
 // line_end (may be null) is set when a closing quote is directly followed by a
 // line end.
 int32_t vexaTokeniseList(const char *list, char ***slot, int16_t *line_end, int16_t count_only, int16_t keep_empty);
+// vexaTokeniseList keeping empty elements, with the element texts in one block
+// (*texts) rather than one each: free *texts and *slot, not each element.
+// *texts stays null when that block could not be made (the elements are then
+// separate blocks, as vexaTokeniseList gives them).
+int32_t vexaTokeniseListPacked(const char *list, char ***slot, char **texts, int16_t *line_end);
 int32_t vexaCountListItems(const char *list);
 // keep_empty keeps an empty braced or quoted element as a null item.
 int32_t vexaSplitQuotedList(const char *list, char ***slot, int16_t count_only, int16_t keep_empty = 0);

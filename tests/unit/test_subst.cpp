@@ -39,10 +39,20 @@ std::string split_with(Splitter which, const char *text) {
       n = vexaTokeniseList(text, &items, nullptr, 0, 0);
       counted = vexaTokeniseList(text, nullptr, nullptr, 1, 0);
       break;
-    case kTokeniseKeep:
-      n = vexaTokeniseList(text, &items, nullptr, 0, 1);
+    case kTokeniseKeep: {
+      int16_t line_end = 0, packed_line_end = 0;
+      n = vexaTokeniseList(text, &items, &line_end, 0, 1);
       counted = vexaCountListItems(text);
+      // The packed splitting gives the same elements and line end.
+      char **packed = nullptr;
+      char *texts = nullptr;
+      int32_t packed_n = vexaTokeniseListPacked(text, &packed, &texts, &packed_line_end);
+      EXPECT_EQ(shown(packed, packed_n), shown(items, n)) << "packed splitting differs";
+      EXPECT_EQ(packed_line_end, line_end);
+      free(packed);
+      free(texts);
       break;
+    }
     case kQuoted:
       n = vexaSplitQuotedList(text, &items, 0);
       counted = vexaSplitQuotedList(text, nullptr, 1);
