@@ -25,19 +25,6 @@
 
 namespace {
 
-// A reference "name(sub)" split in two; false without "(" after the first
-// character. The subscript runs to the last ")" (or the end).
-bool split_ref(const char *ref, std::string &name, std::string &subscript) {
-  if (!ref || !*ref) return false;
-  const char *open = strchr(ref + 1, '(');
-  if (!open) return false;
-  const char *close = strrchr(open, ')');
-  if (!close) close = open + strlen(open);
-  name.assign(ref, (size_t)(open - ref));
-  subscript.assign(open + 1, (size_t)(close - open - 1));
-  return true;
-}
-
 int report_unknown_array_error(vexaInterp *interp) {
   return vexaReportErrorAt(interp, "evalResolveArray: Unknown error parsing array");
 }
@@ -238,21 +225,21 @@ int vexaArrayGetByRef(vexaInterp *interp, const char *ref, char **value, int16_t
   if (value) *value = nullptr;
   if (ref && *ref == '$') ++ref;
   std::string name, subscript;
-  if (!split_ref(ref, name, subscript)) return 0;
+  if (!vexaSplitArrayRef(ref, name, subscript)) return 0;
   return vexaArrayGet(interp, name.c_str(), subscript.c_str(), value, ignore_case);
 }
 
 int vexaArraySetByRef(vexaInterp *interp, const char *ref, const char *value, int16_t unused, int16_t is_protected,
                       int16_t ignore_case) {
   std::string name, subscript;
-  if (!split_ref(ref, name, subscript) || name.empty() || subscript.empty())
+  if (!vexaSplitArrayRef(ref, name, subscript) || name.empty() || subscript.empty())
     return vexaReportErrorAt(interp, "array: Error in set array");
   return vexaArraySet(interp, name.c_str(), subscript.c_str(), value, unused, is_protected, ignore_case);
 }
 
 vexaVar *vexaArrayVarOfRef(vexaInterp *interp, const char *ref) {
   std::string name, subscript;
-  if (!split_ref(ref, name, subscript)) return nullptr;
+  if (!vexaSplitArrayRef(ref, name, subscript)) return nullptr;
   return vexaGetVar(interp, name.c_str(), -1);
 }
 

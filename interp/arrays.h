@@ -2,6 +2,9 @@
 // reading of "$name(subscript)".
 #pragma once
 
+#include <cstring>
+#include <string>
+
 #include "interp/vexa.h"
 
 // 1 when the element exists, with *value (may be null) set to the table's own
@@ -20,6 +23,19 @@ int evalResolveArray(vexaInterp *interp, vexaParser *parser, const char *name, c
 // without, or when a struct member followed the subscript, *text is a new copy.
 // VEXA_OK, or VEXA_ERROR reported.
 int vexaReadElement(vexaInterp *interp, vexaParser *parser, const char *name, char **text, const char **view);
+
+// A reference "name(sub)" split in two; false without "(" after the first
+// character. The subscript runs to the last ")" (or the end).
+inline bool vexaSplitArrayRef(const char *ref, std::string &name, std::string &subscript) {
+  if (!ref || !*ref) return false;
+  const char *open = strchr(ref + 1, '(');
+  if (!open) return false;
+  const char *close = strrchr(open, ')');
+  if (!close) close = open + strlen(open);
+  name.assign(ref, (size_t)(open - ref));
+  subscript.assign(open + 1, (size_t)(close - open - 1));
+  return true;
+}
 
 // The same for a reference "name(sub)" (one leading "$" ignored).
 int vexaArrayGetByRef(vexaInterp *interp, const char *ref, char **value, int16_t ignore_case);

@@ -171,20 +171,25 @@ static int vexaCommandIsEmpty(vexaInterp *interp, int32_t argc, char **argv, voi
 
 int vexaCommandIsSet(vexaInterp *interp, int32_t argc, char **argv, void *) {
   if (argc < 2) return vexaWrongArgs(interp, argc, argv);
-  std::string name;
+  // The usual lone name is read in place; only several words are joined.
+  std::string joined;
+  const char *name = argv[1];
   int16_t nocase = 0;
-  for (int32_t k = 1; k < argc; ++k) {
-    if (argv[k][0] != '-')
-      name += argv[k];
-    else if (strcmp(argv[k], "-nocase") == 0)
-      nocase = 1;
+  if (argc > 2 || name[0] == '-') {
+    for (int32_t k = 1; k < argc; ++k) {
+      if (argv[k][0] != '-')
+        joined += argv[k];
+      else if (strcmp(argv[k], "-nocase") == 0)
+        nocase = 1;
+    }
+    name = joined.c_str();
   }
-  if (name.empty()) return set_bool(interp, false);
-  if (names_element(name.c_str())) {
+  if (!*name) return set_bool(interp, false);
+  if (names_element(name)) {
     char *value = nullptr;
-    return set_bool(interp, vexaArrayGetByRef(interp, name.c_str(), &value, nocase) == 1);
+    return set_bool(interp, vexaArrayGetByRef(interp, name, &value, nocase) == 1);
   }
-  return set_bool(interp, vexaGetVar(interp, name.c_str(), -1) != nullptr);
+  return set_bool(interp, vexaGetVar(interp, name, -1) != nullptr);
 }
 
 // "is_const name", "is_static name", "is_pointer name"

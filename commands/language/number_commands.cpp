@@ -104,10 +104,29 @@ int write_member_text(vexaInterp *interp, const char *name, const std::string &t
   return vexaCommandStructPut(interp, 3, argv, nullptr);
 }
 
+// An element reference split once, for the read and the write after it; split is
+// false when the reference was read whole (a leading "$", or no subscript).
+struct ElementRef {
+  std::string array, subscript;
+  bool split = false;
+};
+
+// The element a reference names: 1 when it exists, with *value its text.
+int read_element(vexaInterp *interp, const char *name, ElementRef *ref, char **value) {
+  ref->split = *name != '$' && vexaSplitArrayRef(name, ref->array, ref->subscript);
+  if (!ref->split) return vexaArrayGetByRef(interp, name, value, 0);
+  return vexaArrayGet(interp, ref->array.c_str(), ref->subscript.c_str(), value, 0);
+}
+
+int write_element(vexaInterp *interp, const char *name, const ElementRef &ref, const char *text) {
+  if (!ref.split || ref.array.empty() || ref.subscript.empty()) return vexaArraySetByRef(interp, name, text, 0, 0, 0);
+  return vexaArraySet(interp, ref.array.c_str(), ref.subscript.c_str(), text, 0, 0, 0);
+}
+
 // Finds what word 1 names and its current text. False after a report (the
 // report's status in *status: 0 when an on_error command took it over).
 bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Target *target, std::string *current,
-                      int *status) {
+                      ElementRef *ref, int *status) {
   if (vexaVar *var = vexaGetVar(interp, name, -1)) {
     if (is_constant_var(var)) {
       *status = report_constant(interp, word, name);
@@ -125,7 +144,7 @@ bool find_incr_target(vexaInterp *interp, const char *word, const char *name, Ta
     return true;
   }
   char *element = nullptr;
-  if (vexaArrayGetByRef(interp, name, &element, 0)) {
+  if (read_element(interp, name, ref, &element)) {
     const char *text = element ? element : "";
     if (!looks_numeric(text)) {
       *status = vexaReportErrorAt(interp, "%s: Array argument '%s' is not a number", word, text);
@@ -173,8 +192,9 @@ static int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *
 
   Target target = Target::kNumber;
   std::string current;
+  ElementRef ref;
   int status = VEXA_OK;
-  if (!find_incr_target(interp, word, name, &target, &current, &status)) return status;
+  if (!find_incr_target(interp, word, name, &target, &current, &ref, &status)) return status;
 
   int64_t value = 0;
   if (target == Target::kElement) {
@@ -188,7 +208,7 @@ static int vexaCommandIncr(vexaInterp *interp, int32_t argc, char **argv, void *
 
   switch (target) {
     case Target::kElement:
-      status = vexaArraySetByRef(interp, name, text.c_str(), 0, 0, 0);
+      status = write_element(interp, name, ref, text.c_str());
       if (status != VEXA_OK) {
         vexaSetResult(interp, "", 0);
         return status;
